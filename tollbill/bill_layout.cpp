@@ -1,0 +1,83 @@
+#include "tollbill/bill_layout.h"
+
+#include <array>
+#include <string>
+
+#include "tollbill/gbk.h"
+
+namespace tollbill {
+namespace {
+
+// Lead bytes of GBK's two-byte characters; everything else is a single byte.
+bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+// Length in bytes of the longest prefix of `text` that fits `width` bytes and ends on a
+// character boundary.
+std::size_t fitting_prefix(std::string_view text, std::size_t width) {
+  std::size_t used = 0;
+  while (used < text.size()) {
+    const std::size_t step =
+        (is_gbk_lead(static_cast<unsigned char>(text[used])) && used + 1 < text.size()) ? 2 : 1;
+    if (used + step > width) break;
+    used += step;
+  }
+  return used;
+}
+
+}  // namespace
+
+const std::string& vehicle_class_text(int index) {
+  static const std::array<std::string, 16> table = [] {
+    std::array<std::string, 16> t;
+    const char* const passenger[] = {"客一型", "客二型", "客三型", "客四型", "客五型"};
+    const char* const goods[] = {"货一型", "货二型", "货三型", "货四型", "货五型"};
+    for (int i = 0; i < 5; ++i) {
+      t[static_cast<std::size_t>(1 + i)] = to_gbk(passenger[i]);
+      t[static_cast<std::size_t>(11 + i)] = to_gbk(goods[i]);
+    }
+    return t;
+  }();
+  static const std::string none;
+  if (index < 0 || index >= static_cast<int>(table.size())) return none;
+  return table[static_cast<std::size_t>(index)];
+}
+
+void PutCentered(std::string& line, std::string_view text, int start, int end) {
+  if (start < 0 || end <= start || static_cast<std::size_t>(end) > line.size()) return;
+  const std::size_t width = static_cast<std::size_t>(end - start);
+  const std::size_t length = fitting_prefix(text, width);
+  const std::size_t position = static_cast<std::size_t>(start) + (width - length) / 2;
+  line.replace(position, length, text.substr(0, length));
+}
+
+std::string NewLines(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), '\n') : std::string(); }
+
+std::string compose_bill(const Bill& bill, std::string_view time_text) {
+  std::string line1(kLineWidth, ' ');
+  std::string line2(kLineWidth, ' ');
+  std::string line3(kLineWidth, ' ');
+
+  PutCentered(line1, bill.station1, 1, 11);
+  PutCentered(line1, bill.station2, 11, 21);
+  PutCentered(line1, vehicle_class_text(bill.vehicle_class), 23, 29);
+  PutCentered(line1, bill.code, 31, 39);
+  PutCentered(line2, std::to_string(bill.amount), 1, 14);
+  PutCentered(line2, time_text, 15, 39);
+  PutCentered(line3, bill.remark, 8, 39);
+
+  std::string text;
+  text.reserve(kBillSize);
+  text += NewLines(6);
+  text += line1;
+  text += NewLines(1);
+  text += NewLines(4);
+  text += line2;
+  text += NewLines(1);
+  text += NewLines(2);
+  text += line3;
+  text += NewLines(1);
+  text += NewLines(6);
+  return text;
+}
+
+}  // namespace tollbill
