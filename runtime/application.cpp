@@ -1,0 +1,161 @@
+#include "runtime/application.h"
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "runtime/scripted_ui.h"
+#include "runtime/window.h"
+
+namespace pb {
+
+namespace {
+std::unique_ptr<Application>& instance() {
+  static std::unique_ptr<Application> a;
+  return a;
+}
+}  // namespace
+
+Application& app() {
+  auto& a = instance();
+  if (!a) a = std::make_unique<Application>();
+  return *a;
+}
+
+void reset_application(std::shared_ptr<Ui> ui) {
+  auto& a = instance();
+  a.reset();  // closes and frees every window of the last run
+  a = std::make_unique<Application>();
+  if (ui) a->set_ui(std::move(ui));
+}
+
+Application::Application() {
+  std::error_code ec;
+  current_directory_ = std::filesystem::current_path(ec).string();
+  image_root_ = current_directory_;
+}
+
+Application::~Application() {
+  // Windows go in reverse order of opening so that a dialog goes before its opener.
+  while (!windows_.empty()) {
+    auto w = std::move(windows_.back());
+    windows_.pop_back();
+    w->destroy();
+  }
+}
+
+Ui& Application::ui() {
+  if (!ui_) ui_ = std::make_shared<ScriptedUi>();
+  return *ui_;
+}
+
+void Application::set_ui(std::shared_ptr<Ui> ui) { ui_ = std::move(ui); }
+
+long Application::dispatch(PowerObject& target, std::string_view event, const std::function<long()>& body) {
+  ++depth_;
+  long result = 0;
+  try {
+    result = body();
+  } catch (const RuntimeError& e) {
+    std::string text = std::string(e.what()) + " (event " + std::string(event) + " of " + target.classname() + ")";
+    errors_.push_back(text);
+    ui().system_error(text);
+  } catch (...) {
+    --depth_;
+    throw;
+  }
+  --depth_;
+  if (depth_ == 0) run_pending();
+  return result;
+}
+
+void Application::step(const std::function<void()>& body) {
+  ++depth_;
+  try {
+    body();
+  } catch (...) {
+    --depth_;
+    throw;
+  }
+  --depth_;
+  if (depth_ == 0) run_pending();
+}
+
+void Application::post(Ref<PowerObject> target, std::string event, Args args) {
+  posted_.push_back(Posted{target, std::move(event), std::move(args)});
+}
+
+void Application::run_pending() {
+  if (draining_) return;
+  draining_ = true;
+  try {
+    for (;;) {
+      destroy_closed_windows();
+      if (posted_.empty()) break;
+      Posted p = std::move(posted_.front());
+      posted_.pop_front();
+      if (auto* t = p.target.get()) t->trigger_event(p.event, p.args);
+    }
+  } catch (...) {
+    draining_ = false;
+    throw;
+  }
+  draining_ = false;
+}
+
+Window& Application::adopt(std::unique_ptr<Window> w) {
+  windows_.push_back(std::move(w));
+  return *windows_.back();
+}
+
+void Application::schedule_destroy(Window& w) {
+  if (std::find(closing_.begin(), closing_.end(), &w) == closing_.end()) closing_.push_back(&w);
+}
+
+void Application::destroy_closed_windows() {
+  while (!closing_.empty()) {
+    Window* w = closing_.front();
+    closing_.erase(closing_.begin());
+    auto it = std::find_if(windows_.begin(), windows_.end(), [&](auto& p) { return p.get() == w; });
+    if (it == windows_.end()) continue;
+    std::unique_ptr<Window> owned = std::move(*it);
+    windows_.erase(it);
+    owned->destroy();
+    owned->state_ = Window::State::Closed;
+  }
+}
+
+std::vector<Window*> Application::open_windows() const {
+  std::vector<Window*> out;
+  for (auto& w : windows_)
+    if (w->is_open()) out.push_back(w.get());
+  return out;
+}
+
+Ref<Window> Application::global_window(std::string_view class_name) const {
+  auto it = globals_.find(lower_ascii(class_name));
+  return it == globals_.end() ? Ref<Window>() : it->second;
+}
+
+void Application::set_global_window(std::string_view class_name, Ref<Window> w) {
+  globals_[lower_ascii(class_name)] = w;
+}
+
+Date Application::today() const {
+  if (has_fixed_today_) return fixed_today_;
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return Date{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
+}
+
+int Application::change_directory(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path p(dir);
+  if (p.is_relative()) p = std::filesystem::path(current_directory_) / p;
+  if (!std::filesystem::is_directory(p, ec)) return -1;
+  current_directory_ = std::filesystem::weakly_canonical(p, ec).string();
+  return 1;
+}
+
+}  // namespace pb

@@ -1,0 +1,138 @@
+#include "runtime/person.h"
+
+#include "runtime/application.h"
+
+namespace pb::person {
+namespace {
+
+bool usable(const WindowObject& c) {
+  if (!c.visible || !c.enabled) return false;
+  Window* w = c.window();
+  return w == nullptr || w->is_open();
+}
+
+template <class F>
+bool step(F&& f) {
+  bool done = false;
+  app().step([&] { done = f(); });
+  return done;
+}
+
+void press(WindowObject& c) {
+  Ref<WindowObject> self(&c);
+  if (dynamic_cast<PictureButton*>(&c)) {
+    c.trigger_event("ue_lbuttondown", {0, 0, 0});
+    if (self.valid()) c.trigger_event("ue_lbuttonup", {0, 0, 0});
+  }
+  if (!self.valid()) return;
+  if (auto* cb = dynamic_cast<CheckBox*>(&c)) cb->checked = !cb->checked;
+  if (auto* rb = dynamic_cast<RadioButton*>(&c)) rb->set_checked(true);
+  c.trigger_event("clicked");
+}
+
+}  // namespace
+
+bool click(WindowObject& control) {
+  return step([&] {
+    if (!usable(control)) return false;
+    Ref<WindowObject> self(&control);
+    control.setfocus();
+    if (self.valid()) press(control);
+    return true;
+  });
+}
+
+bool double_click(WindowObject& control) {
+  return step([&] {
+    if (!usable(control)) return false;
+    Ref<WindowObject> self(&control);
+    control.setfocus();
+    if (self.valid()) press(control);
+    if (self.valid()) control.trigger_event("doubleclicked");
+    if (self.valid() && dynamic_cast<PictureButton*>(&control)) control.trigger_event("ue_lbuttonup", {0, 0, 0});
+    return true;
+  });
+}
+
+bool focus(WindowObject& control) {
+  return step([&] {
+    if (!usable(control)) return false;
+    control.setfocus();
+    return true;
+  });
+}
+
+bool type_only(SingleLineEdit& edit, const std::string& text) {
+  return step([&] {
+    if (!usable(edit) || edit.displayonly) return false;
+    Ref<WindowObject> self(&edit);
+    edit.setfocus();
+    if (!self.valid()) return false;
+    edit.type(text);
+    return true;
+  });
+}
+
+bool press_enter(SingleLineEdit& edit) {
+  return step([&] {
+    if (!usable(edit)) return false;
+    edit.end_edit();
+    return true;
+  });
+}
+
+bool type(SingleLineEdit& edit, const std::string& text) {
+  Ref<SingleLineEdit> self(&edit);
+  if (!type_only(edit, text)) return false;
+  return self.valid() && press_enter(edit);
+}
+
+bool choose(DropDownListBox& list, int index) {
+  return step([&] {
+    if (!usable(list) || index < 1 || index > list.totalitems()) return false;
+    Ref<WindowObject> self(&list);
+    list.setfocus();
+    if (!self.valid()) return false;
+    list.selectitem(index);
+    list.trigger_event("selectionchanged", {index});
+    return true;
+  });
+}
+
+bool line_up(VScrollBar& bar) {
+  return step([&] {
+    if (!usable(bar)) return false;
+    bar.trigger_event("lineup");
+    return true;
+  });
+}
+
+bool line_down(VScrollBar& bar) {
+  return step([&] {
+    if (!usable(bar)) return false;
+    bar.trigger_event("linedown");
+    return true;
+  });
+}
+
+bool select_tab(Tab& tab, int index) {
+  return step([&] {
+    if (!usable(tab)) return false;
+    if (tab.selecttab(index) != 1) return false;
+    tab.trigger_event("selectionchanged", {index});
+    return true;
+  });
+}
+
+bool close_box(Window& window) {
+  return step([&] { return window.is_open() && close(window) == 1; });
+}
+
+void resize(Window& window, int workspace_width, int workspace_height) {
+  step([&] {
+    window.resize_workspace(workspace_width, workspace_height);
+    return true;
+  });
+}
+
+}  // namespace pb::person

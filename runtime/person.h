@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+#include "runtime/controls.h"
+#include "runtime/menu.h"
+#include "runtime/window.h"
+
+// What a person does with the controls. Each action is a top-level step: events posted during it run
+// once it has ended. Actions on a hidden or disabled control do nothing and answer false.
+namespace pb::person {
+
+// A click: on a picture button the left button goes down, up, then clicked; a check box flips, a
+// radio button is checked (clearing its group) before clicked fires.
+bool click(WindowObject& control);
+// A double click: down, up, clicked, doubleclicked, then the second up, as the windowing system
+// delivers them.
+bool double_click(WindowObject& control);
+// Moves the focus into the edit, types over its text and ends the edit with Enter.
+bool type(SingleLineEdit& edit, const std::string& text);
+// Types without ending the edit; the edit ends when the focus leaves or on press_enter.
+bool type_only(SingleLineEdit& edit, const std::string& text);
+bool press_enter(SingleLineEdit& edit);
+bool focus(WindowObject& control);
+// Picks the item at a position from 1 of a drop-down list: selectionchanged fires.
+bool choose(DropDownListBox& list, int index);
+bool line_up(VScrollBar& bar);
+bool line_down(VScrollBar& bar);
+bool select_tab(Tab& tab, int index);
+// The close box in the title bar.
+bool close_box(Window& window);
+// Resizes the window so that its work area has this size.
+void resize(Window& window, int workspace_width, int workspace_height);
+
+}  // namespace pb::person

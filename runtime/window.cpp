@@ -1,0 +1,96 @@
+#include "runtime/window.h"
+
+#include "runtime/application.h"
+
+namespace pb {
+
+// 7 pixels make 32 units across; 1 pixel makes 4 units down.
+int units_to_pixels_x(int units) { return static_cast<int>((static_cast<long long>(units) * 7 + 16) / 32); }
+int units_to_pixels_y(int units) { return (units + 2) / 4; }
+int pixels_to_units_x(int pixels) { return static_cast<int>((static_cast<long long>(pixels) * 32 + 3) / 7); }
+int pixels_to_units_y(int pixels) { return pixels * 4; }
+
+Window::~Window() { destroy_remaining(); }
+
+int Window::workspacewidth() const { return width - kFrameWidthUnits; }
+int Window::workspaceheight() const { return height - (titlebar ? kFrameHeightUnits : kFrameHeightUnits - 92); }
+
+void Window::resize_to(int new_width, int new_height) {
+  width = new_width;
+  height = new_height;
+  trigger_event("resize", {0, workspacewidth(), workspaceheight()});
+}
+
+void Window::resize_workspace(int ws_width, int ws_height) {
+  resize_to(ws_width + (width - workspacewidth()), ws_height + (height - workspaceheight()));
+}
+
+int open_window(std::unique_ptr<Window> owned, const Value& parm, bool with_parm) {
+  if (!owned) return -1;
+  Application& a = app();
+  Window& w = a.adopt(std::move(owned));
+  a.set_global_window(w.classname(), Ref<Window>(&w));
+  Message& m = a.message();
+  if (with_parm) {
+    m.stringparm.clear();
+    m.doubleparm = 0;
+    m.powerobjectparm = Ref<PowerObject>();
+    if (parm.is_object()) m.powerobjectparm = parm.to_object();
+    else if (parm.is_number()) m.doubleparm = parm.to_double();
+    else if (parm.is_string()) m.stringparm = parm.to_string();
+  }
+  Ref<Window> self(&w);
+  a.dispatch(w, "create", [&] {
+    w.create();
+    return 0L;
+  });
+  if (!self.valid()) return -1;
+  w.state_ = Window::State::Open;
+  w.trigger_event("open");
+  if (self.valid() && w.is_open()) w.trigger_event("resize", {0, w.workspacewidth(), w.workspaceheight()});
+  if (self.valid() && w.windowtype == WindowType::Response) {
+    if (w.is_open()) {
+      bool done = a.ui().run_modal(w);
+      if (done && self.valid() && w.is_open()) close_window(w);
+    }
+    // The modal loop has ended: no script of the dialog is running any more.
+    if (self.valid() && w.is_closed()) a.destroy_closed_windows();
+  }
+  return 1;
+}
+
+int close_window(Window& w, const Value* answer) {
+  if (w.state_ != Window::State::Open) return -1;
+  Application& a = app();
+  w.state_ = Window::State::Closing;
+  Ref<Window> self(&w);
+  w.trigger_event("close");
+  if (!self.valid()) return 1;
+  w.visible = false;
+  if (w.windowtype == WindowType::Response) {
+    Message& m = a.message();
+    m.powerobjectparm = Ref<PowerObject>();
+    m.held.reset();
+    m.stringparm = "cancel";
+    if (answer) {
+      if (answer->is_object()) {
+        m.stringparm.clear();
+        m.powerobjectparm = answer->to_object();
+      } else {
+        m.stringparm = answer->to_string();
+      }
+    }
+  }
+  a.schedule_destroy(w);
+  if (a.depth() == 0) a.run_pending();
+  return 1;
+}
+
+int closewithreturn(Window& w, std::shared_ptr<PowerObject> answer) {
+  Value v(answer.get());
+  int rc = close_window(w, &v);
+  if (rc == 1) app().message().held = std::move(answer);
+  return rc;
+}
+
+}  // namespace pb

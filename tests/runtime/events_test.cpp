@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/application.h"
+#include "runtime/scripted_ui.h"
+
+namespace pb {
+namespace {
+
+class Events : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui = std::make_shared<ScriptedUi>();
+    reset_application(ui);
+  }
+  std::shared_ptr<ScriptedUi> ui;
+  std::vector<std::string> log;
+};
+
+TEST_F(Events, TriggerRunsAtOnceAndNestsWhilePostWaitsForTheTopLevelScript) {
+  NonVisualObject o("n_obj");
+  o.on_event("outer", [&] {
+    log.push_back("outer begins");
+    o.post_event("later");
+    o.trigger_event("inner");
+    log.push_back("outer ends");
+  });
+  o.on_event("inner", [&] {
+    log.push_back("inner begins");
+    o.trigger_event("innermost");
+    log.push_back("inner ends");
+  });
+  o.on_event("innermost", [&] { log.push_back("innermost"); });
+  o.on_event("later", [&] {
+    log.push_back("later");
+    o.post_event("even later");
+  });
+  o.on_event("even later", [&] { log.push_back("even later"); });
+
+  o.trigger_event("outer");
+  EXPECT_EQ(log, (std::vector<std::string>{"outer begins", "inner begins", "innermost", "inner ends", "outer ends",
+                                           "later", "even later"}));
+}
+
+TEST_F(Events, PostedEventsKeepTheirOrderAndArguments) {
+  NonVisualObject o("n_obj");
+  o.on_event("go", [&] {
+    o.post_event("a", {1});
+    o.post_event("a", {2});
+  });
+  o.on_event("a", PowerObject::Script([&](const Args& a) {
+               log.push_back("a" + a.at(0).to_string());
+               return 0L;
+             }));
+  o.trigger_event("go");
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2"}));
+}
+
+TEST_F(Events, AFailingOperationEndsOnlyTheRunningScript) {
+  NonVisualObject o("n_obj");
+  o.on_event("caller", [&] {
+    log.push_back("caller before");
+    o.trigger_event("failing");
+    log.push_back("caller after");
+  });
+  o.on_event("failing", [&] {
+    log.push_back("failing before");
+    Ref<NonVisualObject> gone;
+    gone->classname();  // no object there
+    log.push_back("never");
+  });
+  o.trigger_event("caller");
+  EXPECT_EQ(log, (std::vector<std::string>{"caller before", "failing before", "caller after"}));
+  ASSERT_EQ(app().errors().size(), 1u);
+  EXPECT_NE(app().errors()[0].find("failing"), std::string::npos);
+  EXPECT_EQ(ui->errors.size(), 1u);
+}
+
+TEST_F(Events, AncestorScriptRunsFirstAndItsFailureEndsTheDescendantScript) {
+  NonVisualObject o("uo_button");
+  bool ancestor_fails = false;
+  o.on_event("clicked", [&] {
+    log.push_back("ancestor");
+    if (ancestor_fails) throw RuntimeError("index out of range");
+  });
+  o.on_event("clicked", [&] { log.push_back("descendant"); });
+  o.trigger_event("clicked");
+  ancestor_fails = true;
+  o.trigger_event("clicked");
+  EXPECT_EQ(log, (std::vector<std::string>{"ancestor", "descendant", "ancestor"}));
+}
+
+TEST_F(Events, MissingEventIsANoOpMissingFunctionIsAnError) {
+  NonVisualObject o("n_obj");
+  EXPECT_EQ(o.trigger_event("ue_nothing"), -1);
+  EXPECT_THROW(o.call_function("of_nothing"), RuntimeError);
+  o.define_function("Of_Twice", [](const Args& a) { return Value(a.at(0).to_long() * 2); });
+  EXPECT_EQ(o.call_function("of_twice", {21}).to_long(), 42);
+  o.on_event("UE_Result", PowerObject::Script([](const Args&) { return 7L; }));
+  EXPECT_EQ(o.trigger_event("ue_result"), 7);
+}
+
+TEST_F(Events, APostedEventForAnObjectThatHasGoneIsDropped) {
+  NonVisualObject host("n_host");
+  auto target = std::make_unique<NonVisualObject>("n_target");
+  target->on_event("ue_late", [&] { log.push_back("late"); });
+  host.on_event("go", [&] {
+    target->post_event("ue_late");
+    target.reset();
+  });
+  host.trigger_event("go");
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(Events, ReferencesKnowWhenTheirObjectHasGone) {
+  auto o = std::make_unique<NonVisualObject>("n_obj");
+  Ref<NonVisualObject> r(o.get());
+  Value v(o.get());
+  EXPECT_TRUE(r.valid());
+  EXPECT_TRUE(v.to_object().valid());
+  o.reset();
+  EXPECT_FALSE(r.valid());
+  EXPECT_FALSE(v.to_object().valid());
+  EXPECT_THROW(r->classname(), RuntimeError);
+}
+
+TEST_F(Events, ValuesConvertAsTheRunTimeDoes) {
+  EXPECT_TRUE(Value().is_null());
+  EXPECT_EQ(Value().to_string(), "");
+  EXPECT_EQ(Value(0.5).to_string(), "0.5");
+  EXPECT_EQ(Value(2.0).to_string(), "2");
+  EXPECT_EQ(Value("12").to_long(), 12);
+  EXPECT_EQ(Value("x").to_long(), 0);
+  EXPECT_FALSE(Value(std::optional<std::string>{}).to_optional_string().has_value());
+  EXPECT_EQ(Value(std::optional<std::string>{""}).to_optional_string(), std::optional<std::string>{""});
+}
+
+}  // namespace
+}  // namespace pb

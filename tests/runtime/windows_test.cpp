@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/application.h"
+#include "runtime/builtins.h"
+#include "runtime/person.h"
+#include "runtime/scripted_ui.h"
+#include "runtime/window.h"
+
+namespace pb {
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+struct LoggedButton : CommandButton {
+  explicit LoggedButton(std::string n) : CommandButton(std::move(n)) {}
+  void destroy() override { journal->push_back("destroy " + name()); }
+};
+
+// A response dialog answering "ok" or "cancel" from its buttons.
+class w_dialog : public Window {
+ public:
+  w_dialog() : Window("w_dialog") { windowtype = WindowType::Response; }
+  void create() override {
+    cb_ok = create_control<LoggedButton>("cb_ok");
+    cb_exit = create_control<LoggedButton>("cb_exit");
+    control = {cb_ok, cb_exit};
+    cb_ok->on_event("clicked", [this] { closewithreturn(*this, Value("ok")); });
+    cb_exit->on_event("clicked", [this] { closewithreturn(*this, Value("cancel")); });
+    on_event("open", [this] { received = app().message().powerobjectparm; });
+  }
+  void destroy() override {
+    journal->push_back("destroy w_dialog");
+    destroy_control(cb_ok);
+    destroy_control(cb_exit);
+  }
+  LoggedButton* cb_ok = nullptr;
+  LoggedButton* cb_exit = nullptr;
+  Ref<PowerObject> received;
+};
+
+class w_opener : public Window {
+ public:
+  w_opener() : Window("w_opener") {}
+  void create() override {
+    cb_setup = create_control<CommandButton>("cb_setup");
+    control = {cb_setup};
+    cb_setup->on_event("clicked", [this] {
+      open_with_parm<w_dialog>(Value(cb_setup));
+      answers.push_back(app().message().stringparm);
+    });
+  }
+  CommandButton* cb_setup = nullptr;
+  std::vector<std::string> answers;
+};
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui = std::make_shared<ScriptedUi>();
+    reset_application(ui);
+    journal = &log;
+  }
+  void TearDown() override {
+    reset_application();
+    journal = nullptr;
+  }
+  std::shared_ptr<ScriptedUi> ui;
+  std::vector<std::string> log;
+};
+
+TEST_F(Windows, ModalDialogAnswersWhatItClosedWithAndCancelWhenClosedOtherwise) {
+  auto w = open<w_opener>();
+  ui->on_modal("w_dialog", [](Window& d) { person::click(*static_cast<w_dialog&>(d).cb_ok); });
+  ui->on_modal("w_dialog", [](Window& d) { person::close_box(d); });
+  ui->on_modal("w_dialog", [](Window&) {});  // the person leaves it: closed as by the close box
+  ui->on_modal("w_dialog", [](Window& d) { person::click(*static_cast<w_dialog&>(d).cb_exit); });
+  for (int i = 0; i < 4; ++i) person::click(*w->cb_setup);
+  EXPECT_EQ(w->answers, (std::vector<std::string>{"ok", "cancel", "cancel", "cancel"}));
+  EXPECT_TRUE(ui->all_answered());
+  EXPECT_EQ(ui->modal_windows.size(), 4u);
+}
+
+TEST_F(Windows, AnAnswerIsNeverStale) {
+  auto w = open<w_opener>();
+  ui->on_modal("w_dialog", [](Window& d) { person::click(*static_cast<w_dialog&>(d).cb_ok); });
+  ui->on_modal("w_dialog", [](Window& d) { person::close_box(d); });
+  person::click(*w->cb_setup);
+  person::click(*w->cb_setup);
+  EXPECT_EQ(w->answers.back(), "cancel");
+}
+
+TEST_F(Windows, ParameterReachesTheDialogAndTheDialogIsDestroyedAfterClosing) {
+  auto w = open<w_opener>();
+  Ref<w_dialog> seen;
+  ui->on_modal("w_dialog", [&](Window& d) {
+    seen = Ref<w_dialog>(&static_cast<w_dialog&>(d));
+    EXPECT_TRUE(seen->received.same(w->cb_setup));
+    person::click(*seen->cb_ok);
+    EXPECT_TRUE(seen.valid());  // still there while its modal loop runs
+  });
+  person::click(*w->cb_setup);
+  EXPECT_FALSE(seen.valid());
+  EXPECT_EQ(log, (std::vector<std::string>{"destroy w_dialog", "destroy cb_ok", "destroy cb_exit"}));
+}
+
+class w_closes_in_open : public Window {
+ public:
+  w_closes_in_open() : Window("w_closes_in_open") { windowtype = WindowType::Response; }
+  void create() override {
+    on_event("open", [this] {
+      close(*this);
+      ran_after_close = true;
+    });
+  }
+  bool ran_after_close = false;
+};
+
+TEST_F(Windows, CloseFromInsideOpenEndsTheWindowWithoutAModalLoop) {
+  app().message().stringparm = "ok";  // left from an earlier dialog
+  bool ran = false;
+  app().step([&] {
+    auto w = open<w_closes_in_open>();
+    ran = w.valid() && w->ran_after_close;
+  });
+  EXPECT_EQ(app().message().stringparm, "cancel");
+  EXPECT_TRUE(ui->modal_windows.empty());
+  EXPECT_TRUE(app().open_windows().empty());
+  (void)ran;
+}
+
+TEST_F(Windows, KeptOpenWindowStaysForThePersonAndIsTheGlobalOfItsClass) {
+  ui->keep_open("w_dialog");
+  auto d = open<w_dialog>();
+  ASSERT_TRUE(d.valid());
+  EXPECT_TRUE(d->is_open());
+  EXPECT_TRUE(app().global_window("W_DIALOG").same(d.get()));
+  person::click(*d->cb_ok);
+  EXPECT_FALSE(d.valid());
+  EXPECT_FALSE(app().global_window("w_dialog").valid());
+}
+
+class w_layout : public Window {
+ public:
+  w_layout() : Window("w_layout") {
+    width = 1000;
+    height = 800;
+  }
+  void create() override {
+    on_event("resize", PowerObject::Script([this](const Args& a) {
+               seen.push_back({static_cast<int>(a.at(1).to_long()), static_cast<int>(a.at(2).to_long())});
+               return 0L;
+             }));
+  }
+  std::vector<std::pair<int, int>> seen;
+};
+
+TEST_F(Windows, ResizeReportsTheWorkArea) {
+  auto w = open<w_layout>();
+  ASSERT_EQ(w->seen.size(), 1u);  // on opening
+  EXPECT_EQ(w->seen[0], std::make_pair(w->workspacewidth(), w->workspaceheight()));
+  person::resize(*w, 3000, 2000);
+  EXPECT_EQ(w->workspacewidth(), 3000);
+  EXPECT_EQ(w->workspaceheight(), 2000);
+  EXPECT_EQ(w->seen.back(), std::make_pair(3000, 2000));
+}
+
+TEST_F(Windows, LayoutUnitsScale) {
+  EXPECT_EQ(pixels_to_units_x(37), 169);
+  EXPECT_EQ(pixels_to_units_x(61), 279);
+  EXPECT_EQ(pixels_to_units_y(24), 96);
+  EXPECT_EQ(units_to_pixels_x(169), 37);
+  EXPECT_EQ(units_to_pixels_x(279), 61);
+  EXPECT_EQ(units_to_pixels_y(96), 24);
+}
+
+TEST_F(Windows, UnexpectedDialogFailsInsteadOfHanging) {
+  EXPECT_THROW(messagebox("提示", "没有预料的问题"), UnexpectedDialog);
+  ui->answer_message(1, "别的文字");
+  EXPECT_THROW(messagebox("提示", "这段文字"), UnexpectedDialog);
+  std::vector<std::string> seen;
+  ui->on_unexpected = [&](const std::string& what) { seen.push_back(what); };
+  EXPECT_EQ(messagebox("提示", "再问一次"), 1);
+  EXPECT_EQ(seen.size(), 1u);
+}
+
+}  // namespace
+}  // namespace pb
