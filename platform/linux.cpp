@@ -1,0 +1,406 @@
+#include "platform/linux.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <linux/ppdev.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Deadline = std::optional<Clock::time_point>;
+
+constexpr unsigned kLpMajor = 6;     // /dev/lpN
+constexpr unsigned kPpdevMajor = 99;  // /dev/parportN
+
+Deadline deadline_after(std::uint64_t ms) {
+    if (ms == 0) return std::nullopt;
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+// Milliseconds left for poll(): -1 without a deadline, 0 once it has passed.
+int remaining_ms(const Deadline& d) {
+    if (!d) return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*d - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
+}
+
+enum class Device { tty, ppdev, lp, fifo, other };
+
+// A write to a FIFO whose reader has gone raises SIGPIPE, which would end the caller's
+// process. Holds SIGPIPE back for the write and swallows one that the write raised.
+class SigpipeGuard {
+public:
+    SigpipeGuard() {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipe_only, &old_);
+    }
+    ~SigpipeGuard() {
+        if (!was_pending_) {
+            sigset_t pipe_only;
+            sigemptyset(&pipe_only);
+            sigaddset(&pipe_only, SIGPIPE);
+            const timespec none{0, 0};
+            while (sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    SigpipeGuard(const SigpipeGuard&) = delete;
+    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+private:
+    sigset_t old_{};
+    bool was_pending_ = false;
+};
+
+class FdPort final : public Port {
+public:
+    FdPort(std::string name, std::string path, Device dev, int fd)
+        : name_(std::move(name)), path_(std::move(path)), dev_(dev), fd_(fd) {}
+    ~FdPort() override { close(); }
+
+    const std::string& name() const override { return name_; }
+    const std::string& path() const override { return path_; }
+    PortKind kind() const override {
+        switch (dev_) {
+        case Device::tty: return PortKind::serial;
+        case Device::ppdev:
+        case Device::lp: return PortKind::parallel;
+        case Device::fifo: return PortKind::fifo;
+        case Device::other: return PortKind::other;
+        }
+        return PortKind::other;
+    }
+    bool is_open() const override { return fd_ >= 0; }
+
+    Status set_line(const LineSettings& s) override {
+        if (auto st = need_tty("set line"); !st) return st;
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0) return Status::from_errno(path_ + ": tcgetattr", errno);
+        if (auto st = s.store(t); !st) return st;
+        if (::tcsetattr(fd_, TCSANOW, &t) != 0) return Status::from_errno(path_ + ": tcsetattr", errno);
+        return Status::success();
+    }
+
+    Result<LineSettings> line() override {
+        if (auto st = need_tty("read line"); !st) return st;
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0) return Status::from_errno(path_ + ": tcgetattr", errno);
+        return LineSettings::load(t);
+    }
+
+    Status set_timeouts(const Timeouts& t) override {
+        if (fd_ < 0) return closed();
+        timeouts_ = t;
+        if (dev_ == Device::ppdev) {
+            // ppdev gives up a transfer on its own time-out; the total is the nearest match.
+            timeval tv{};
+            tv.tv_sec = t.write_total_constant / 1000;
+            tv.tv_usec = static_cast<suseconds_t>(t.write_total_constant % 1000) * 1000;
+            if (::ioctl(fd_, PPSETTIME, &tv) != 0) return Status::from_errno(path_ + ": PPSETTIME", errno);
+        }
+        return Status::success();
+    }
+    Timeouts timeouts() const override { return timeouts_; }
+
+    Status set_queue_sizes(std::uint32_t, std::uint32_t) override {
+        return fd_ < 0 ? closed() : Status::success();
+    }
+
+    Status purge(unsigned flags) override {
+        if (fd_ < 0) return closed();
+        if (dev_ != Device::tty) return Status::success();  // nothing is queued on our side
+        if ((flags & purge_rx_clear) != 0 && ::tcflush(fd_, TCIFLUSH) != 0)
+            return Status::from_errno(path_ + ": tcflush", errno);
+        // Only what has not left yet is dropped. On a pseudo-terminal TCOFLUSH would also
+        // throw away what the other side has not read, bytes that have long left us.
+        if ((flags & purge_tx_clear) != 0) {
+            int queued = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && ::tcflush(fd_, TCOFLUSH) != 0)
+                return Status::from_errno(path_ + ": tcflush", errno);
+        }
+        return Status::success();
+    }
+
+    Status set_dtr(bool on) override { return modem_line(TIOCM_DTR, on, "DTR"); }
+    Status set_rts(bool on) override { return modem_line(TIOCM_RTS, on, "RTS"); }
+
+    IoResult write(const void* data, std::size_t n) override {
+        if (fd_ < 0) return {closed(), 0};
+        std::optional<SigpipeGuard> no_sigpipe;
+        if (dev_ == Device::fifo) no_sigpipe.emplace();
+        const std::uint64_t limit =
+            static_cast<std::uint64_t>(timeouts_.write_total_multiplier) * n + timeouts_.write_total_constant;
+        const Deadline deadline = deadline_after(limit);
+        const auto* p = static_cast<const unsigned char*>(data);
+        std::size_t sent = 0;
+        while (sent < n) {
+            const ssize_t r = ::write(fd_, p + sent, n - sent);
+            if (r > 0) {
+                sent += static_cast<std::size_t>(r);
+                continue;
+            }
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                const int wait = remaining_ms(deadline);
+                if (wait == 0) return {timed_out("write", sent, n), sent};
+                pollfd pfd{fd_, POLLOUT, 0};
+                const int pr = ::poll(&pfd, 1, wait);
+                if (pr < 0 && errno != EINTR) return {Status::from_errno(path_ + ": poll", errno), sent};
+                if (pr == 0) return {timed_out("write", sent, n), sent};
+                continue;
+            }
+            if (r == 0) return {Status::fail(Errc::io, path_ + ": write moved nothing"), sent};
+            return {Status::from_errno(path_ + ": write", errno), sent};
+        }
+        if (dev_ == Device::tty) return drain(deadline, n);
+        return {Status::success(), n};
+    }
+
+    IoResult read(void* buf, std::size_t n) override {
+        if (fd_ < 0) return {closed(), 0};
+        if (dev_ != Device::tty && dev_ != Device::other)
+            return {Status::fail(Errc::unsupported, path_ + ": the port is not read from"), 0};
+        if (n == 0) return {Status::success(), 0};
+        const Timeouts& t = timeouts_;
+        const bool at_once = t.read_interval == Timeouts::no_interval && t.read_total_multiplier == 0 &&
+                             t.read_total_constant == 0;
+        const Deadline total =
+            deadline_after(static_cast<std::uint64_t>(t.read_total_multiplier) * n + t.read_total_constant);
+        auto* p = static_cast<unsigned char*>(buf);
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(fd_, p + got, n - got);
+            if (r > 0) {
+                got += static_cast<std::size_t>(r);
+                if (t.read_interval == Timeouts::no_interval) break;
+                continue;
+            }
+            if (r == 0) break;  // the other end is gone: nothing more will come
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return {Status::from_errno(path_ + ": read", errno), got};
+            if (at_once) break;
+            int wait = remaining_ms(total);
+            if (got > 0 && t.read_interval != 0 && t.read_interval != Timeouts::no_interval) {
+                const int gap = static_cast<int>(std::min<std::uint32_t>(t.read_interval, INT_MAX));
+                wait = wait < 0 ? gap : std::min(wait, gap);
+            }
+            if (wait == 0) break;
+            pollfd pfd{fd_, POLLIN, 0};
+            const int pr = ::poll(&pfd, 1, wait);
+            if (pr < 0 && errno != EINTR) return {Status::from_errno(path_ + ": poll", errno), got};
+            if (pr == 0) break;
+        }
+        return {Status::success(), got};
+    }
+
+    Result<std::uint8_t> status_register() override {
+        if (fd_ < 0) return closed();
+        if (dev_ == Device::ppdev) {
+            unsigned char s = 0;
+            if (::ioctl(fd_, PPRSTATUS, &s) != 0) return Status::from_errno(path_ + ": PPRSTATUS", errno);
+            return static_cast<std::uint8_t>(s);
+        }
+        if (dev_ == Device::lp) {
+            int s = 0;
+            if (::ioctl(fd_, LPGETSTATUS, &s) != 0) return Status::from_errno(path_ + ": LPGETSTATUS", errno);
+            return static_cast<std::uint8_t>(s & 0xFF);
+        }
+        return Status::fail(Errc::unsupported, path_ + ": no parallel status register");
+    }
+
+    Status close() override {
+        if (fd_ < 0) return Status::success();
+        if (dev_ == Device::ppdev) ::ioctl(fd_, PPRELEASE);
+        const int r = ::close(fd_);  // also drops the flock
+        fd_ = -1;
+        if (r != 0 && errno != EINTR) return Status::from_errno(path_ + ": close", errno);
+        return Status::success();
+    }
+
+private:
+    Status closed() const { return Status::fail(Errc::closed, name_ + ": port is closed"); }
+
+    Status need_tty(const char* what) const {
+        if (fd_ < 0) return closed();
+        if (dev_ != Device::tty) return Status::fail(Errc::unsupported, path_ + ": not a serial line, cannot " + what);
+        return Status::success();
+    }
+
+    Status timed_out(const char* what, std::size_t done, std::size_t n) const {
+        return Status::fail(Errc::timeout, path_ + ": " + what + " timed out after " + std::to_string(done) + " of " +
+                                               std::to_string(n) + " bytes");
+    }
+
+    Status modem_line(int bit, bool on, const char* what) {
+        if (auto st = need_tty(what); !st) return st;
+        if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bit) != 0)
+            return Status::from_errno(path_ + ": " + what, errno);
+        return Status::success();
+    }
+
+    // Waits until the kernel's output queue is empty, then for the transmitter itself.
+    IoResult drain(const Deadline& deadline, std::size_t n) {
+        for (;;) {
+            int queued = 0;
+            if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+            const int wait = remaining_ms(deadline);
+            if (wait == 0) {
+                const std::size_t left = n - std::min<std::size_t>(n, static_cast<std::size_t>(queued));
+                return {timed_out("write", left, n), left};
+            }
+            const timespec step{0, 1'000'000};  // 1 ms
+            ::nanosleep(&step, nullptr);
+        }
+        if (::tcdrain(fd_) != 0 && errno != EINTR) return {Status::from_errno(path_ + ": tcdrain", errno), n};
+        return {Status::success(), n};
+    }
+
+    std::string name_;
+    std::string path_;
+    Device dev_;
+    int fd_;
+    Timeouts timeouts_{};
+};
+
+// Puts a terminal in raw mode without touching its speed, size, parity or stop bits.
+void make_raw(int fd) {
+    termios t{};
+    if (::tcgetattr(fd, &t) != 0) return;
+    t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag |= CREAD | CLOCAL;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(fd, TCSANOW, &t);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return Status::from_errno(path, errno);
+    if (S_ISREG(st.st_mode)) return Status::fail(Errc::refused, path + ": a regular file is not a port");
+    if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
+        return Status::fail(Errc::refused, path + ": not a character device or FIFO");
+
+    Device dev = Device::other;
+    int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+    if (S_ISFIFO(st.st_mode)) {
+        dev = Device::fifo;
+        flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
+    } else if (major(st.st_rdev) == kPpdevMajor) {
+        dev = Device::ppdev;
+        flags = O_RDWR | O_NOCTTY | O_CLOEXEC;
+    } else if (major(st.st_rdev) == kLpMajor) {
+        dev = Device::lp;
+        flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
+    }
+
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        if (dev == Device::fifo && errno == ENXIO)
+            return Status::fail(Errc::not_found, path + ": no one reads the FIFO", errno);
+        return Status::from_errno(path, errno);
+    }
+    struct stat fst{};
+    if (::fstat(fd, &fst) != 0 || fst.st_ino != st.st_ino || fst.st_dev != st.st_dev) {
+        ::close(fd);
+        return Status::fail(Errc::refused, path + ": changed while being opened");
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return Status::fail(Errc::busy, path + ": in use by another open", err);
+        return Status::from_errno(path + ": flock", err);
+    }
+    if (dev == Device::other && ::isatty(fd)) dev = Device::tty;
+    if (dev == Device::tty) make_raw(fd);
+    if (dev == Device::ppdev && ::ioctl(fd, PPCLAIM) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return Status::from_errno(path + ": PPCLAIM", err);
+    }
+    return std::unique_ptr<Port>(std::make_unique<FdPort>(std::move(name), path, dev, fd));
+}
+
+Result<std::unique_ptr<Port>> LinuxSystem::open_port(std::string_view name) {
+    const PortTable table = table_ ? *table_ : PortTable::from_environment();
+    auto path = table.resolve(name);
+    if (!path) return path.status();
+    return open_device(std::string(name), *path);
+}
+
+void LinuxSystem::sleep_ms(std::uint32_t ms) {
+    timespec left{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+LocalTime LinuxSystem::local_time() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm tm{};
+    ::localtime_r(&now.tv_sec, &tm);
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+            static_cast<int>(now.tv_nsec / 1'000'000)};
+}
+
+Status LinuxSystem::make_directory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return Status::from_errno(path, errno);
+    return Status::success();
+}
+
+Status LinuxSystem::append_file(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return Status::from_errno(path, errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            const int err = r < 0 ? errno : EIO;
+            ::close(fd);
+            return Status::from_errno(path, err);
+        }
+        done += static_cast<std::size_t>(r);
+    }
+    if (::close(fd) != 0 && errno != EINTR) return Status::from_errno(path, errno);
+    return Status::success();
+}
+
+Result<std::string> LinuxSystem::current_directory() {
+    std::vector<char> buf(256);
+    for (;;) {
+        if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+        if (errno != ERANGE) return Status::from_errno("getcwd", errno);
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string LinuxSystem::log_root() { return log_root_from_environment(); }
+
+}  // namespace platform

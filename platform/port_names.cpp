@@ -1,0 +1,89 @@
+#include "platform/port_names.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+std::string_view trim(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// n of "<prefix>n" for 1 <= n <= max, written without leading zeros.
+std::optional<int> numbered(std::string_view key, std::string_view prefix, int max) {
+    if (key.size() <= prefix.size() || key.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const std::string_view digits = key.substr(prefix.size());
+    if (digits.size() > 3 || digits.front() == '0') return std::nullopt;
+    int n = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1 || n > max) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::string PortTable::normalize(std::string_view name) {
+    if (name.substr(0, 4) == "\\\\.\\") name.remove_prefix(4);
+    std::string key(name);
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return key;
+}
+
+void PortTable::set(std::string_view name, std::string path) {
+    entries_[normalize(name)] = std::move(path);
+}
+
+void PortTable::add_entries(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t end = text.find_first_of(";\n", pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view entry = text.substr(pos, end - pos);
+        if (const auto hash = entry.find('#'); hash != std::string_view::npos) entry = entry.substr(0, hash);
+        if (const auto eq = entry.find('='); eq != std::string_view::npos) {
+            const std::string_view name = trim(entry.substr(0, eq));
+            const std::string_view path = trim(entry.substr(eq + 1));
+            if (!name.empty() && !path.empty()) set(name, std::string(path));
+        }
+        pos = end + 1;
+    }
+}
+
+PortTable PortTable::from_environment() {
+    PortTable table;
+    std::string file = "/etc/printing/ports";
+    if (const char* f = std::getenv("PRINTING_PORTS_FILE"); f != nullptr) file = f;
+    if (!file.empty()) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            std::ostringstream text;
+            text << in.rdbuf();
+            table.add_entries(text.str());
+        }
+    }
+    if (const char* e = std::getenv("PRINTING_PORTS"); e != nullptr) table.add_entries(e);
+    return table;
+}
+
+Result<std::string> PortTable::resolve(std::string_view name) const {
+    const std::string key = normalize(name);
+    if (const auto it = entries_.find(key); it != entries_.end()) return it->second;
+    if (!name.empty() && name.front() == '/') return std::string(name);
+    if (key == "PRN") return resolve("LPT1");
+    if (const auto n = numbered(key, "COM", 256)) return "/dev/ttyS" + std::to_string(*n - 1);
+    if (const auto n = numbered(key, "LPT", 9)) return "/dev/parport" + std::to_string(*n - 1);
+    return Status::fail(Errc::not_found, "no port named \"" + std::string(name) + "\"");
+}
+
+}  // namespace platform
