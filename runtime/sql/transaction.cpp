@@ -15,32 +15,32 @@ struct StmtDeleter {
 };
 using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-Value column_value(sqlite3_stmt* s, int i) {
+SqlValue column_value(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_NULL:
         return {};
     case SQLITE_INTEGER:
-        return Value(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
+        return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(s, i));
+        return SqlValue(sqlite3_column_double(s, i));
     default: {
         // Text, and blobs as their bytes; the length keeps embedded NULs.
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         const int n = sqlite3_column_bytes(s, i);
-        return Value(std::string(p ? p : "", static_cast<std::size_t>(n)));
+        return SqlValue(std::string(p ? p : "", static_cast<std::size_t>(n)));
     }
     }
 }
 
-int bind_value(sqlite3_stmt* s, int i, const Value& v) {
+int bind_value(sqlite3_stmt* s, int i, const SqlValue& v) {
     switch (v.type()) {
-    case Value::Type::Null:
+    case SqlValue::Type::Null:
         return sqlite3_bind_null(s, i);
-    case Value::Type::Integer:
+    case SqlValue::Type::Integer:
         return sqlite3_bind_int64(s, i, *v.as_integer());
-    case Value::Type::Real:
+    case SqlValue::Type::Real:
         return sqlite3_bind_double(s, i, *v.as_real());
-    case Value::Type::Text: {
+    case SqlValue::Type::Text: {
         // Never a null pointer: an empty text must stay an empty text.
         const std::string t = *v.as_text();
         return sqlite3_bind_text64(s, i, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
@@ -164,7 +164,7 @@ long Transaction::rollback() {
     });
 }
 
-sqlite3_stmt* Transaction::prepare(std::string_view sql, const std::vector<Value>& params) {
+sqlite3_stmt* Transaction::prepare(std::string_view sql, const std::vector<SqlValue>& params) {
     if (!db_) {
         fail(0, "Transaction not connected");
         return nullptr;
@@ -212,7 +212,7 @@ sqlite3_stmt* Transaction::prepare(std::string_view sql, const std::vector<Value
     return stmt.release();
 }
 
-long Transaction::execute(std::string_view sql, const std::vector<Value>& params) {
+long Transaction::execute(std::string_view sql, const std::vector<SqlValue>& params) {
     return guarded(*this, [&]() -> long {
         clear_status();
         Stmt stmt(prepare(sql, params));
@@ -229,8 +229,8 @@ long Transaction::execute(std::string_view sql, const std::vector<Value>& params
     });
 }
 
-long Transaction::select_into(std::string_view sql, const std::vector<Value>& params,
-                              std::vector<Value>& into) {
+long Transaction::select_into(std::string_view sql, const std::vector<SqlValue>& params,
+                              std::vector<SqlValue>& into) {
     return guarded(*this, [&]() -> long {
         clear_status();
         Stmt stmt(prepare(sql, params));
@@ -241,7 +241,7 @@ long Transaction::select_into(std::string_view sql, const std::vector<Value>& pa
             return SQLCode;
         }
         if (rc != SQLITE_ROW) return fail_db();
-        std::vector<Value> row;
+        std::vector<SqlValue> row;
         const int n = sqlite3_column_count(stmt.get());
         for (int i = 0; i < n; ++i) row.push_back(column_value(stmt.get(), i));
         rc = sqlite3_step(stmt.get());
@@ -253,12 +253,12 @@ long Transaction::select_into(std::string_view sql, const std::vector<Value>& pa
     });
 }
 
-long Transaction::query(std::string_view sql, const std::vector<Value>& params, Rows& out) {
+long Transaction::query(std::string_view sql, const std::vector<SqlValue>& params, SqlRows& out) {
     return guarded(*this, [&]() -> long {
         clear_status();
         Stmt stmt(prepare(sql, params));
         if (!stmt || !begin_if_needed()) return SQLCode;
-        Rows result;
+        SqlRows result;
         const int n = sqlite3_column_count(stmt.get());
         for (int i = 0; i < n; ++i) {
             const char* name = sqlite3_column_name(stmt.get(), i);
@@ -266,7 +266,7 @@ long Transaction::query(std::string_view sql, const std::vector<Value>& params, 
         }
         int rc;
         while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            std::vector<Value> row;
+            std::vector<SqlValue> row;
             row.reserve(static_cast<std::size_t>(n));
             for (int i = 0; i < n; ++i) row.push_back(column_value(stmt.get(), i));
             result.rows.push_back(std::move(row));

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/sql/value.h"
+#include "runtime/sql/sql_value.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,9 +13,9 @@ struct sqlite3_stmt;
 namespace pb {
 
 // Result of a row query: column names in select-list order, then the rows.
-struct Rows {
+struct SqlRows {
     std::vector<std::string> columns;
-    std::vector<std::vector<Value>> rows;
+    std::vector<std::vector<SqlValue>> rows;
 };
 
 // The run time's transaction object (sqlca) over an SQLite database file.
@@ -57,15 +57,15 @@ public:
     long rollback();
 
     // One INSERT, UPDATE, DELETE or DDL statement. SQLNRows: rows changed.
-    long execute(std::string_view sql, const std::vector<Value>& params = {});
-    // Singleton SELECT ... INTO: one row fills `into` (one Value per result
+    long execute(std::string_view sql, const std::vector<SqlValue>& params = {});
+    // Singleton SELECT ... INTO: one row fills `into` (one SqlValue per result
     // column). No row: SQLCode 100. More than one row: an error. `into` is
     // only written on success.
-    long select_into(std::string_view sql, const std::vector<Value>& params,
-                     std::vector<Value>& into);
+    long select_into(std::string_view sql, const std::vector<SqlValue>& params,
+                     std::vector<SqlValue>& into);
     // Any number of rows, for a report's retrieve. `out` is only written on
     // success. SQLNRows: rows returned; no row is still SQLCode 0.
-    long query(std::string_view sql, const std::vector<Value>& params, Rows& out);
+    long query(std::string_view sql, const std::vector<SqlValue>& params, SqlRows& out);
 
     // rowid of the last row inserted on this connection: the key of a new row.
     std::int64_t last_insert_rowid() const;
@@ -76,7 +76,7 @@ private:
     long fail_db();
     bool begin_if_needed();
     // One statement with all its values bound, or null with the failure set.
-    sqlite3_stmt* prepare(std::string_view sql, const std::vector<Value>& params);
+    sqlite3_stmt* prepare(std::string_view sql, const std::vector<SqlValue>& params);
 
     sqlite3* db_ = nullptr;
 };

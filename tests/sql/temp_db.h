@@ -38,12 +38,12 @@ protected:
     }
 
     // Runs a statement that must succeed.
-    static void run(pb::Transaction& t, std::string_view sql, const std::vector<pb::Value>& params = {}) {
+    static void run(pb::Transaction& t, std::string_view sql, const std::vector<pb::SqlValue>& params = {}) {
         ASSERT_EQ(t.execute(sql, params), 0) << sql << ": " << t.SQLErrText;
     }
 
     static long long count(pb::Transaction& t, std::string_view table) {
-        std::vector<pb::Value> into;
+        std::vector<pb::SqlValue> into;
         if (t.select_into("SELECT count(*) FROM " + std::string(table), {}, into) != 0) return -1;
         return *into.at(0).as_integer();
     }

@@ -7,9 +7,9 @@
 #include "runtime/sql/transaction.h"
 #include "temp_db.h"
 
-using pb::Rows;
+using pb::SqlRows;
 using pb::Transaction;
-using pb::Value;
+using pb::SqlValue;
 
 namespace {
 
@@ -31,8 +31,8 @@ const std::vector<std::string> kColumnColumns = {
 
 // Column names and declared types, in table order; empty when there is no such table.
 std::vector<std::pair<std::string, std::string>> columns_of(Transaction& t, const std::string& table) {
-    Rows rows;
-    EXPECT_EQ(t.query("SELECT name, type FROM pragma_table_info(?) ORDER BY cid", {Value(table)}, rows), 0)
+    SqlRows rows;
+    EXPECT_EQ(t.query("SELECT name, type FROM pragma_table_info(?) ORDER BY cid", {SqlValue(table)}, rows), 0)
         << t.SQLErrText;
     std::vector<std::pair<std::string, std::string>> out;
     for (const auto& r : rows.rows) out.emplace_back(*r.at(0).as_text(), *r.at(1).as_text());
@@ -112,11 +112,11 @@ protected:
     }
 
     // The header rows of a key as the report engine retrieves them: rowid first, hidden.
-    Rows headers(int id, int num) {
-        Rows rows;
+    SqlRows headers(int id, int num) {
+        SqlRows rows;
         EXPECT_EQ(sqlca.query("SELECT rowid, report_name, copies FROM report_setting "
                               "WHERE report_id = ? AND report_num = ? ORDER BY rowid",
-                              {Value(id), Value(num)}, rows),
+                              {SqlValue(id), SqlValue(num)}, rows),
                   0)
             << sqlca.SQLErrText;
         return rows;
@@ -126,42 +126,42 @@ protected:
 TEST_F(TemplateRows, RowsSharingAKeyAreToldApartByRowid) {
     const char* insert = "INSERT INTO report_setting (report_id, report_num, report_name, copies) "
                          "VALUES (?, ?, ?, ?)";
-    run(sqlca, insert, {Value(1), Value(1), Value("same"), Value(1)});
+    run(sqlca, insert, {SqlValue(1), SqlValue(1), SqlValue("same"), SqlValue(1)});
     const auto first = sqlca.last_insert_rowid();
-    run(sqlca, insert, {Value(1), Value(1), Value("same"), Value(1)});
+    run(sqlca, insert, {SqlValue(1), SqlValue(1), SqlValue("same"), SqlValue(1)});
     const auto second = sqlca.last_insert_rowid();
     ASSERT_NE(first, second);
 
     auto rows = headers(1, 1);
     ASSERT_EQ(rows.rows.size(), 2u);
-    EXPECT_EQ(rows.rows[0][0], Value(first));
-    EXPECT_EQ(rows.rows[1][0], Value(second));
+    EXPECT_EQ(rows.rows[0][0], SqlValue(first));
+    EXPECT_EQ(rows.rows[1][0], SqlValue(second));
 
-    run(sqlca, "UPDATE report_setting SET copies = ? WHERE rowid = ?", {Value(3), Value(second)});
+    run(sqlca, "UPDATE report_setting SET copies = ? WHERE rowid = ?", {SqlValue(3), SqlValue(second)});
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    run(sqlca, "DELETE FROM report_setting WHERE rowid = ?", {Value(first)});
+    run(sqlca, "DELETE FROM report_setting WHERE rowid = ?", {SqlValue(first)});
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    run(sqlca, "DELETE FROM report_setting WHERE rowid = ?", {Value(first)});
+    run(sqlca, "DELETE FROM report_setting WHERE rowid = ?", {SqlValue(first)});
     EXPECT_EQ(sqlca.SQLNRows, 0);  // a row that is gone: the engine reports the update failed
 
     rows = headers(1, 1);
-    EXPECT_EQ(rows.rows, (std::vector<std::vector<Value>>{{Value(second), Value("same"), Value(3)}}));
+    EXPECT_EQ(rows.rows, (std::vector<std::vector<SqlValue>>{{SqlValue(second), SqlValue("same"), SqlValue(3)}}));
 }
 
 TEST_F(TemplateRows, ColumnValuesKeepTheirRangeAndForm) {
     run(sqlca,
         "INSERT INTO report_setting_column (report_id, report_num, column_id, colname, colwidth, colx, "
         "fontWeight, color) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        {Value(-32768), Value(32767), Value(1), Value("col'1"), Value(100.9), Value(0), Value(700),
-         Value("16777215")});
-    std::vector<Value> into;
+        {SqlValue(-32768), SqlValue(32767), SqlValue(1), SqlValue("col'1"), SqlValue(100.9), SqlValue(0), SqlValue(700),
+         SqlValue("16777215")});
+    std::vector<SqlValue> into;
     ASSERT_EQ(sqlca.select_into("SELECT report_id, report_num, colname, colwidth, colx, fontweight, color "
                                 "FROM report_setting_column",
                                 {}, into),
               0)
         << sqlca.SQLErrText;
-    EXPECT_EQ(into, (std::vector<Value>{Value(-32768), Value(32767), Value("col'1"), Value(100.9), Value(0),
-                                        Value(700), Value("16777215")}));
+    EXPECT_EQ(into, (std::vector<SqlValue>{SqlValue(-32768), SqlValue(32767), SqlValue("col'1"), SqlValue(100.9), SqlValue(0),
+                                        SqlValue(700), SqlValue("16777215")}));
 }
 
 }  // namespace

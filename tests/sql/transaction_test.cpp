@@ -7,9 +7,9 @@
 #include "runtime/sql/transaction.h"
 #include "temp_db.h"
 
-using pb::Rows;
+using pb::SqlRows;
 using pb::Transaction;
-using pb::Value;
+using pb::SqlValue;
 
 namespace {
 
@@ -59,13 +59,13 @@ TEST(TransactionConnect, FailuresAreReportedNotThrown) {
 
 TEST(TransactionConnect, EveryCallWithoutConnectionFails) {
     Transaction t;
-    std::vector<Value> into{Value(7)};
-    Rows rows;
+    std::vector<SqlValue> into{SqlValue(7)};
+    SqlRows rows;
     rows.columns = {"kept"};
     EXPECT_EQ(t.execute("CREATE TABLE x (a)"), -1);
     EXPECT_EQ(t.SQLErrText, "Transaction not connected");
     EXPECT_EQ(t.select_into("SELECT 1", {}, into), -1);
-    EXPECT_EQ(into, std::vector<Value>{Value(7)});
+    EXPECT_EQ(into, std::vector<SqlValue>{SqlValue(7)});
     EXPECT_EQ(t.query("SELECT 1", {}, rows), -1);
     EXPECT_EQ(rows.columns, std::vector<std::string>{"kept"});
     EXPECT_EQ(t.commit(), -1);
@@ -90,15 +90,15 @@ TEST_F(TransactionTest, MissingFileIsCreated) {
 // ---- values ---------------------------------------------------------------
 
 TEST_F(TransactionTest, ValuesOfEveryTypeRoundTrip) {
-    const std::vector<std::vector<Value>> written = {
-        {Value(42), Value(2.5), Value("text")},
-        {Value(-32768), Value(-0.125), Value("")},
-        {Value(9007199254740993LL), Value(1e300), Value(std::string("a\0b", 3))},
-        {Value(), Value(), Value()},
+    const std::vector<std::vector<SqlValue>> written = {
+        {SqlValue(42), SqlValue(2.5), SqlValue("text")},
+        {SqlValue(-32768), SqlValue(-0.125), SqlValue("")},
+        {SqlValue(9007199254740993LL), SqlValue(1e300), SqlValue(std::string("a\0b", 3))},
+        {SqlValue(), SqlValue(), SqlValue()},
     };
     for (const auto& row : written) run(sqlca, "INSERT INTO t (i, r, s) VALUES (?, ?, ?)", row);
 
-    Rows rows;
+    SqlRows rows;
     ASSERT_EQ(sqlca.query("SELECT i, r AS real_value, s FROM t ORDER BY rowid", {}, rows), 0);
     EXPECT_EQ(rows.columns, (std::vector<std::string>{"i", "real_value", "s"}));
     EXPECT_EQ(rows.rows, written);
@@ -106,21 +106,21 @@ TEST_F(TransactionTest, ValuesOfEveryTypeRoundTrip) {
 }
 
 TEST_F(TransactionTest, NullIsNotEmptyText) {
-    run(sqlca, "INSERT INTO t (i, s) VALUES (1, ?)", {Value()});
-    run(sqlca, "INSERT INTO t (i, s) VALUES (2, ?)", {Value("")});
-    run(sqlca, "INSERT INTO t (i, s) VALUES (3, ?)", {Value(std::optional<std::string>())});
+    run(sqlca, "INSERT INTO t (i, s) VALUES (1, ?)", {SqlValue()});
+    run(sqlca, "INSERT INTO t (i, s) VALUES (2, ?)", {SqlValue("")});
+    run(sqlca, "INSERT INTO t (i, s) VALUES (3, ?)", {SqlValue(std::optional<std::string>())});
 
-    std::vector<Value> into;
+    std::vector<SqlValue> into;
     ASSERT_EQ(sqlca.select_into("SELECT s FROM t WHERE i = 1", {}, into), 0);
     EXPECT_TRUE(into.at(0).is_null());
     EXPECT_EQ(into.at(0).as_text(), std::nullopt);
     ASSERT_EQ(sqlca.select_into("SELECT s FROM t WHERE i = 2", {}, into), 0);
-    EXPECT_EQ(into.at(0).type(), Value::Type::Text);
+    EXPECT_EQ(into.at(0).type(), SqlValue::Type::Text);
     EXPECT_EQ(into.at(0).as_text(), "");
 
     ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t WHERE s IS NULL", {}, into), 0);
     EXPECT_EQ(into.at(0).as_integer(), 2);
-    ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t WHERE s = ?", {Value("")}, into), 0);
+    ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t WHERE s = ?", {SqlValue("")}, into), 0);
     EXPECT_EQ(into.at(0).as_integer(), 1);
 }
 
@@ -145,18 +145,18 @@ TEST_F(TransactionTest, HostileTextIsStoredVerbatim) {
     };
     for (std::size_t i = 0; i < hostile.size(); ++i)
         run(sqlca, "INSERT INTO report_setting (report_id, report_name) VALUES (?, ?)",
-            {Value(static_cast<int>(i)), Value(hostile[i])});
+            {SqlValue(static_cast<int>(i)), SqlValue(hostile[i])});
     ASSERT_EQ(sqlca.commit(), 0);
 
     for (std::size_t i = 0; i < hostile.size(); ++i) {
-        std::vector<Value> into;
+        std::vector<SqlValue> into;
         ASSERT_EQ(sqlca.select_into("SELECT report_name FROM report_setting WHERE report_id = ?",
-                                    {Value(static_cast<int>(i))}, into),
+                                    {SqlValue(static_cast<int>(i))}, into),
                   0);
         EXPECT_EQ(into.at(0).as_text(), hostile[i]) << i;
         // ... and the same text finds exactly its own row as a bound value.
         ASSERT_EQ(sqlca.select_into("SELECT report_id FROM report_setting WHERE report_name = ?",
-                                    {Value(hostile[i])}, into),
+                                    {SqlValue(hostile[i])}, into),
                   0)
             << i << ": " << sqlca.SQLErrText;
         EXPECT_EQ(into.at(0).as_integer(), static_cast<long long>(i));
@@ -170,19 +170,19 @@ TEST_F(TransactionTest, SelectIntoAnswersAsTheRunTimeDoes) {
     run(sqlca, "INSERT INTO t (i, s) VALUES (1, 'one'), (2, NULL), (3, 'three'), (3, 'again')");
     struct Case {
         const char* sql;
-        std::vector<Value> params;
+        std::vector<SqlValue> params;
         long code;
         long nrows;
-        std::vector<Value> into;  // expected afterwards; starts as {"before"}
+        std::vector<SqlValue> into;  // expected afterwards; starts as {"before"}
     } cases[] = {
-        {"SELECT s, i FROM t WHERE i = ?", {Value(1)}, 0, 1, {Value("one"), Value(1)}},
-        {"SELECT s FROM t WHERE i = :id", {Value(2)}, 0, 1, {Value()}},
-        {"SELECT s FROM t WHERE i = ?", {Value(9)}, 100, 0, {Value("before")}},
-        {"SELECT max(i) FROM t WHERE i > ?", {Value(9)}, 0, 1, {Value()}},
-        {"SELECT s FROM t WHERE i = ?", {Value(3)}, -1, 0, {Value("before")}},
+        {"SELECT s, i FROM t WHERE i = ?", {SqlValue(1)}, 0, 1, {SqlValue("one"), SqlValue(1)}},
+        {"SELECT s FROM t WHERE i = :id", {SqlValue(2)}, 0, 1, {SqlValue()}},
+        {"SELECT s FROM t WHERE i = ?", {SqlValue(9)}, 100, 0, {SqlValue("before")}},
+        {"SELECT max(i) FROM t WHERE i > ?", {SqlValue(9)}, 0, 1, {SqlValue()}},
+        {"SELECT s FROM t WHERE i = ?", {SqlValue(3)}, -1, 0, {SqlValue("before")}},
     };
     for (const auto& c : cases) {
-        std::vector<Value> into{Value("before")};
+        std::vector<SqlValue> into{SqlValue("before")};
         EXPECT_EQ(sqlca.select_into(c.sql, c.params, into), c.code) << c.sql;
         EXPECT_EQ(sqlca.SQLCode, c.code);
         EXPECT_EQ(sqlca.SQLNRows, c.nrows) << c.sql;
@@ -197,12 +197,12 @@ TEST_F(TransactionTest, SelectIntoAnswersAsTheRunTimeDoes) {
 TEST_F(TransactionTest, NextTemplateNumberStatement) {
     run(sqlca, "CREATE TABLE report_setting (report_id INTEGER, report_num INTEGER)");
     const char* next = "Select max ( report_num ) From report_setting Where report_id = ? ";
-    std::vector<Value> into;
-    ASSERT_EQ(sqlca.select_into(next, {Value(1)}, into), 0);
+    std::vector<SqlValue> into;
+    ASSERT_EQ(sqlca.select_into(next, {SqlValue(1)}, into), 0);
     EXPECT_TRUE(into.at(0).is_null());
-    for (int n : {1, 2, 5}) run(sqlca, "INSERT INTO report_setting VALUES (1, ?)", {Value(n)});
+    for (int n : {1, 2, 5}) run(sqlca, "INSERT INTO report_setting VALUES (1, ?)", {SqlValue(n)});
     run(sqlca, "INSERT INTO report_setting VALUES (2, 9)");
-    ASSERT_EQ(sqlca.select_into(next, {Value(1)}, into), 0);
+    ASSERT_EQ(sqlca.select_into(next, {SqlValue(1)}, into), 0);
     EXPECT_EQ(into.at(0).as_integer(), 5);
 }
 
@@ -231,13 +231,13 @@ TEST_F(TransactionTest, SQLNRowsCountsRowsOfTheLastStatementOnly) {
 TEST_F(TransactionTest, MalformedCallsRunNothing) {
     struct Case {
         const char* sql;
-        std::vector<Value> params;
+        std::vector<SqlValue> params;
         std::string text;
     } cases[] = {
         {"INSERT INTO t (i) VALUES (1); DROP TABLE t", {}, "Only one statement may be given"},
-        {"INSERT INTO t (i) VALUES (?); DELETE FROM t", {Value(1)}, "Only one statement may be given"},
-        {"INSERT INTO t (i, s) VALUES (?, ?)", {Value(1)}, "Statement takes 2 values, 1 given"},
-        {"INSERT INTO t (i) VALUES (1)", {Value(1)}, "Statement takes 0 values, 1 given"},
+        {"INSERT INTO t (i) VALUES (?); DELETE FROM t", {SqlValue(1)}, "Only one statement may be given"},
+        {"INSERT INTO t (i, s) VALUES (?, ?)", {SqlValue(1)}, "Statement takes 2 values, 1 given"},
+        {"INSERT INTO t (i) VALUES (1)", {SqlValue(1)}, "Statement takes 0 values, 1 given"},
         {"", {}, "No statement given"},
         {" ; ", {}, "No statement given"},
         {"INSERT INTO t VALUES (", {}, "incomplete input"},
@@ -258,7 +258,7 @@ TEST_F(TransactionTest, TrailingSemicolonAndCommentAreOneStatement) {
 
 TEST_F(TransactionTest, TransactionBeginsAtTheFirstStatement) {
     EXPECT_FALSE(sqlca.in_transaction());
-    std::vector<Value> into;
+    std::vector<SqlValue> into;
     ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t", {}, into), 0);
     EXPECT_TRUE(sqlca.in_transaction());  // a read begins it too
     ASSERT_EQ(sqlca.commit(), 0);
@@ -287,9 +287,9 @@ TEST_F(TransactionTest, RollbackUndoesEverythingSinceTheLastCommit) {
     // Nothing of it is left, seen from this connection and from a new one.
     ASSERT_EQ(sqlca.disconnect(), 0);
     auto fresh = other();
-    Rows rows;
+    SqlRows rows;
     ASSERT_EQ(fresh->query("SELECT i, s FROM t", {}, rows), 0);
-    EXPECT_EQ(rows.rows, (std::vector<std::vector<Value>>{{Value(1), Value()}}));
+    EXPECT_EQ(rows.rows, (std::vector<std::vector<SqlValue>>{{SqlValue(1), SqlValue()}}));
     EXPECT_EQ(fresh->execute("INSERT INTO later VALUES (1)"), -1);
     EXPECT_EQ(fresh->SQLErrText, "no such table: later");
 }
@@ -314,13 +314,25 @@ TEST_F(TransactionTest, DisconnectCommitsPendingWork) {
     EXPECT_EQ(count(*fresh, "t"), 2);
 }
 
+TEST_F(TransactionTest, DisconnectWhoseCommitFailsRollsBackAndCloses) {
+    auto reader = other();
+    EXPECT_EQ(count(*reader, "t"), 0);  // keeps a read lock
+    run(sqlca, "INSERT INTO t (i) VALUES (1)");
+    EXPECT_EQ(sqlca.disconnect(), -1);
+    EXPECT_EQ(sqlca.SQLDBCode, kBusy);
+    EXPECT_EQ(sqlca.SQLErrText, "database is locked");
+    EXPECT_FALSE(sqlca.connected());
+    ASSERT_EQ(reader->commit(), 0);
+    EXPECT_EQ(count(*reader, "t"), 0);
+}
+
 TEST_F(TransactionTest, LastInsertRowidKeysANewRow) {
     run(sqlca, "INSERT INTO t (i) VALUES (1)");
     run(sqlca, "INSERT INTO t (i) VALUES (1)");
     const auto key = sqlca.last_insert_rowid();
-    run(sqlca, "UPDATE t SET s = 'mine' WHERE rowid = ?", {Value(key)});
+    run(sqlca, "UPDATE t SET s = 'mine' WHERE rowid = ?", {SqlValue(key)});
     EXPECT_EQ(sqlca.SQLNRows, 1);
-    std::vector<Value> into;
+    std::vector<SqlValue> into;
     ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t WHERE s = 'mine'", {}, into), 0);
     EXPECT_EQ(into.at(0).as_integer(), 1);
 }
@@ -378,14 +390,14 @@ TEST_F(TransactionTest, MissingTableFailsEveryKindOfStatement) {
     run(*dropper, "DROP TABLE report_setting");
     ASSERT_EQ(dropper->commit(), 0);
 
-    std::vector<Value> into{Value("kept")};
-    Rows rows;
-    EXPECT_EQ(sqlca.execute("INSERT INTO report_setting VALUES (?)", {Value(1)}), -1);
+    std::vector<SqlValue> into{SqlValue("kept")};
+    SqlRows rows;
+    EXPECT_EQ(sqlca.execute("INSERT INTO report_setting VALUES (?)", {SqlValue(1)}), -1);
     EXPECT_EQ(sqlca.SQLDBCode, kError);
     EXPECT_EQ(sqlca.SQLErrText, "no such table: report_setting");
     EXPECT_EQ(sqlca.select_into("SELECT max(report_id) FROM report_setting", {}, into), -1);
     EXPECT_EQ(sqlca.SQLErrText, "no such table: report_setting");
-    EXPECT_EQ(into, std::vector<Value>{Value("kept")});
+    EXPECT_EQ(into, std::vector<SqlValue>{SqlValue("kept")});
     EXPECT_EQ(sqlca.query("SELECT * FROM report_setting", {}, rows), -1);
     EXPECT_EQ(sqlca.SQLErrText, "no such table: report_setting");
 }

@@ -1,4 +1,4 @@
-#include "runtime/sql/value.h"
+#include "runtime/sql/sql_value.h"
 
 #include <charconv>
 #include <cmath>
@@ -36,7 +36,7 @@ std::variant<std::int64_t, double> leading_number(const std::string& s) {
 
 }  // namespace
 
-std::optional<std::int64_t> Value::as_integer() const {
+std::optional<std::int64_t> SqlValue::as_integer() const {
     return std::visit(
         Overload{[](std::monostate) -> std::optional<std::int64_t> { return std::nullopt; },
                  [](std::int64_t i) -> std::optional<std::int64_t> { return i; },
@@ -49,7 +49,7 @@ std::optional<std::int64_t> Value::as_integer() const {
         v_);
 }
 
-std::optional<double> Value::as_real() const {
+std::optional<double> SqlValue::as_real() const {
     return std::visit(
         Overload{[](std::monostate) -> std::optional<double> { return std::nullopt; },
                  [](std::int64_t i) -> std::optional<double> { return static_cast<double>(i); },
@@ -61,7 +61,7 @@ std::optional<double> Value::as_real() const {
         v_);
 }
 
-std::optional<std::string> Value::as_text() const {
+std::optional<std::string> SqlValue::as_text() const {
     return std::visit(
         Overload{[](std::monostate) -> std::optional<std::string> { return std::nullopt; },
                  [](std::int64_t i) -> std::optional<std::string> { return std::to_string(i); },

@@ -11,28 +11,28 @@ namespace pb {
 
 // One value going into or coming out of the database: null, integer, real or
 // text. Null is its own state, never an empty text or a zero.
-class Value {
+class SqlValue {
 public:
     enum class Type { Null, Integer, Real, Text };
 
-    Value() = default;  // null
-    Value(std::nullopt_t) {}
+    SqlValue() = default;  // null
+    SqlValue(std::nullopt_t) {}
     template <std::integral T>
-    Value(T v) : v_(static_cast<std::int64_t>(v)) {}
+    SqlValue(T v) : v_(static_cast<std::int64_t>(v)) {}
     template <std::floating_point T>
-    Value(T v) : v_(static_cast<double>(v)) {}
-    Value(std::string v) : v_(std::move(v)) {}
-    Value(std::string_view v) : v_(std::string(v)) {}
-    Value(const char* v) {
+    SqlValue(T v) : v_(static_cast<double>(v)) {}
+    SqlValue(std::string v) : v_(std::move(v)) {}
+    SqlValue(std::string_view v) : v_(std::string(v)) {}
+    SqlValue(const char* v) {
         if (v) v_ = std::string(v);
     }
     // A script's nullable variable binds as it is: nullopt becomes null.
     template <class T>
-    Value(const std::optional<T>& v) {
-        if (v) *this = Value(*v);
+    SqlValue(const std::optional<T>& v) {
+        if (v) *this = SqlValue(*v);
     }
 
-    static Value null() { return {}; }
+    static SqlValue null() { return {}; }
 
     Type type() const { return static_cast<Type>(v_.index()); }
     bool is_null() const { return type() == Type::Null; }
@@ -44,7 +44,7 @@ public:
     std::optional<double> as_real() const;
     std::optional<std::string> as_text() const;
 
-    bool operator==(const Value&) const = default;
+    bool operator==(const SqlValue&) const = default;
 
 private:
     std::variant<std::monostate, std::int64_t, double, std::string> v_;
