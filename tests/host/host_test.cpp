@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 #include "host/gf_substr.h"
+#include "host/globals.h"
 #include "host/uo_button.h"
 #include "host/user_log.h"
 #include "host/w_main.h"
@@ -89,6 +93,26 @@ TEST_F(Host, UserLogRecordsEveryCall) {
   gf_userlog("报表", 6, "d_emp");
   gf_userlog("报表", 7, "横向");
   EXPECT_EQ(user_log(), (std::vector<UserLogEntry>{{"报表", 6, "d_emp"}, {"报表", 7, "横向"}}));
+}
+
+}  // namespace
+}  // namespace host
+
+namespace host {
+namespace {
+
+TEST(HostDatabase, ConnectsToTheNamedFileAndCreatesTheTemplateTables) {
+  std::string path = ::testing::TempDir() + "host_db_" + std::to_string(::getpid()) + ".db";
+  std::remove(path.c_str());
+  ASSERT_EQ(connect_database(path), 0) << sqlca.SQLErrText;
+  std::vector<pb::SqlValue> into;
+  EXPECT_EQ(sqlca.select_into("SELECT count(*) FROM report_setting", {}, into), 0) << sqlca.SQLErrText;
+  EXPECT_EQ(sqlca.select_into("SELECT count(*) FROM report_setting_column", {}, into), 0) << sqlca.SQLErrText;
+  sqlca.disconnect();
+  std::remove(path.c_str());
+  gs_apppath = "/opt/app";
+  EXPECT_EQ(default_database_path(), "/opt/app/printing.db");
+  gs_apppath.clear();
 }
 
 }  // namespace
