@@ -1,0 +1,111 @@
+// The logging library's stand-in: one record per call, the text as data.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/log_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_all(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// "YYYY-MM-DD HH:MM:SS"
+bool is_time_text(std::string_view s) {
+  const std::string_view shape = "dddd-dd-dd dd:dd:dd";
+  if (s.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (shape[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != shape[i]) return false;
+  }
+  return true;
+}
+
+class LogRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "log_record_test.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    platform::set_log_record_sink({});
+    platform::set_log_record_file({});
+    unsetenv("PRINTING_LOG_RECORD_FILE");
+    fs::remove_all(dir_);
+  }
+  fs::path dir_;
+};
+
+TEST_F(LogRecord, SinkReceivesEachTextExactlyAsPassed) {
+  std::vector<std::string> seen;
+  platform::set_log_record_sink([&](std::string_view text) { seen.emplace_back(text); });
+  platform::LogRecord_Write("**Printer : \xB7\xA2\xC6\xB1\xD2\xD1\xB4\xF2\xD3\xA1");
+  platform::LogRecord_Write("%s%n%d [COM1]");
+  platform::LogRecord_Write("");
+  platform::LogRecord_Write(nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"**Printer : \xB7\xA2\xC6\xB1\xD2\xD1\xB4\xF2\xD3\xA1", "%s%n%d [COM1]", "",
+                                            ""}));
+  EXPECT_FALSE(fs::exists(dir_ / "LogRecord.log"));
+}
+
+TEST_F(LogRecord, FileGetsOneStampedLinePerRecordAppended) {
+  const fs::path file = dir_ / "records.log";
+  std::ofstream(file, std::ios::binary) << "earlier\n";
+  platform::set_log_record_file(file);
+  EXPECT_EQ(platform::log_record_file(), file);
+  EXPECT_EQ(platform::LogRecord_Write("first %s"), 1);
+  EXPECT_EQ(platform::LogRecord_Write("\xB4\xF2\xD3\xA1"), 1);
+
+  const std::string text = read_all(file);
+  ASSERT_EQ(text.size(), 8u + (20 + 9) + (20 + 5)) << text;
+  EXPECT_EQ(text.substr(0, 8), "earlier\n");
+  EXPECT_TRUE(is_time_text(text.substr(8, 19))) << text;
+  EXPECT_EQ(text.substr(27, 10), " first %s\n");
+  EXPECT_TRUE(is_time_text(text.substr(37, 19))) << text;
+  EXPECT_EQ(text.substr(56), " \xB4\xF2\xD3\xA1\n");
+}
+
+TEST_F(LogRecord, FileComesFromSettingThenEnvironmentThenCurrentDirectory) {
+  EXPECT_EQ(platform::log_record_file(), fs::path("LogRecord.log"));
+
+  const fs::path from_env = dir_ / "env.log";
+  setenv("PRINTING_LOG_RECORD_FILE", from_env.c_str(), 1);
+  EXPECT_EQ(platform::log_record_file(), from_env);
+  platform::LogRecord_Write("via environment");
+  EXPECT_NE(read_all(from_env).find("via environment\n"), std::string::npos);
+
+  const fs::path fixed = dir_ / "fixed.log";
+  platform::set_log_record_file(fixed);
+  EXPECT_EQ(platform::log_record_file(), fixed);
+  platform::set_log_record_file({});
+  EXPECT_EQ(platform::log_record_file(), from_env);
+}
+
+TEST_F(LogRecord, UnwritableFileAnswersZero) {
+  platform::set_log_record_file(dir_ / "no" / "such" / "dir" / "records.log");
+  EXPECT_EQ(platform::LogRecord_Write("lost"), 0);
+}
+
+TEST_F(LogRecord, SettingASinkHandsBackThePreviousOne) {
+  int first = 0;
+  int second = 0;
+  platform::set_log_record_sink([&](std::string_view) { ++first; });
+  platform::LogRecordSink previous = platform::set_log_record_sink([&](std::string_view) { ++second; });
+  platform::LogRecord_Write("x");
+  ASSERT_TRUE(previous);
+  previous("y");
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+}
+
+}  // namespace
