@@ -1,6 +1,7 @@
 #include "tollbill/bill_layout.h"
 
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "tollbill/gbk.h"
@@ -61,7 +62,9 @@ std::string compose_bill(const Bill& bill, std::string_view time_text) {
   PutCentered(line1, bill.station2, 11, 21);
   PutCentered(line1, vehicle_class_text(bill.vehicle_class), 23, 29);
   PutCentered(line1, bill.code, 31, 39);
-  PutCentered(line2, std::to_string(bill.amount), 1, 14);
+  char amount[16];
+  const int n = std::snprintf(amount, sizeof amount, "%d", bill.amount);
+  PutCentered(line2, std::string_view(amount, n > 0 ? static_cast<std::size_t>(n) : 0), 1, 14);
   PutCentered(line2, time_text, 15, 39);
   PutCentered(line3, bill.remark, 8, 39);
 

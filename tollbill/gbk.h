@@ -6,8 +6,8 @@
 
 namespace tollbill {
 
-// Converts UTF-8 text to GBK bytes with glibc's iconv; throws std::runtime_error when
-// the text has no GBK form or the converter is missing.
+// Converts UTF-8 text to GBK bytes with the platform's iconv converter; throws
+// std::runtime_error when the text has no GBK form or the converter is missing.
 std::string to_gbk(std::string_view utf8);
 
 // GBK bytes back to UTF-8, for showing what a printer received; throws like to_gbk.
