@@ -198,9 +198,12 @@ public:
                 if (t.read_interval == Timeouts::no_interval) break;
                 continue;
             }
-            if (r == 0) break;  // the other end is gone: nothing more will come
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK) return {Status::from_errno(path_ + ": read", errno), got};
+            // A terminal in raw mode with VMIN = VTIME = 0 answers 0 when nothing is there;
+            // anything else answers 0 at its end.
+            if (r == 0 && dev_ != Device::tty) break;
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return {Status::from_errno(path_ + ": read", errno), got};
             if (at_once) break;
             int wait = remaining_ms(total);
             if (got > 0 && t.read_interval != 0 && t.read_interval != Timeouts::no_interval) {
@@ -212,6 +215,8 @@ public:
             const int pr = ::poll(&pfd, 1, wait);
             if (pr < 0 && errno != EINTR) return {Status::from_errno(path_ + ": poll", errno), got};
             if (pr == 0) break;
+            if (pr > 0 && (pfd.revents & POLLIN) == 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+                break;  // the line is gone: nothing more will come
         }
         return {Status::success(), got};
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,22 @@ TEST_F(PtyPort, PurgeDropsUnreadInput) {
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.count, 1u);
     EXPECT_EQ(c, 'Z');
+}
+
+TEST_F(PtyPort, ReadWaitsForBytesThatComeLater) {
+    auto port = sys->open_port("COM1");
+    ASSERT_TRUE(port.ok());
+    ASSERT_TRUE((*port)->set_timeouts({10, 0, 10000, 0, 0}).ok());
+    std::thread answer([&] {
+        platform::LinuxSystem().sleep_ms(50);
+        pty->write("R");
+    });
+    char c = 0;
+    const auto r = (*port)->read(&c, 1);
+    answer.join();
+    EXPECT_TRUE(r.ok());
+    ASSERT_EQ(r.count, 1u);
+    EXPECT_EQ(c, 'R');
 }
 
 TEST_F(PtyPort, ReadThatTimesOutAnswersNoBytesWithoutError) {
