@@ -1,0 +1,497 @@
+#include "runtime/dw/definition.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "runtime/builtins.h"
+#include "runtime/dw/property_store.h"
+#include "runtime/object.h"
+
+#ifndef PRINTING_DATAWINDOWS_DIR
+#define PRINTING_DATAWINDOWS_DIR "datawindows"
+#endif
+
+namespace pb::dw {
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+bool ieq(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
+
+[[noreturn]] void bad(const std::string& where, const std::string& what) {
+  throw DefinitionError(where + ": " + what);
+}
+
+std::string scalar_text(const json& v, const std::string& where) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "1" : "0";
+  if (v.is_number_integer()) return std::to_string(v.get<long long>());
+  if (v.is_number_unsigned()) return std::to_string(v.get<unsigned long long>());
+  if (v.is_number_float()) return number_string(v.get<double>());
+  bad(where, "a property value must be a text, a number or true/false");
+}
+
+// Nested objects become dotted keys: {"font": {"face": "Arial"}} is "font.face".
+void flatten(const json& obj, const std::string& prefix, PropertyMap& out, const std::string& where) {
+  for (auto it = obj.begin(); it != obj.end(); ++it) {
+    std::string key = prefix.empty() ? lower_ascii(it.key()) : prefix + "." + lower_ascii(it.key());
+    if (it.value().is_null()) continue;
+    if (it.value().is_object()) {
+      flatten(it.value(), key, out, where);
+      continue;
+    }
+    out[key] = scalar_text(it.value(), where + "." + key);
+  }
+}
+
+std::string get_string(const json& obj, const char* key, const std::string& where, bool required) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) {
+    if (required) bad(where, std::string("\"") + key + "\" is missing");
+    return {};
+  }
+  if (!it->is_string()) bad(where, std::string("\"") + key + "\" must be a text");
+  return it->get<std::string>();
+}
+
+bool get_bool(const json& obj, const char* key, bool fallback, const std::string& where) {
+  auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return fallback;
+  if (!it->is_boolean()) bad(where, std::string("\"") + key + "\" must be true or false");
+  return it->get<bool>();
+}
+
+void check_identifier(const std::string& name, const std::string& where) {
+  if (!valid_identifier(name)) bad(where, "\"" + name + "\" is not a valid name");
+}
+
+void normalize_props(PropertyMap& props, const std::function<const PropSpec*(std::string_view)>& spec_of,
+                     const std::string& where) {
+  for (auto& [key, value] : props) {
+    const PropSpec* s = spec_of(key);
+    if (!s) continue;  // kept as text
+    if (s->kind == PropKind::ReadOnly) {
+      if (!isnumber(value)) bad(where + "." + key, "must be a number");
+      continue;
+    }
+    std::string why;
+    auto kept = normalize(*s, value, &why);
+    if (!kept) bad(where + "." + key, why);
+    value = std::move(*kept);
+  }
+}
+
+const std::set<std::string, std::less<>> kObjectTypes = {"column",  "compute",   "text",    "report",
+                                                         "picture", "line",      "rectangle", "ellipse",
+                                                         "roundrectangle", "groupbox", "button"};
+
+BandDef parse_band(const std::string& name, const json& j, const std::string& where) {
+  BandDef b;
+  b.name = name;
+  if (!j.is_object()) bad(where, "a band must be an object");
+  flatten(j, "", b.props, where);
+  normalize_props(
+      b.props,
+      [](std::string_view key) -> const PropSpec* {
+        static const PropSpec height{PropKind::Int, "0", 0, 1e9};
+        static const PropSpec color{PropKind::Color, "536870912"};
+        if (key == "height") return &height;
+        if (key == "color") return &color;
+        return nullptr;
+      },
+      where);
+  return b;
+}
+
+std::vector<std::string> search_dirs_storage;
+std::map<std::string, std::string, std::less<>>& memory_definitions() {
+  static std::map<std::string, std::string, std::less<>> m;
+  return m;
+}
+
+std::optional<std::string> read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::optional<fs::path> find_file(const std::string& dir, std::string_view name) {
+  std::error_code ec;
+  fs::path exact = fs::path(dir) / (std::string(name) + ".json");
+  if (fs::is_regular_file(exact, ec)) return exact;
+  std::string wanted = lower_ascii(name) + ".json";
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    if (lower_ascii(it->path().filename().string()) == wanted) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool valid_identifier(std::string_view s) {
+  if (s.empty() || s.size() > 128) return false;
+  auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!start(s[0])) return false;
+  return std::all_of(s.begin(), s.end(), [&](char c) { return start(c) || (c >= '0' && c <= '9'); });
+}
+
+bool ColumnDef::numeric() const {
+  std::string t = lower_ascii(type);
+  for (std::string_view p : {"long", "int", "ulong", "number", "decimal", "real", "double"})
+    if (t.compare(0, p.size(), p) == 0) return true;
+  return false;
+}
+
+bool ColumnDef::whole_number() const {
+  std::string t = lower_ascii(type);
+  for (std::string_view p : {"long", "int", "ulong"})
+    if (t.compare(0, p.size(), p) == 0) return true;
+  return false;
+}
+
+ObjectDef* Definition::find_object(std::string_view n) {
+  for (auto& o : objects)
+    if (ieq(o.name, n)) return &o;
+  return nullptr;
+}
+const ObjectDef* Definition::find_object(std::string_view n) const {
+  return const_cast<Definition*>(this)->find_object(n);
+}
+int Definition::column_index(std::string_view n) const {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (ieq(columns[i].name, n)) return static_cast<int>(i);
+  return -1;
+}
+BandDef* Definition::find_band(std::string_view n) {
+  for (auto& b : bands)
+    if (ieq(b.name, n)) return &b;
+  return nullptr;
+}
+const BandDef* Definition::find_band(std::string_view n) const { return const_cast<Definition*>(this)->find_band(n); }
+double Definition::band_height(std::string_view n) const {
+  const BandDef* b = find_band(n);
+  if (!b) return 0;
+  auto it = b->props.find("height");
+  return it == b->props.end() ? 0 : to_double_value(it->second);
+}
+std::string Definition::prop(std::string_view key, std::string_view fallback) const {
+  auto it = props.find(key);
+  if (it != props.end()) return it->second;
+  if (const PropSpec* s = datawindow_property(key)) return std::string(s->default_value);
+  return std::string(fallback);
+}
+int Definition::units() const { return static_cast<int>(to_long_value(prop("units", "0"))); }
+
+Definition parse_definition(std::string_view json_text, std::string_view name) {
+  json j;
+  try {
+    j = json::parse(json_text);
+  } catch (const json::exception& e) {
+    throw DefinitionError(std::string(name) + ": " + e.what());
+  }
+  if (!j.is_object()) bad(std::string(name), "a definition must be a JSON object");
+  Definition d;
+  d.name = get_string(j, "name", std::string(name), false);
+  if (d.name.empty()) d.name = std::string(name);
+  const std::string where = d.name.empty() ? std::string("definition") : d.name;
+
+  // DataWindow-level properties: every key that is not one of the structural ones.
+  static const std::set<std::string, std::less<>> structural = {"name", "bands", "groups", "columns",
+                                                               "table", "objects"};
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (structural.count(it.key()) || it.key().empty() || it.key()[0] == '$') continue;
+    std::string key = lower_ascii(it.key());
+    if (it.value().is_null()) continue;
+    if (it.value().is_object()) flatten(it.value(), key, d.props, where);
+    else d.props[key] = scalar_text(it.value(), where + "." + key);
+  }
+  normalize_props(d.props, [](std::string_view k) { return datawindow_property(k); }, where);
+
+  // Bands, in the order the engine prints them.
+  json bands = j.value("bands", json::object());
+  if (!bands.is_object()) bad(where, "\"bands\" must be an object");
+  for (auto it = bands.begin(); it != bands.end(); ++it) {
+    static const std::set<std::string, std::less<>> known = {"header", "detail", "footer", "summary"};
+    if (!known.count(lower_ascii(it.key())))
+      bad(where, "unknown band \"" + it.key() + "\" (group bands belong to \"groups\")");
+  }
+  auto band = [&](const char* n) {
+    auto it = bands.find(n);
+    return it == bands.end() ? BandDef{n, {}} : parse_band(n, *it, where + ".bands." + n);
+  };
+  std::vector<BandDef> group_headers, group_trailers;
+  json groups = j.value("groups", json::array());
+  if (!groups.is_array()) bad(where, "\"groups\" must be a list");
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const json& gj = groups[g];
+    std::string gw = where + ".groups[" + std::to_string(g) + "]";
+    if (!gj.is_object()) bad(gw, "a group must be an object");
+    GroupDef gd;
+    json by = gj.value("by", json::array());
+    if (!by.is_array() || by.empty()) bad(gw, "\"by\" must list one column or more");
+    for (auto& c : by) {
+      if (!c.is_string()) bad(gw, "\"by\" must list column names");
+      gd.by.push_back(c.get<std::string>());
+    }
+    gd.newpage = get_bool(gj, "newpage", false, gw);
+    std::string n = std::to_string(g + 1);
+    group_headers.push_back(gj.contains("header") ? parse_band("header." + n, gj["header"], gw + ".header")
+                                                  : BandDef{"header." + n, {}});
+    group_trailers.push_back(gj.contains("trailer") ? parse_band("trailer." + n, gj["trailer"], gw + ".trailer")
+                                                    : BandDef{"trailer." + n, {}});
+    d.groups.push_back(std::move(gd));
+  }
+  d.bands.push_back(band("header"));
+  for (auto& b : group_headers) d.bands.push_back(std::move(b));
+  d.bands.push_back(band("detail"));
+  for (auto it = group_trailers.rbegin(); it != group_trailers.rend(); ++it) d.bands.push_back(std::move(*it));
+  d.bands.push_back(band("summary"));
+  d.bands.push_back(band("footer"));
+
+  // Columns.
+  json cols = j.value("columns", json::array());
+  if (!cols.is_array()) bad(where, "\"columns\" must be a list");
+  for (std::size_t i = 0; i < cols.size(); ++i) {
+    const json& cj = cols[i];
+    std::string cw = where + ".columns[" + std::to_string(i) + "]";
+    if (!cj.is_object()) bad(cw, "a column must be an object");
+    ColumnDef c;
+    c.name = get_string(cj, "name", cw, true);
+    check_identifier(c.name, cw);
+    if (d.column_index(c.name) >= 0) bad(cw, "column \"" + c.name + "\" is defined twice");
+    c.type = get_string(cj, "type", cw, true);
+    c.dbname = get_string(cj, "dbname", cw, false);
+    if (c.dbname.empty()) c.dbname = c.name;
+    check_identifier(c.dbname, cw);
+    c.key = get_bool(cj, "key", false, cw);
+    c.update = get_bool(cj, "update", true, cw);
+    if (auto it = cj.find("initial"); it != cj.end() && !it->is_null()) c.initial = scalar_text(*it, cw + ".initial");
+    d.columns.push_back(std::move(c));
+  }
+  for (auto& g : d.groups)
+    for (auto& c : g.by)
+      if (d.column_index(c) < 0) bad(where, "group column \"" + c + "\" is not a column");
+
+  // Objects.
+  json objs = j.value("objects", json::array());
+  if (!objs.is_array()) bad(where, "\"objects\" must be a list");
+  for (std::size_t i = 0; i < objs.size(); ++i) {
+    const json& oj = objs[i];
+    std::string ow = where + ".objects[" + std::to_string(i) + "]";
+    if (!oj.is_object()) bad(ow, "an object must be an object");
+    ObjectDef o;
+    o.name = get_string(oj, "name", ow, true);
+    check_identifier(o.name, ow);
+    ow = where + "." + o.name;
+    if (d.find_object(o.name)) bad(ow, "object \"" + o.name + "\" is defined twice");
+    o.type = lower_ascii(get_string(oj, "type", ow, true));
+    if (!kObjectTypes.count(o.type)) bad(ow, "unknown object type \"" + o.type + "\"");
+    o.band = get_string(oj, "band", ow, true);
+    if (!d.find_band(o.band) && !ieq(o.band, "foreground") && !ieq(o.band, "background"))
+      bad(ow, "unknown band \"" + o.band + "\"");
+    if (const BandDef* b = d.find_band(o.band)) o.band = b->name;
+    else o.band = lower_ascii(o.band);
+    if (o.type == "column" && d.column_index(o.name) < 0) bad(ow, "a column object must name a column");
+    json rest = json::object();
+    for (auto it = oj.begin(); it != oj.end(); ++it)
+      if (it.key() != "name" && it.key() != "type" && it.key() != "band") rest[it.key()] = it.value();
+    flatten(rest, "", o.props, ow);
+    for (auto& [k, v] : o.props) {
+      (void)v;
+      if (k == "id" || k == "coltype" || k == "dbname") bad(ow + "." + k, "is given by the column");
+    }
+    const std::string type = o.type;
+    normalize_props(o.props, [&](std::string_view k) { return object_property(type, k); }, ow);
+    d.objects.push_back(std::move(o));
+  }
+
+  // Database side.
+  if (auto it = j.find("table"); it != j.end() && !it->is_null()) {
+    const json& tj = *it;
+    std::string tw = where + ".table";
+    if (!tj.is_object()) bad(tw, "\"table\" must be an object");
+    TableDef t;
+    t.name = get_string(tj, "name", tw, true);
+    check_identifier(t.name, tw);
+    auto key = tj.find("key");
+    if (key == tj.end() || (key->is_string() && ieq(key->get<std::string>(), "rowid"))) {
+      t.rowid_key = true;
+    } else if (key->is_array()) {
+      t.rowid_key = false;
+      for (auto& k : *key) {
+        if (!k.is_string()) bad(tw, "\"key\" lists column names");
+        int ci = d.column_index(k.get<std::string>());
+        if (ci < 0) bad(tw, "key column \"" + k.get<std::string>() + "\" is not a column");
+        d.columns[static_cast<std::size_t>(ci)].key = true;
+      }
+    } else {
+      bad(tw, "\"key\" must be \"rowid\" or a list of columns");
+    }
+    for (auto& a : tj.value("arguments", json::array())) {
+      if (!a.is_object()) bad(tw, "an argument must be an object");
+      TableArgument arg{get_string(a, "name", tw, true), get_string(a, "type", tw, false)};
+      check_identifier(arg.name, tw);
+      if (arg.type.empty()) arg.type = "string";
+      t.arguments.push_back(std::move(arg));
+    }
+    for (auto& w : tj.value("where", json::array())) {
+      if (!w.is_object()) bad(tw, "a where term must be an object");
+      std::string col = get_string(w, "column", tw, true), arg = get_string(w, "argument", tw, true);
+      check_identifier(col, tw);
+      if (std::none_of(t.arguments.begin(), t.arguments.end(), [&](auto& a) { return ieq(a.name, arg); }))
+        bad(tw, "where names the unknown argument \"" + arg + "\"");
+      t.where.emplace_back(col, arg);
+    }
+    for (auto& o : tj.value("order", json::array())) {
+      if (!o.is_string()) bad(tw, "\"order\" lists column names");
+      std::string term = o.get<std::string>();
+      std::string colname = term.substr(0, term.find(' '));
+      std::string dir = term.size() > colname.size() ? lower_ascii(trim(term.substr(colname.size()))) : "";
+      check_identifier(colname, tw);
+      if (!dir.empty() && dir != "asc" && dir != "desc") bad(tw, "bad order term \"" + term + "\"");
+      t.order.push_back(term);
+    }
+    d.table = std::move(t);
+  }
+  return d;
+}
+
+std::string to_json(const Definition& d) {
+  json j;
+  j["name"] = d.name;
+  for (auto& [k, v] : d.props) j[k] = v;
+  json bands = json::object();
+  for (auto& b : d.bands) {
+    if (b.name.find('.') != std::string::npos) continue;
+    json bj = json::object();
+    for (auto& [k, v] : b.props) bj[k] = v;
+    bands[b.name] = bj;
+  }
+  j["bands"] = bands;
+  json groups = json::array();
+  for (std::size_t g = 0; g < d.groups.size(); ++g) {
+    json gj;
+    gj["by"] = d.groups[g].by;
+    gj["newpage"] = d.groups[g].newpage;
+    std::string n = std::to_string(g + 1);
+    for (const char* kind : {"header", "trailer"}) {
+      json bj = json::object();
+      if (const BandDef* b = d.find_band(std::string(kind) + "." + n))
+        for (auto& [k, v] : b->props) bj[k] = v;
+      gj[kind] = bj;
+    }
+    groups.push_back(gj);
+  }
+  j["groups"] = groups;
+  json cols = json::array();
+  for (auto& c : d.columns) {
+    json cj;
+    cj["name"] = c.name;
+    cj["type"] = c.type;
+    cj["dbname"] = c.dbname;
+    cj["key"] = c.key;
+    cj["update"] = c.update;
+    if (c.initial) cj["initial"] = *c.initial;
+    cols.push_back(cj);
+  }
+  j["columns"] = cols;
+  json objs = json::array();
+  for (auto& o : d.objects) {
+    json oj;
+    oj["name"] = o.name;
+    oj["type"] = o.type;
+    oj["band"] = o.band;
+    for (auto& [k, v] : o.props) oj[k] = v;
+    objs.push_back(oj);
+  }
+  j["objects"] = objs;
+  if (d.table) {
+    json tj;
+    tj["name"] = d.table->name;
+    if (d.table->rowid_key) {
+      tj["key"] = "rowid";
+    } else {
+      json keys = json::array();
+      for (auto& c : d.columns)
+        if (c.key) keys.push_back(c.name);
+      tj["key"] = keys;
+    }
+    json args = json::array();
+    for (auto& a : d.table->arguments) args.push_back({{"name", a.name}, {"type", a.type}});
+    tj["arguments"] = args;
+    json where = json::array();
+    for (auto& [c, a] : d.table->where) where.push_back({{"column", c}, {"argument", a}});
+    tj["where"] = where;
+    tj["order"] = d.table->order;
+    j["table"] = tj;
+  }
+  return j.dump(1);
+}
+
+std::string library_directory() {
+  if (const char* env = std::getenv("PRINTING_DATAWINDOWS"); env && *env) return env;
+  return PRINTING_DATAWINDOWS_DIR;
+}
+
+void add_search_directory(std::string dir) {
+  remove_search_directory(dir);
+  search_dirs_storage.insert(search_dirs_storage.begin(), std::move(dir));
+}
+
+void remove_search_directory(std::string_view dir) {
+  search_dirs_storage.erase(std::remove(search_dirs_storage.begin(), search_dirs_storage.end(), dir),
+                            search_dirs_storage.end());
+}
+
+void clear_search_directories() { search_dirs_storage.clear(); }
+
+std::vector<std::string> search_directories() {
+  std::vector<std::string> out = search_dirs_storage;
+  out.push_back(library_directory());
+  return out;
+}
+
+void define(std::string name, std::string json_text) {
+  memory_definitions()[lower_ascii(name)] = std::move(json_text);
+}
+
+void undefine(std::string_view name) { memory_definitions().erase(lower_ascii(name)); }
+
+std::optional<Definition> load_definition(std::string_view dataobject, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<Definition> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  if (!valid_identifier(dataobject)) return fail("\"" + std::string(dataobject) + "\" is not a DataObject name");
+  try {
+    for (const std::string& dir : search_directories()) {
+      auto path = find_file(dir, dataobject);
+      if (!path) continue;
+      auto text = read_file(*path);
+      if (!text) return fail("cannot read " + path->string());
+      Definition d = parse_definition(*text, dataobject);
+      d.name = std::string(dataobject);
+      return d;
+    }
+    auto& mem = memory_definitions();
+    if (auto it = mem.find(lower_ascii(dataobject)); it != mem.end()) {
+      Definition d = parse_definition(it->second, dataobject);
+      d.name = std::string(dataobject);
+      return d;
+    }
+  } catch (const DefinitionError& e) {
+    return fail(e.what());
+  }
+  return fail("DataObject \"" + std::string(dataobject) + "\" not found");
+}
+
+}  // namespace pb::dw

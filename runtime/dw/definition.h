@@ -1,0 +1,117 @@
+#pragma once
+// DataWindow object definitions: the in-memory form of a datawindows/*.json file and the lookup path
+// that finds one by its DataObject name. datawindows/README.md documents the file format.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pb::dw {
+
+// Properties are kept as the text describe answers, under lower-case dotted keys ("font.face").
+using PropertyMap = std::map<std::string, std::string, std::less<>>;
+
+struct ColumnDef {
+  std::string name;    // as written; lookups ignore case
+  std::string type;    // "char(40)", "string", "long", "int", "number", "decimal(2)", "real", "date" …
+  std::string dbname;  // the table's column (defaults to name)
+  bool key = false;    // part of the update key when the table is not keyed by rowid
+  bool update = true;  // written by update()
+  std::optional<std::string> initial;  // value of an inserted row (null when absent)
+
+  // Numbers: long/int/integer/ulong (whole) and number/decimal/real/double (fractional).
+  bool numeric() const;
+  bool whole_number() const;
+};
+
+// header, detail, footer, summary, and per group "header.N" / "trailer.N" (N from 1).
+struct BandDef {
+  std::string name;
+  PropertyMap props;  // "height", "color"
+};
+
+struct GroupDef {
+  std::vector<std::string> by;  // columns whose change starts a new group
+  bool newpage = false;         // each group starts on a new page
+};
+
+struct ObjectDef {
+  std::string name;
+  std::string type;  // column, compute, text, report, picture, line, rectangle, ellipse, groupbox, button
+  std::string band;  // a band name, or "foreground"/"background" for the page layers
+  PropertyMap props;
+};
+
+struct TableArgument {
+  std::string name;
+  std::string type;  // "number" or "string"
+};
+
+// The database side of a database-backed object.
+struct TableDef {
+  std::string name;
+  std::vector<TableArgument> arguments;
+  // WHERE column = :argument, joined with AND, in this order.
+  std::vector<std::pair<std::string, std::string>> where;
+  // ORDER BY terms: "rowid" or a column's dbname, each optionally followed by " desc".
+  std::vector<std::string> order;
+  // true: rows are keyed by SQLite's rowid (tables without a unique key); false: by the key columns.
+  bool rowid_key = true;
+};
+
+struct Definition {
+  std::string name;  // the DataObject name
+  // DataWindow-level properties: "units", "processing", "color", "print.orientation", "print.margin.left" …
+  PropertyMap props;
+  std::vector<BandDef> bands;
+  std::vector<GroupDef> groups;
+  std::vector<ColumnDef> columns;
+  std::vector<ObjectDef> objects;
+  std::optional<TableDef> table;
+
+  ObjectDef* find_object(std::string_view name);
+  const ObjectDef* find_object(std::string_view name) const;
+  // Column position from 0, or -1.
+  int column_index(std::string_view name) const;
+  BandDef* find_band(std::string_view name);
+  const BandDef* find_band(std::string_view name) const;
+  // A band's height in the object's units (0 when the band is absent).
+  double band_height(std::string_view name) const;
+  std::string prop(std::string_view key, std::string_view fallback = {}) const;
+  int units() const;
+  bool composite() const { return prop("processing") == "5"; }
+};
+
+class DefinitionError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Parses a definition file's text. `name` is used when the file names none. Throws DefinitionError.
+Definition parse_definition(std::string_view json_text, std::string_view name = {});
+// The same format back, with properties as flat dotted keys: parse_definition(to_json(d)) == d.
+std::string to_json(const Definition& d);
+
+// Finds <dataobject>.json (the name without regard to case) in the search directories, then among the
+// definitions given with define(). nullopt with a reason in *error when there is none or it is malformed.
+std::optional<Definition> load_definition(std::string_view dataobject, std::string* error = nullptr);
+
+// The library's own datawindows/ folder (a build setting; the environment variable PRINTING_DATAWINDOWS
+// overrides it).
+std::string library_directory();
+// Directories a test or example adds; searched before the library's, the last added first.
+void add_search_directory(std::string dir);
+void remove_search_directory(std::string_view dir);
+void clear_search_directories();
+std::vector<std::string> search_directories();
+// In-memory definitions (generated reports, benchmarks): found when no file has the name.
+void define(std::string name, std::string json_text);
+void undefine(std::string_view name);
+
+// The engine's identifier rule for object, column, table and argument names.
+bool valid_identifier(std::string_view s);
+
+}  // namespace pb::dw

@@ -1,0 +1,74 @@
+#pragma once
+// Private: the state behind a DataWindowBase, shared by the files of the engine.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/definition.h"
+#include "runtime/dw/pagination.h"
+#include "runtime/dw/row_buffer.h"
+
+namespace pb::dw {
+
+struct EngineState {
+  explicit EngineState(DataWindowBase& o);
+
+  DataWindowBase& owner;
+  std::string dataobject;
+  Definition def;
+  std::uint64_t def_version = 1;
+  std::shared_ptr<RowData> rows;
+  Ref<PowerObject> primary;                  // set on a secondary
+  std::vector<Ref<PowerObject>> secondaries;  // set on a primary
+  long current_row = 0;
+  long page = 1;
+  Transaction* transaction = nullptr;
+  bool redraw = true;
+  // Nested reports by their report object's name.
+  std::vector<std::pair<std::string, std::unique_ptr<DataWindowChild>>> children;
+  std::string last_error;
+
+  // The pagination model, rebuilt when what it depends on has changed.
+  struct ModelKey {
+    std::uint64_t def_version = 0, rows_version = 0;
+    const void* rows = nullptr;
+    std::uint64_t child_def_version = 0, child_rows_version = 0;
+    const void* child_rows = nullptr;
+    bool operator==(const ModelKey&) const = default;
+  };
+  mutable std::unique_ptr<PageModel> model;
+  mutable ModelKey model_key;
+
+  // Installs a definition (a copy the control owns): fresh rows, fresh nested reports.
+  void install(Definition d, std::string name);
+  void changed() { ++def_version; }
+  // The nested report that a composite pages by, and its report object; null when there is none.
+  EngineState* pager_child() const;
+  const ObjectDef* pager_object() const;
+  const PageModel& page_model() const;
+  long pager_rows() const;
+  // Loads (or empties, for "") a nested report's definition into its child.
+  void load_child(const std::string& object, Definition d, const std::string& name);
+  DataWindowChild* child(std::string_view object) const;
+  void rebuild_children();
+
+  // Sharing.
+  static EngineState* of(const Ref<PowerObject>& r);
+  void end_sharing();
+  void detach_from_primary();
+  void give_own_rows();
+
+  // Errors.
+  int fail(std::string why);
+};
+
+Definition empty_definition();
+
+// The database bridge (db_bridge.cpp).
+long retrieve_rows(EngineState& s, const Args& arguments);
+int update_rows(EngineState& s, bool resetflag);
+
+}  // namespace pb::dw

@@ -1,0 +1,538 @@
+#include "runtime/dw/property_store.h"
+
+#include <cmath>
+#include <map>
+
+#include "runtime/builtins.h"
+#include "runtime/dw/expression.h"
+#include "runtime/dw/quote.h"
+#include "runtime/object.h"
+
+namespace pb::dw {
+namespace {
+
+using Specs = std::map<std::string, PropSpec, std::less<>>;
+
+const Specs& common_specs() {
+  static const Specs s = {
+      {"x", {PropKind::Int, "0"}},          {"y", {PropKind::Int, "0"}},
+      {"width", {PropKind::Int, "0"}},      {"height", {PropKind::Int, "0"}},
+      {"visible", {PropKind::Visible, "1"}}, {"tag", {PropKind::Text, ""}},
+      {"border", {PropKind::Int, "0", 0, 6}}, {"moveable", {PropKind::Int, "0", 0, 1}},
+      {"resizeable", {PropKind::Int, "0", 0, 1}},
+  };
+  return s;
+}
+
+const Specs& font_specs() {
+  static const Specs s = {
+      {"font.face", {PropKind::Text, "Arial"}},
+      {"font.height", {PropKind::Int, "-10", -32768, 32767}},
+      {"font.weight", {PropKind::Int, "400", 0, 1000}},
+      {"font.italic", {PropKind::Int, "0", 0, 1}},
+      {"font.underline", {PropKind::Int, "0", 0, 1}},
+      {"font.strikethrough", {PropKind::Int, "0", 0, 1}},
+      {"font.family", {PropKind::Int, "2", 0, 5}},
+      {"font.pitch", {PropKind::Int, "2", 0, 2}},
+      {"font.charset", {PropKind::Int, "0", 0, 255}},
+      {"color", {PropKind::Color, "0"}},
+      {"background.color", {PropKind::Color, "536870912"}},
+      {"background.mode", {PropKind::Int, "1", 0, 2}},
+      {"alignment", {PropKind::Int, "0", 0, 3}},
+  };
+  return s;
+}
+
+const Specs& type_specs(std::string_view type) {
+  static const std::map<std::string, Specs, std::less<>> by_type = {
+      {"text", {{"text", {PropKind::Text, ""}}}},
+      {"groupbox", {{"text", {PropKind::Text, ""}}}},
+      {"button", {{"text", {PropKind::Text, ""}}}},
+      {"column", {{"format", {PropKind::Text, "[general]"}}, {"edit.limit", {PropKind::Int, "0", 0, 32767}}}},
+      {"compute", {{"expression", {PropKind::Expression, ""}}, {"format", {PropKind::Text, "[general]"}}}},
+      {"report", {{"dataobject", {PropKind::DataObject, ""}}}},
+      {"picture", {{"filename", {PropKind::Text, ""}}, {"originalsize", {PropKind::Int, "0", 0, 1}}}},
+      {"line",
+       {{"x1", {PropKind::Int, "0"}},
+        {"y1", {PropKind::Int, "0"}},
+        {"x2", {PropKind::Int, "0"}},
+        {"y2", {PropKind::Int, "0"}},
+        {"pen.width", {PropKind::Int, "1", 0, 1000}},
+        {"pen.style", {PropKind::Int, "0", 0, 5}},
+        {"pen.color", {PropKind::Color, "0"}}}},
+      {"rectangle",
+       {{"brush.color", {PropKind::Color, "16777215"}},
+        {"brush.hatch", {PropKind::Int, "7", 0, 8}},
+        {"pen.width", {PropKind::Int, "1", 0, 1000}},
+        {"pen.style", {PropKind::Int, "0", 0, 5}},
+        {"pen.color", {PropKind::Color, "0"}}}},
+  };
+  static const Specs none;
+  std::string_view t = (type == "ellipse" || type == "roundrectangle") ? std::string_view("rectangle") : type;
+  auto it = by_type.find(t);
+  return it == by_type.end() ? none : it->second;
+}
+
+bool has_font(std::string_view type) {
+  return type == "text" || type == "column" || type == "compute" || type == "groupbox" || type == "button";
+}
+
+const Specs& dw_specs() {
+  static const Specs s = {
+      {"units", {PropKind::Int, "0", 0, 3}},
+      {"processing", {PropKind::ReadOnly, "0"}},
+      {"color", {PropKind::Color, "16777215"}},
+      {"selected", {PropKind::Text, ""}},
+      {"readonly", {PropKind::YesNo, "no"}},
+      {"print.orientation", {PropKind::Int, "0", 0, 2}},
+      {"print.paper.size", {PropKind::Int, "0", 0, 32767}},
+      {"print.paper.source", {PropKind::Int, "0", 0, 32767}},
+      {"print.margin.left", {PropKind::Number, "110"}},
+      {"print.margin.right", {PropKind::Number, "110"}},
+      {"print.margin.top", {PropKind::Number, "96"}},
+      {"print.margin.bottom", {PropKind::Number, "96"}},
+      {"print.copies", {PropKind::Int, "1", 0, 2147483647.0}},
+      {"print.collate", {PropKind::YesNo, "yes"}},
+      {"print.filename", {PropKind::Text, ""}},
+      {"print.page.range", {PropKind::Text, ""}},
+      {"print.page.rangeinclude", {PropKind::Int, "0", 0, 2}},
+      {"print.documentname", {PropKind::Text, ""}},
+      {"print.printername", {PropKind::Text, ""}},
+      {"print.prompt", {PropKind::YesNo, "no"}},
+      {"print.canusedefaultprinter", {PropKind::YesNo, "yes"}},
+      {"print.preview", {PropKind::YesNo, "no"}},
+      {"print.preview.zoom", {PropKind::Int, "100", 1, 1000}},
+      {"print.preview.rulers", {PropKind::YesNo, "no"}},
+  };
+  return s;
+}
+
+const PropSpec kBandHeight{PropKind::Int, "0", 0, 1e9};
+const PropSpec kBandColor{PropKind::Color, "536870912"};
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::vector<std::string> split_dots(std::string_view path) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t dot = path.find('.', start);
+    out.emplace_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    if (dot == std::string_view::npos) break;
+    start = dot + 1;
+  }
+  return out;
+}
+
+std::string join_lower(const std::vector<std::string>& segs, std::size_t from) {
+  std::string out;
+  for (std::size_t i = from; i < segs.size(); ++i) {
+    if (i > from) out += '.';
+    out += lower_ascii(segs[i]);
+  }
+  return out;
+}
+
+bool expression_ok(std::string_view text) { return Expression::parse(text).has_value(); }
+
+// "<number>\t<expression>": a default with a condition, as conditional properties are written.
+bool conditional_ok(std::string_view v) {
+  std::size_t tab = v.find('\t');
+  if (tab == std::string_view::npos) return false;
+  return isnumber(v.substr(0, tab)) && expression_ok(v.substr(tab + 1));
+}
+
+std::string column_label(std::string_view text, std::size_t offset) {
+  return "Line 1 Column " + std::to_string(len(text.substr(0, offset)) + 1) + ": ";
+}
+
+const PropSpec* band_property(std::string_view key) {
+  if (key == "height") return &kBandHeight;
+  if (key == "color") return &kBandColor;
+  return nullptr;
+}
+
+// The spec of an object's property, including what only this object's definition names.
+const PropSpec* object_spec(const ObjectDef& o, std::string_view key) {
+  return object_property(o.type, key);
+}
+
+bool read_only_object_key(std::string_view key) {
+  return key == "name" || key == "type" || key == "band" || key == "id" || key == "coltype" || key == "dbname";
+}
+
+}  // namespace
+
+const PropSpec* object_property(std::string_view type, std::string_view key) {
+  const Specs* tables[] = {&common_specs(), &type_specs(type), has_font(type) ? &font_specs() : nullptr};
+  for (const Specs* t : tables) {
+    if (!t) continue;
+    auto it = t->find(key);
+    if (it != t->end()) return &it->second;
+  }
+  return nullptr;
+}
+
+const PropSpec* datawindow_property(std::string_view key) {
+  auto it = dw_specs().find(key);
+  return it == dw_specs().end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> normalize(const PropSpec& spec, std::string_view value, std::string* why) {
+  auto refuse = [&](std::string reason) -> std::optional<std::string> {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  switch (spec.kind) {
+    case PropKind::ReadOnly: return refuse("property is read-only");
+    case PropKind::Text:
+    case PropKind::DataObject: return std::string(value);
+    case PropKind::Int:
+    case PropKind::Number: {
+      if (!isnumber(value)) return refuse("not a number");
+      double d = to_double_value(value);
+      if (spec.kind == PropKind::Int) d = std::trunc(d);
+      if (d < spec.min || d > spec.max) return refuse("out of range");
+      if (spec.kind == PropKind::Int) return number_string(static_cast<std::int64_t>(d));
+      return number_string(d);
+    }
+    case PropKind::YesNo: {
+      std::string v = lower_ascii(trim(value));
+      if (v == "yes" || v == "true" || v == "1") return std::string("yes");
+      if (v == "no" || v == "false" || v == "0") return std::string("no");
+      return refuse("not yes or no");
+    }
+    case PropKind::Color: {
+      if (isnumber(value)) {
+        double d = to_double_value(value);
+        if (d < 0 || d > 4294967295.0 || std::trunc(d) != d) return refuse("not a colour");
+        return number_string(static_cast<std::int64_t>(d));
+      }
+      if (conditional_ok(value)) return std::string(value);
+      return refuse("not a colour");
+    }
+    case PropKind::Visible: {
+      if (isnumber(value)) return number_string(static_cast<std::int64_t>(std::trunc(to_double_value(value))));
+      if (conditional_ok(value)) return std::string(value);
+      if (!trim(value).empty() && expression_ok(value)) return std::string(value);
+      return refuse("not a visibility");
+    }
+    case PropKind::Expression: {
+      std::string err;
+      if (trim(value).empty()) return refuse("empty expression");
+      if (!Expression::parse(value, &err)) return refuse(err);
+      return std::string(value);
+    }
+  }
+  return refuse("unknown property kind");
+}
+
+std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  std::vector<std::string> segs = split_dots(path);
+  for (auto& s : segs)
+    if (s.empty()) return std::nullopt;
+  if (segs.size() < 2) return std::nullopt;
+  PropertyRef ref;
+  std::string first = lower_ascii(segs[0]);
+  if (first == "datawindow") {
+    std::string key = join_lower(segs, 1);
+    for (const auto& b : d.bands) {
+      std::string prefix = lower_ascii(b.name) + ".";
+      if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
+          key.find('.', prefix.size()) == std::string::npos) {
+        ref.target = PropertyRef::Target::Band;
+        ref.object = b.name;
+        ref.key = key.substr(prefix.size());
+        return ref;
+      }
+    }
+    ref.target = PropertyRef::Target::DataWindow;
+    ref.key = std::move(key);
+    return ref;
+  }
+  const ObjectDef* o = nullptr;
+  if (first[0] == '#') {
+    std::string_view digits = std::string_view(first).substr(1);
+    if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+      return std::nullopt;
+    std::size_t n = static_cast<std::size_t>(std::stol(std::string(digits)));
+    if (n < 1 || n > d.columns.size()) return std::nullopt;
+    const ColumnDef& c = d.columns[n - 1];
+    o = d.find_object(c.name);
+    if (!o || o->type != "column") {
+      ref.target = PropertyRef::Target::Column;
+      ref.object = c.name;
+      ref.key = join_lower(segs, 1);
+      return ref;
+    }
+  } else {
+    o = d.find_object(segs[0]);
+  }
+  if (!o) return std::nullopt;
+  ref.target = PropertyRef::Target::Object;
+  ref.object = o->name;
+  ref.key = join_lower(segs, 1);
+  return ref;
+}
+
+std::optional<std::string> read_property(const Definition& d, const PropertyRef& ref) {
+  switch (ref.target) {
+    case PropertyRef::Target::DataWindow: {
+      if (ref.key == "objects") {
+        std::string out;
+        for (std::size_t i = 0; i < d.objects.size(); ++i) {
+          if (i) out += '\t';
+          out += d.objects[i].name;
+        }
+        return out;
+      }
+      if (ref.key == "column.count") return std::to_string(d.columns.size());
+      if (ref.key == "bands") {
+        std::string out;
+        for (std::size_t i = 0; i < d.bands.size(); ++i) {
+          if (i) out += '\t';
+          out += d.bands[i].name;
+        }
+        return out;
+      }
+      if (auto it = d.props.find(ref.key); it != d.props.end()) return it->second;
+      if (const PropSpec* s = datawindow_property(ref.key)) return std::string(s->default_value);
+      return std::nullopt;
+    }
+    case PropertyRef::Target::Band: {
+      const BandDef* b = d.find_band(ref.object);
+      if (!b) return std::nullopt;
+      if (auto it = b->props.find(ref.key); it != b->props.end()) return it->second;
+      if (const PropSpec* s = band_property(ref.key)) return std::string(s->default_value);
+      return std::nullopt;
+    }
+    case PropertyRef::Target::Column: {
+      int i = d.column_index(ref.object);
+      if (i < 0) return std::nullopt;
+      const ColumnDef& c = d.columns[static_cast<std::size_t>(i)];
+      if (ref.key == "name") return c.name;
+      if (ref.key == "type") return std::string("column");
+      if (ref.key == "id") return std::to_string(i + 1);
+      if (ref.key == "coltype") return c.type;
+      if (ref.key == "dbname") return c.dbname;
+      return std::nullopt;
+    }
+    case PropertyRef::Target::Object: {
+      const ObjectDef* o = d.find_object(ref.object);
+      if (!o) return std::nullopt;
+      if (ref.key == "name") return o->name;
+      if (ref.key == "type") return o->type;
+      if (ref.key == "band") return o->band;
+      if (o->type == "column" && (ref.key == "id" || ref.key == "coltype" || ref.key == "dbname")) {
+        int i = d.column_index(o->name);
+        if (i < 0) return std::nullopt;
+        if (ref.key == "id") return std::to_string(i + 1);
+        if (ref.key == "coltype") return d.columns[static_cast<std::size_t>(i)].type;
+        return d.columns[static_cast<std::size_t>(i)].dbname;
+      }
+      if (auto it = o->props.find(ref.key); it != o->props.end()) return it->second;
+      if (const PropSpec* s = object_spec(*o, ref.key)) return std::string(s->default_value);
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Assignment> plan_assignment(const Definition& d, std::string_view path, std::string_view value,
+                                          std::string* error) {
+  auto refuse = [&](std::string reason) -> std::optional<Assignment> {
+    if (error) *error = std::move(reason);
+    return std::nullopt;
+  };
+  auto ref = resolve_path(d, path);
+  if (!ref) {
+    std::string first(path.substr(0, path.find('.')));
+    return refuse("Unknown object \"" + first + "\".");
+  }
+  const PropSpec* spec = nullptr;
+  PropSpec text_spec{PropKind::Text, ""};
+  switch (ref->target) {
+    case PropertyRef::Target::DataWindow:
+      spec = datawindow_property(ref->key);
+      if (!spec && ref->key != "objects" && ref->key != "column.count" && ref->key != "bands" &&
+          d.props.count(ref->key))
+        spec = &text_spec;
+      if (!spec && (ref->key == "objects" || ref->key == "column.count" || ref->key == "bands" ||
+                    ref->key == "firstrowonpage" || ref->key == "lastrowonpage"))
+        return refuse("Property \"" + std::string(path) + "\" is read-only.");
+      break;
+    case PropertyRef::Target::Band: {
+      spec = band_property(ref->key);
+      const BandDef* b = d.find_band(ref->object);
+      if (!spec && b && b->props.count(ref->key)) spec = &text_spec;
+      break;
+    }
+    case PropertyRef::Target::Column:
+      if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
+      break;
+    case PropertyRef::Target::Object: {
+      const ObjectDef* o = d.find_object(ref->object);
+      if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
+      spec = object_spec(*o, ref->key);
+      if (!spec && o->props.count(ref->key)) spec = &text_spec;
+      break;
+    }
+  }
+  if (!spec) return refuse("Unknown property \"" + std::string(path) + "\".");
+  std::string why;
+  auto kept = normalize(*spec, value, &why);
+  if (!kept) return refuse("Invalid value for \"" + std::string(path) + "\": " + why + ".");
+  Assignment a;
+  a.ref = *ref;
+  a.kind = spec->kind;
+  a.value = std::move(*kept);
+  return a;
+}
+
+ModifyPlan plan_modify(const Definition& d, std::string_view text) {
+  ModifyPlan plan;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  auto fail = [&](std::size_t at, const std::string& what) {
+    plan.assignments.clear();
+    plan.error = column_label(text, at) + what;
+    return plan;
+  };
+  for (;;) {
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n) break;
+    const std::size_t start = i;
+    while (i < n && !is_space(text[i]) && text[i] != '=' && text[i] != '\'' && text[i] != '"') ++i;
+    std::string_view path = text.substr(start, i - start);
+    if (path.empty()) return fail(start, "incorrect syntax.");
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n || text[i] != '=') return fail(start, "incorrect syntax.");
+    ++i;
+    while (i < n && is_space(text[i])) ++i;
+    if (i >= n) return fail(start, "value expected.");
+    std::string value;
+    if (text[i] == '\'' || text[i] == '"') {
+      auto v = unquote(text, i);
+      if (!v) return fail(start, "unterminated string.");
+      value = std::move(*v);
+    } else {
+      const std::size_t vs = i;
+      while (i < n && !is_space(text[i])) {
+        if (text[i] == '\'' || text[i] == '"' || text[i] == '=') return fail(start, "incorrect syntax.");
+        ++i;
+      }
+      value = std::string(text.substr(vs, i - vs));
+    }
+    if (i < n && !is_space(text[i])) return fail(start, "incorrect syntax.");
+    std::string error;
+    auto a = plan_assignment(d, path, value, &error);
+    if (!a) return fail(start, error);
+    plan.assignments.push_back(std::move(*a));
+  }
+  return plan;
+}
+
+void apply(Definition& d, const Assignment& a) {
+  switch (a.ref.target) {
+    case PropertyRef::Target::DataWindow: d.props[a.ref.key] = a.value; break;
+    case PropertyRef::Target::Band:
+      if (BandDef* b = d.find_band(a.ref.object)) b->props[a.ref.key] = a.value;
+      break;
+    case PropertyRef::Target::Object:
+      if (ObjectDef* o = d.find_object(a.ref.object)) o->props[a.ref.key] = a.value;
+      break;
+    case PropertyRef::Target::Column: break;
+  }
+}
+
+std::vector<std::string> split_describe(std::string_view text) {
+  std::vector<std::string> out;
+  std::string cur;
+  int depth = 0;
+  char q = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (q) {
+      cur += c;
+      if (c == kEscape && i + 1 < text.size()) cur += text[++i];
+      else if (c == q) q = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      q = c;
+      cur += c;
+    } else if (c == '(') {
+      ++depth;
+      cur += c;
+    } else if (c == ')') {
+      if (depth > 0) --depth;
+      cur += c;
+    } else if (is_space(c) && depth == 0) {
+      if (!cur.empty()) out.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur += c;
+    }
+  }
+  if (!cur.empty()) out.push_back(std::move(cur));
+  return out;
+}
+
+std::optional<EvaluateCall> parse_evaluate(std::string_view name) {
+  constexpr std::string_view kw = "evaluate";
+  if (name.size() < kw.size() || lower_ascii(name.substr(0, kw.size())) != kw) return std::nullopt;
+  std::size_t i = kw.size();
+  auto skip = [&] {
+    while (i < name.size() && is_space(name[i])) ++i;
+  };
+  skip();
+  if (i >= name.size() || name[i] != '(') return std::nullopt;
+  ++i;
+  skip();
+  auto expr = unquote(name, i);
+  if (!expr) return std::nullopt;
+  skip();
+  if (i >= name.size() || name[i] != ',') return std::nullopt;
+  ++i;
+  skip();
+  std::size_t ns = i;
+  if (i < name.size() && (name[i] == '-' || name[i] == '+')) ++i;
+  while (i < name.size() && name[i] >= '0' && name[i] <= '9') ++i;
+  std::string_view num = name.substr(ns, i - ns);
+  if (!isnumber(num) || num.size() > 12) return std::nullopt;
+  skip();
+  if (i >= name.size() || name[i] != ')') return std::nullopt;
+  ++i;
+  if (i != name.size()) return std::nullopt;
+  return EvaluateCall{std::move(*expr), static_cast<long>(to_long_value(num))};
+}
+
+std::string describe_text(const Definition& d, std::string_view text, const DescribeHooks& hooks) {
+  std::string out;
+  bool first = true;
+  for (const std::string& name : split_describe(text)) {
+    if (!first) out += '\n';
+    first = false;
+    if (auto call = parse_evaluate(name)) {
+      out += hooks.evaluate ? hooks.evaluate(*call) : std::string("!");
+      continue;
+    }
+    auto ref = resolve_path(d, name);
+    if (!ref) {
+      out += '!';
+      continue;
+    }
+    if (ref->target == PropertyRef::Target::DataWindow && hooks.computed) {
+      if (auto c = hooks.computed(ref->key)) {
+        out += *c;
+        continue;
+      }
+    }
+    auto v = read_property(d, *ref);
+    out += v ? *v : std::string("!");
+  }
+  return out;
+}
+
+}  // namespace pb::dw

@@ -1,0 +1,183 @@
+#include <fstream>
+
+#include "runtime/dw/definition.h"
+#include "runtime/dw/property_store.h"
+#include "tests/dw/support.h"
+
+namespace pb::dwtest {
+namespace {
+
+using Definitions = DwTest;
+
+TEST_F(Definitions, ThePrintPageIsTheCompositeOfTitlesDateFooterAndNestedReport) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("dw_general_print"), 1) << ds.last_error();
+  struct Case {
+    const char* name;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"DataWindow.Processing", "5"},
+      {"DataWindow.Units", "0"},
+      {"datawindow.Objects", "title_main\ttitle_sub\tcurrent_date\tpagefooter\trpt"},
+      {"datawindow.Column.Count", "1"},
+      {"#1.Name", "a"},  // the table's column, which has no object
+      {"#1.visible", "!"},
+      {"datawindow.print.margin.left", "110"},
+      {"datawindow.print.margin.right", "110"},
+      {"datawindow.print.margin.top", "97"},
+      {"datawindow.print.margin.bottom", "97"},
+      {"datawindow.print.orientation", "0"},
+      {"datawindow.print.paper.size", "0"},
+      {"datawindow.header.height", "400"},
+      {"datawindow.detail.height", "128"},
+      {"datawindow.footer.height", "172"},
+      {"datawindow.summary.height", "0"},
+      {"datawindow.header.color", "536870912"},
+      {"title_main.Text", "主标题"},
+      {"title_main.band", "foreground"},
+      {"title_main.Font.Face", "楷体_GB2312"},
+      {"title_main.Font.Height", "-18"},
+      {"title_main.Font.Weight", "700"},
+      {"title_main.Font.Family", "1"},
+      {"title_main.Font.Pitch", "1"},
+      {"title_main.Font.CharSet", "134"},
+      {"title_main.alignment", "2"},
+      {"title_main.x", "517"},
+      {"title_main.y", "80"},
+      {"title_main.width", "2382"},
+      {"title_main.height", "108"},
+      {"title_main.background.color", "553648127"},
+      {"title_main.background.mode", "1"},
+      {"title_main.font.italic", "0"},
+      {"title_sub.Text", "副标题"},
+      {"title_sub.Font.Face", "宋体"},
+      {"title_sub.Font.Height", "-12"},
+      {"title_sub.x", "46"},
+      {"title_sub.y", "312"},
+      {"title_sub.width", "1765"},
+      {"title_sub.height", "72"},
+      {"current_date.Text", "打印日期"},
+      {"current_date.band", "header"},
+      {"current_date.color", "33554432"},
+      {"current_date.x", "2395"},
+      {"current_date.width", "997"},
+      {"pagefooter.type", "compute"},
+      {"pagefooter.band", "footer"},
+      {"pagefooter.expression", "\"第\" + page() + \"页 - 共\" + pageCount() + \"页\""},
+      {"pagefooter.format", "[general]"},
+      {"pagefooter.Font.Height", "-10"},
+      {"pagefooter.x", "887"},
+      {"pagefooter.y", "4"},
+      {"pagefooter.width", "1673"},
+      {"pagefooter.height", "76"},
+      {"rpt.type", "report"},
+      {"rpt.band", "detail"},
+      {"rpt.x", "32"},
+      {"rpt.y", "4"},
+      {"rpt.width", "13897"},
+      {"rpt.height", "120"},
+      {"rpt.border", "0"},
+      {"rpt.dataobject", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ds.describe(c.name), c.answer) << c.name;
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(ds.getchild("rpt", child), 1);
+  ASSERT_TRUE(child.valid());
+  EXPECT_EQ(child->rowcount(), 0);
+  EXPECT_EQ(child->dataobject(), "");
+}
+
+TEST_F(Definitions, ThePrinterListAndTheTemplateObjectsLoad) {
+  DataStore list;
+  ASSERT_EQ(list.set_dataobject("dw_printerlist"), 1) << list.last_error();
+  EXPECT_EQ(list.describe("datawindow.Objects"),
+            "printername_t\tprinterdriver_t\tprinterport_t\tprintername\tprinterdriver\tprinterport");
+  EXPECT_EQ(list.describe("#1.Name #2.Name #3.Name"), "printername\nprinterdriver\nprinterport");
+  EXPECT_EQ(list.describe("printername_t.text printerdriver_t.text printerport_t.text"), "打印机名称\n打印驱动\n端口");
+  EXPECT_EQ(list.describe("printerdriver.x printerdriver.width printerdriver.font.face printerdriver.font.height"),
+            "1029\n727\nArial\n-9");
+
+  DataStore header, columns;
+  ASSERT_EQ(header.set_dataobject("dw_report_setting"), 1) << header.last_error();
+  ASSERT_EQ(columns.set_dataobject("dw_report_setting_column"), 1) << columns.last_error();
+  EXPECT_EQ(header.describe("datawindow.Column.Count"), "39");
+  EXPECT_EQ(columns.describe("datawindow.Column.Count"), "17");
+  EXPECT_EQ(header.definition().table->name, "report_setting");
+  EXPECT_TRUE(header.definition().table->rowid_key);
+  EXPECT_EQ(columns.describe("#15.Name"), "fontWeight");
+}
+
+TEST_F(Definitions, NamesAreFoundWithoutRegardToCaseAndOnlyAsPlainNames) {
+  DataStore ds;
+  EXPECT_EQ(ds.set_dataobject("DW_General_Print"), 1);
+  EXPECT_EQ(ds.dataobject(), "DW_General_Print");
+  EXPECT_EQ(ds.set_dataobject("../datawindows/dw_general_print"), -1);
+  EXPECT_EQ(ds.dataobject(), "../datawindows/dw_general_print");
+  EXPECT_EQ(ds.describe("datawindow.Objects"), "");
+  EXPECT_EQ(ds.set_dataobject("d_missing"), -1);
+  EXPECT_NE(ds.last_error().find("not found"), std::string::npos);
+  EXPECT_EQ(ds.insertrow(0), -1);
+}
+
+TEST_F(Definitions, TestDirectoriesComeBeforeTheLibraryAndMemoryDefinitionsLast) {
+  dw::define("d_mem", R"j({"columns": [{"name": "a", "type": "char(5)"}]})j");
+  DataStore ds;
+  EXPECT_EQ(ds.set_dataobject("d_mem"), 1);
+  EXPECT_EQ(ds.describe("datawindow.Column.Count"), "1");
+  dw::undefine("d_mem");
+  EXPECT_EQ(ds.set_dataobject("d_mem"), -1);
+  auto dirs = dw::search_directories();
+  ASSERT_EQ(dirs.size(), 2u);
+  EXPECT_EQ(dirs[0], fixtures());
+  EXPECT_EQ(dirs[1], dw::library_directory());
+}
+
+TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
+  struct Case {
+    const char* json;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"[1]", "JSON object"},
+      {"{", "parse"},
+      {R"({"units": 7})", "units"},
+      {R"({"print": {"orientation": "sideways"}})", "print.orientation"},
+      {R"({"bands": {"header.1": {"height": 1}}})", "unknown band"},
+      {R"({"bands": {"detail": {"height": -5}}})", "height"},
+      {R"({"columns": [{"name": "a b", "type": "long"}]})", "not a valid name"},
+      {R"({"columns": [{"name": "a", "type": "long"}, {"name": "A", "type": "long"}]})", "twice"},
+      {R"({"objects": [{"name": "x", "type": "blob", "band": "detail"}]})", "unknown object type"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "middle"}]})", "unknown band"},
+      {R"({"objects": [{"name": "x", "type": "column", "band": "detail"}]})", "must name a column"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "x": "left"}]})", "x.x"},
+      {R"({"objects": [{"name": "c", "type": "compute", "band": "detail", "expression": "1 +"}]})", "expression"},
+      {R"({"groups": [{"by": ["nope"]}]})", "group column"},
+      {R"({"table": {"name": "t; drop table x"}})", "not a valid name"},
+      {R"({"table": {"name": "t", "where": [{"column": "a", "argument": "b"}]}})", "unknown argument"},
+  };
+  for (const auto& c : cases) {
+    try {
+      dw::parse_definition(c.json, "x");
+      ADD_FAILURE() << c.json << " was accepted";
+    } catch (const dw::DefinitionError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.json << ": " << e.what();
+    }
+  }
+}
+
+TEST_F(Definitions, TheWrittenFormReadsBackTheSame) {
+  auto d = dw::load_definition("d_grouped");
+  ASSERT_TRUE(d);
+  dw::Definition again = dw::parse_definition(dw::to_json(*d), "d_grouped");
+  EXPECT_EQ(dw::to_json(again), dw::to_json(*d));
+  EXPECT_EQ(again.groups.size(), 1u);
+  EXPECT_EQ(again.band_height("header.1"), 50);
+  EXPECT_EQ(again.band_height("trailer.1"), 50);
+  auto g = dw::load_definition("dw_general_print");
+  ASSERT_TRUE(g);
+  EXPECT_EQ(dw::to_json(dw::parse_definition(dw::to_json(*g), "dw_general_print")), dw::to_json(*g));
+}
+
+}  // namespace
+}  // namespace pb::dwtest
