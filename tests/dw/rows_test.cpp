@@ -1,0 +1,399 @@
+#include <memory>
+
+#include "runtime/dw/person.h"
+#include "tests/dw/support.h"
+
+namespace pb::dwtest {
+namespace {
+
+using Rows = DwTest;
+
+std::vector<std::string> column_values(const DataWindowBase& dw, const char* column) {
+  std::vector<std::string> out;
+  for (long r = 1; r <= dw.rowcount(); ++r) out.push_back(dw.getitemstring(r, column).value_or("<null>"));
+  return out;
+}
+
+TEST_F(Rows, InsertSetAndDeleteKeepTheStatusesUpdateNeeds) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  EXPECT_EQ(ds.insertrow(0), 1);
+  EXPECT_EQ(ds.insertrow(0), 2);
+  EXPECT_EQ(ds.insertrow(1), 1);  // before the first row
+  EXPECT_EQ(ds.rowcount(), 3);
+  EXPECT_EQ(ds.insertrow(5), -1);
+  EXPECT_EQ(ds.insertrow(-1), -1);
+  EXPECT_EQ(ds.getitemstatus(1, ""), DwItemStatus::New);
+
+  EXPECT_EQ(ds.setitem(1, "emp_name", Value("Ann")), 1);
+  EXPECT_EQ(ds.setitem(1, "EMP_ID", Value(7)), 1);
+  EXPECT_EQ(ds.setitem(1, 4, Value("1500.5")), 1);  // a numeric text goes into a number column
+  EXPECT_EQ(ds.setitem(1, "salary", Value("lots")), -1);
+  EXPECT_EQ(ds.setitem(1, "nosuch", Value(1)), -1);
+  EXPECT_EQ(ds.setitem(9, "emp_id", Value(1)), -1);
+  EXPECT_EQ(ds.setitem(2, "emp_name", Value(12)), 1);  // a number goes into a text column as text
+  EXPECT_EQ(ds.getitemstatus(1, ""), DwItemStatus::NewModified);
+  EXPECT_EQ(ds.getitemstatus(1, "emp_name"), DwItemStatus::NewModified);
+  EXPECT_EQ(ds.getitemstatus(1, "dept"), DwItemStatus::New);
+
+  EXPECT_EQ(ds.getitemstring(1, "emp_name"), "Ann");
+  EXPECT_EQ(ds.getitemnumber(1, "emp_id"), 7);
+  EXPECT_EQ(ds.getitemnumber(1, "salary"), 1500.5);
+  EXPECT_EQ(ds.getitemstring(1, "salary"), "1500.5");
+  EXPECT_EQ(ds.getitemstring(2, "emp_name"), "12");
+  EXPECT_EQ(ds.getitemstring(1, "dept"), std::nullopt);  // null, not ""
+  EXPECT_EQ(ds.getitemnumber(3, "salary"), std::nullopt);
+  EXPECT_EQ(ds.setitem(1, "dept", Value("")), 1);
+  EXPECT_EQ(ds.getitemstring(1, "dept"), "");
+  EXPECT_EQ(ds.setitem(1, "dept", Value()), 1);
+  EXPECT_EQ(ds.getitemstring(1, "dept"), std::nullopt);
+
+  // New rows leave nothing to delete in the database.
+  EXPECT_EQ(ds.deleterow(2), 1);
+  EXPECT_EQ(ds.rowcount(), 2);
+  EXPECT_EQ(ds.deletedcount(), 0);
+  EXPECT_EQ(ds.deleterow(3), -1);
+  EXPECT_EQ(ds.modifiedcount(), 1);
+
+  // After an update's reset, a deleted row waits in the delete buffer, a changed one is DataModified.
+  EXPECT_EQ(ds.resetupdate(), 1);
+  EXPECT_EQ(ds.getitemstatus(1, ""), DwItemStatus::NotModified);
+  EXPECT_EQ(ds.setitem(1, "emp_name", Value("Bea")), 1);
+  EXPECT_EQ(ds.getitemstatus(1, ""), DwItemStatus::DataModified);
+  EXPECT_EQ(ds.getitemstring(1, "emp_name", DwBuffer::Primary, true), "Ann");
+  EXPECT_EQ(ds.deleterow(2), 1);
+  EXPECT_EQ(ds.deletedcount(), 1);
+  EXPECT_EQ(ds.getitemstatus(1, "", DwBuffer::Delete), DwItemStatus::NotModified);
+
+  EXPECT_EQ(ds.reset(), 1);
+  EXPECT_EQ(ds.rowcount(), 0);
+  EXPECT_EQ(ds.deletedcount(), 0);
+}
+
+TEST_F(Rows, ItemsOfRowsOrColumnsThatDoNotExistAreRunTimeErrors) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ds.insertrow(0);
+  EXPECT_THROW(ds.getitemstring(0, "emp_name"), RuntimeError);
+  EXPECT_THROW(ds.getitemstring(2, "emp_name"), RuntimeError);
+  EXPECT_THROW(ds.getitemstring(1, "nosuch"), RuntimeError);
+  EXPECT_THROW(ds.getitemnumber(1, 9), RuntimeError);
+  EXPECT_THROW(ds.getitemstring(1, "emp_name", DwBuffer::Delete), RuntimeError);
+  ds.setitem(1, "emp_name", Value("Ann"));
+  EXPECT_THROW(ds.getitemnumber(1, "emp_name"), RuntimeError);
+  // The run time's dispatcher ends the script that made the error, not the program.
+  NonVisualObject script("n_script");
+  bool after = false;
+  script.on_event("go", [&] {
+    ds.getitemstring(5, "emp_name");
+    after = true;
+  });
+  script.trigger_event("go");
+  EXPECT_FALSE(after);
+  EXPECT_EQ(app().errors().size(), 1u);
+}
+
+TEST_F(Rows, ImportStringAppendsTabSeparatedLines) {
+  DataStore list;
+  ASSERT_EQ(list.set_dataobject("dw_printerlist"), 1);
+  EXPECT_EQ(list.importstring(app().printers().printer_list()), 2);
+  EXPECT_EQ(column_values(list, "printername"), (std::vector<std::string>{"HP LaserJet", "Epson"}));
+  EXPECT_EQ(list.getitemstring(2, "printerport"), "LPT2:");
+  EXPECT_EQ(list.importstring("P3\tdrv\tCOM1\r\nP4\n\nP5\tdrv\tport\textra\n"), 4);
+  EXPECT_EQ(column_values(list, "printername"), (std::vector<std::string>{"HP LaserJet", "Epson", "P3", "P4", "", "P5"}));
+  EXPECT_EQ(list.getitemstring(3, "printerport"), "COM1");
+  EXPECT_EQ(list.getitemstring(4, "printerdriver"), std::nullopt);
+  EXPECT_EQ(list.rowcount(), 6);
+  EXPECT_EQ(list.importstring(""), 0);
+  EXPECT_EQ(list.getitemstatus(1, ""), DwItemStatus::NewModified);
+
+  DataStore emp;
+  ASSERT_EQ(emp.set_dataobject("d_emp"), 1);
+  EXPECT_EQ(emp.importstring("1\tAnn\tD1\t\n2\tBea\tD1\tnot a number\n"), -4);
+  EXPECT_EQ(emp.rowcount(), 0);
+  EXPECT_EQ(emp.importstring("1\tAnn\tD1\t\n"), 1);
+  EXPECT_EQ(emp.getitemnumber(1, "salary"), std::nullopt);
+  DataStore empty;
+  EXPECT_EQ(empty.importstring("x\n"), -1);
+}
+
+TEST_F(Rows, RowsCopyFillsTheNestedReportAsTheRefreshDoes) {
+  DataStore report, page;
+  ASSERT_EQ(report.set_dataobject("d_emp"), 1);
+  ASSERT_EQ(report.importstring(employees(25)), 25);
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  EXPECT_EQ(child->insertrow(0), 1);
+  EXPECT_EQ(report.rowscopy(1, report.rowcount(), DwBuffer::Primary, *child, 1, DwBuffer::Primary), 1);
+  EXPECT_EQ(child->deleterow(child->rowcount()), 1);
+  EXPECT_EQ(child->rowcount(), 25);
+  EXPECT_EQ(column_values(*child, "emp_name"), column_values(report, "emp_name"));
+  EXPECT_EQ(child->getitemstatus(1, ""), DwItemStatus::NewModified);
+  EXPECT_EQ(child->deletedcount(), 0);
+
+  EXPECT_EQ(report.rowscopy(0, 3, DwBuffer::Primary, *child, 1, DwBuffer::Primary), -1);
+  EXPECT_EQ(report.rowscopy(3, 2, DwBuffer::Primary, *child, 1, DwBuffer::Primary), -1);
+  EXPECT_EQ(report.rowscopy(1, 26, DwBuffer::Primary, *child, 1, DwBuffer::Primary), -1);
+  DataStore list;
+  list.set_dataobject("dw_printerlist");
+  EXPECT_EQ(report.rowscopy(1, 1, DwBuffer::Primary, list, 1, DwBuffer::Primary), -1);
+  EXPECT_EQ(child->rowcount(), 25);
+  // Past the end appends.
+  EXPECT_EQ(report.rowscopy(2, 3, DwBuffer::Primary, *child, 99, DwBuffer::Primary), 1);
+  EXPECT_EQ(child->getitemstring(27, "emp_name"), "Emp 3");
+}
+
+TEST_F(Rows, TheCurrentRowFollowsInsertsAndDeletes) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  EXPECT_EQ(ds.getrow(), 0);
+  ds.importstring(employees(5));
+  EXPECT_EQ(ds.getrow(), 1);
+  EXPECT_EQ(ds.setrow(4), 1);
+  EXPECT_EQ(ds.setrow(6), -1);
+  EXPECT_EQ(ds.setrow(0), -1);
+  EXPECT_EQ(ds.getrow(), 4);
+  ds.insertrow(1);
+  EXPECT_EQ(ds.getrow(), 5);
+  ds.deleterow(2);
+  EXPECT_EQ(ds.getrow(), 4);
+  EXPECT_EQ(ds.getitemstring(4, "emp_name"), "Emp 4");
+  EXPECT_EQ(ds.deleterow(0), 1);  // the current row
+  EXPECT_EQ(ds.rowcount(), 4);
+  EXPECT_EQ(ds.accepttext(), 1);
+}
+
+class Sharing : public DwTest {};
+
+TEST_F(Sharing, TheSecondaryShowsThePrimarysRows) {
+  DataStore primary;
+  DataWindow secondary("dw_print");
+  ASSERT_EQ(primary.set_dataobject("d_emp"), 1);
+  primary.importstring(employees(3));
+  ASSERT_EQ(secondary.set_dataobject(primary.dataobject()), 1);
+  EXPECT_EQ(primary.sharedata(secondary), 1);
+  EXPECT_EQ(secondary.rowcount(), 3);
+  secondary.setitem(2, "emp_name", Value("Changed"));
+  EXPECT_EQ(primary.getitemstring(2, "emp_name"), "Changed");
+  primary.insertrow(0);
+  EXPECT_EQ(secondary.rowcount(), 4);
+  // Each keeps its own definition and current row.
+  secondary.modify("emp_name.visible=0");
+  EXPECT_EQ(primary.describe("emp_name.visible"), "1");
+  secondary.setrow(3);
+  EXPECT_EQ(primary.getrow(), 1);
+  EXPECT_EQ(secondary.getrow(), 3);
+}
+
+TEST_F(Sharing, DestroyingEitherSideEndsTheShareCleanly) {
+  DataWindow secondary("dw_print");
+  secondary.set_dataobject("d_emp");
+  {
+    auto primary = std::make_unique<DataStore>();
+    primary->set_dataobject("d_emp");
+    primary->importstring(employees(4));
+    ASSERT_EQ(primary->sharedata(secondary), 1);
+    EXPECT_EQ(secondary.rowcount(), 4);
+  }
+  EXPECT_EQ(secondary.rowcount(), 0);
+  EXPECT_EQ(secondary.insertrow(0), 1);
+  EXPECT_EQ(secondary.sharedataoff(), -1);
+
+  DataStore primary;
+  primary.set_dataobject("d_emp");
+  primary.importstring(employees(2));
+  {
+    auto other = std::make_unique<DataWindow>("dw_other");
+    other->set_dataobject("d_emp");
+    ASSERT_EQ(primary.sharedata(*other), 1);
+  }
+  EXPECT_EQ(primary.rowcount(), 2);
+  EXPECT_EQ(primary.sharedataoff(), -1);  // the only secondary has gone
+  EXPECT_EQ(primary.insertrow(0), 3);
+}
+
+TEST_F(Sharing, ShareDataOffAndANewDataObjectEndTheShare) {
+  DataStore primary;
+  DataWindow a("dw_a"), b("dw_b");
+  for (DataWindowBase* d : std::initializer_list<DataWindowBase*>{&primary, &a, &b}) d->set_dataobject("d_emp");
+  primary.importstring(employees(3));
+  ASSERT_EQ(primary.sharedata(a), 1);
+  ASSERT_EQ(a.sharedata(b), 1);  // sharing from a secondary shares the primary's rows
+  EXPECT_EQ(b.rowcount(), 3);
+  EXPECT_EQ(a.sharedataoff(), 1);
+  EXPECT_EQ(a.rowcount(), 0);
+  EXPECT_EQ(b.rowcount(), 3);
+  b.set_dataobject("d_emp");
+  EXPECT_EQ(b.rowcount(), 0);
+  EXPECT_EQ(primary.rowcount(), 3);
+  ASSERT_EQ(primary.sharedata(a), 1);
+  EXPECT_EQ(primary.sharedataoff(), 1);
+  EXPECT_EQ(a.rowcount(), 0);
+  EXPECT_EQ(primary.rowcount(), 3);
+
+  DataWindow list("dw_list");
+  list.set_dataobject("dw_printerlist");
+  EXPECT_EQ(primary.sharedata(list), -1);
+  EXPECT_EQ(primary.sharedata(primary), -1);
+}
+
+class FullState : public DwTest {};
+
+TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ds.importstring(employees(4));
+  ds.resetupdate();
+  ds.setitem(2, "emp_name", Value("Changed"));
+  ds.deleterow(4);
+  ds.insertrow(0);
+  ds.setrow(2);
+  ASSERT_EQ(ds.modify("emp_name.visible=0 emp_name_t.visible=0 salary.x=1500 salary_t.text='Pay ~'net~''"), "");
+  ds.object("datawindow.print.orientation") = Value(1);
+
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 0);
+  DataWindow dw("dw_print");
+  dw.title = "kept";
+  ASSERT_EQ(dw.setfullstate(blob), 1);
+  EXPECT_EQ(dw.dataobject(), "d_emp");
+  EXPECT_EQ(dw.describe("emp_name.visible emp_name_t.visible salary.x salary_t.text datawindow.print.orientation"),
+            "0\n0\n1500\nPay 'net'\n1");
+  EXPECT_EQ(dw.describe("datawindow.Objects"), ds.describe("datawindow.Objects"));
+  EXPECT_EQ(dw.rowcount(), 4);
+  EXPECT_EQ(column_values(dw, "emp_name"), column_values(ds, "emp_name"));
+  EXPECT_EQ(dw.getitemstatus(2, ""), DwItemStatus::DataModified);
+  EXPECT_EQ(dw.getitemstring(2, "emp_name", DwBuffer::Primary, true), "Emp 2");
+  EXPECT_EQ(dw.getitemstatus(4, ""), DwItemStatus::New);
+  EXPECT_EQ(dw.deletedcount(), 1);
+  EXPECT_EQ(dw.getitemnumber(1, "salary"), 1001);
+  EXPECT_EQ(dw.getrow(), 2);
+  EXPECT_EQ(*dw.title, "kept");
+
+  // Taken once: later changes to the DataStore do not reach the control.
+  ds.insertrow(0);
+  EXPECT_EQ(dw.rowcount(), 4);
+}
+
+TEST_F(FullState, NestedReportsTravelWithTheirState) {
+  DataStore page;
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  page.modify("rpt.dataobject='d_emp' title_main.text='Report'");
+  Ref<DataWindowChild> child;
+  page.getchild("rpt", child);
+  child->importstring(employees(3));
+  child->modify("emp_id.x=0");
+  std::string blob;
+  page.getfullstate(blob);
+  DataStore copy;
+  ASSERT_EQ(copy.setfullstate(blob), 1);
+  Ref<DataWindowChild> copied;
+  ASSERT_EQ(copy.getchild("rpt", copied), 1);
+  EXPECT_EQ(copied->rowcount(), 3);
+  EXPECT_EQ(copied->describe("emp_id.x"), "0");
+  EXPECT_EQ(copy.describe("title_main.text rpt.dataobject"), "Report\nd_emp");
+}
+
+TEST_F(FullState, ABlobThatIsNoStateChangesNothing) {
+  DataStore ds;
+  ds.set_dataobject("d_emp");
+  ds.importstring(employees(2));
+  std::string good;
+  ds.getfullstate(good);
+  for (std::string bad : {std::string(), std::string("garbage"), std::string("{}"), good.substr(0, good.size() / 2),
+                          std::string(R"({"format":"pb-datawindow-state","version":1})")}) {
+    EXPECT_EQ(ds.setfullstate(bad), -1);
+    EXPECT_EQ(ds.rowcount(), 2);
+    EXPECT_EQ(ds.dataobject(), "d_emp");
+  }
+  // A row that does not match its columns.
+  std::string tampered = good;
+  auto at = tampered.find("\"Emp 1\"");
+  ASSERT_NE(at, std::string::npos);
+  tampered.replace(at, 7, "\"Emp 1\",\"extra\"");
+  EXPECT_EQ(ds.setfullstate(tampered), -1);
+  EXPECT_EQ(ds.rowcount(), 2);
+}
+
+class Children : public DwTest {};
+
+TEST_F(Children, AChildNeverDangles) {
+  Ref<DataWindowChild> child;
+  {
+    DataStore page;
+    page.set_dataobject("dw_general_print");
+    ASSERT_EQ(page.getchild("rpt", child), 1);
+    EXPECT_TRUE(child.valid());
+    EXPECT_EQ(child->rowcount(), 0);
+    EXPECT_EQ(child->insertrow(0), -1);  // an empty nested report has no columns
+    EXPECT_EQ(&child->parent(), static_cast<DataWindowBase*>(&page));
+    EXPECT_EQ(child->type_of(), ObjectType::DataWindowChild);
+    page.set_dataobject("dw_general_print");  // a new object: new nested reports
+    EXPECT_FALSE(child.valid());
+    ASSERT_EQ(page.getchild("rpt", child), 1);
+  }
+  EXPECT_FALSE(child.valid());
+  EXPECT_THROW(child->rowcount(), RuntimeError);
+  Ref<DataWindowChild> none;
+  DataStore plain;
+  plain.set_dataobject("d_emp");
+  EXPECT_EQ(plain.getchild("emp_name", none), -1);
+  EXPECT_FALSE(none.valid());
+}
+
+class Control : public DwTest {};
+
+TEST_F(Control, PersonActionsFireTheControlsEvents) {
+  DataWindow dw("dw_print");
+  ASSERT_EQ(dw.set_dataobject("d_emp"), 1);
+  dw.importstring(employees(200));
+  EXPECT_EQ(dw.type_of(), ObjectType::DataWindow);
+  std::vector<std::string> log;
+  auto record = [&](const char* event) {
+    dw.on_event(event, PowerObject::Script([&log, event](const Args& a) {
+                  auto dwo = a.at(3).to_object_as<DwObject>();
+                  log.push_back(std::string(event) + " " + dwo->name + "/" + dwo->type + "/" + dwo->band + " row " +
+                                a.at(2).to_string());
+                  return 0L;
+                }));
+  };
+  record("rbuttondown");
+  record("clicked");
+  record("doubleclicked");
+  record("ue_keyup");
+  dw.on_event("scrollvertical", PowerObject::Script([&](const Args& a) {
+                log.push_back("scrollvertical page " + std::to_string(dw.current_page()) + " pos " + a.at(0).to_string());
+                return 0L;
+              }));
+
+  EXPECT_TRUE(dw::person::right_click(dw, "EMP_NAME", 3));
+  EXPECT_TRUE(dw::person::right_click(dw));
+  EXPECT_FALSE(dw::person::right_click(dw, "nosuch"));
+  EXPECT_TRUE(dw::person::double_click(dw, "salary_t"));
+  dw.setrow(2);
+  EXPECT_TRUE(dw::person::key_up(dw));
+  EXPECT_TRUE(dw::person::scroll_pages(dw, 2));
+  EXPECT_TRUE(dw::person::scroll_pages(dw, -1));
+  DwObject nameless("", "column");
+  EXPECT_TRUE(dw::person::right_click(dw, nameless, 1));
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "rbuttondown emp_name/column/detail row 3",
+                     "rbuttondown datawindow/datawindow/ row 0",
+                     "clicked salary_t/text/header row 0",
+                     "doubleclicked salary_t/text/header row 0",
+                     "ue_keyup datawindow/datawindow/ row 2",
+                     "scrollvertical page 3 pos 2149",
+                     "scrollvertical page 2 pos 1075",
+                     "rbuttondown /column/ row 1",
+                 }));
+  dw.enabled = false;
+  EXPECT_FALSE(dw::person::right_click(dw, "emp_name"));
+  dw.enabled = true;
+  dw.visible = false;
+  EXPECT_FALSE(dw::person::scroll_pages(dw, 1));
+}
+
+}  // namespace
+}  // namespace pb::dwtest
