@@ -1,0 +1,370 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/builtins.h"
+#include "runtime/dw/pagination.h"
+#include "runtime/dw/paper.h"
+#include "tests/dw/support.h"
+
+namespace pb::dwtest {
+namespace {
+
+class Pages : public DwTest {
+ protected:
+  void SetUp() override {
+    DwTest::SetUp();
+    ASSERT_EQ(report.set_dataobject("d_emp"), 1);
+    report.importstring(employees(120));
+  }
+  // The print page around a copy of the report's rows, as the preview builds it.
+  void build_print_page() {
+    ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+    ASSERT_EQ(page.modify("rpt.dataobject='" + report.dataobject() + "'"), "");
+    Ref<DataWindowChild> child;
+    ASSERT_EQ(page.getchild("rpt", child), 1);
+    child->insertrow(0);
+    report.rowscopy(1, report.rowcount(), DwBuffer::Primary, *child, 1, DwBuffer::Primary);
+    child->deleterow(child->rowcount());
+  }
+  long pagecount(const DataWindowBase& dw) { return to_long_value(dw.describe("evaluate('pagecount()',1)")); }
+
+  DataWindow report{"dw_print"};
+  DataWindow page{"dw_temp"};
+};
+
+TEST_F(Pages, ThePageCountFollowsPaperAndOrientation) {
+  // d_emp: 96-unit margins (24 px) top and bottom, header 19 px, footer 16 px, detail and summary 20 px.
+  struct Case {
+    int paper;
+    int orientation;
+    long pages;
+    long rows_per_page;
+  };
+  const Case cases[] = {
+      {9, 2, 3, 51},    // A4 portrait: 1122.5 px tall
+      {9, 1, 4, 35},    // A4 landscape: 793.7 px
+      {9, 0, 3, 51},    // the printer's default orientation is portrait
+      {0, 2, 3, 51},    // the printer's default paper is A4
+      {256, 2, 3, 51},  // a size without dimensions prints on the default paper
+      {1, 2, 3, 48},    // Letter: 1056 px
+      {5, 2, 2, 63},    // Legal: 1344 px
+      {11, 2, 4, 35},   // A5
+      {8, 2, 2, 75},    // A3
+      {27, 2, 4, 37},   // Envelope DL: 220 mm
+      {4, 2, 3, 48},    // Ledger 17 x 11 in stands 11 in tall in portrait
+      {4, 1, 2, 77},    // and 17 in in landscape
+  };
+  for (const auto& c : cases) {
+    report.object()["datawindow"]["print"]["paper"]["size"] = Value(c.paper);
+    report.object()["datawindow"]["print"]["orientation"] = Value(c.orientation);
+    EXPECT_EQ(pagecount(report), c.pages) << "paper " << c.paper << " orientation " << c.orientation;
+    EXPECT_EQ(report.page_count(), c.pages);
+    report.scrolltorow(1);
+    report.scrollnextpage();
+    EXPECT_EQ(report.describe("Datawindow.FirstRowOnPage"), std::to_string(c.rows_per_page + 1)) << c.paper;
+  }
+}
+
+TEST_F(Pages, MarginsAndBandsCountInTheObjectsUnits) {
+  // Letter is 1056 px tall: 48 px margins leave 960 px, ten 96-px rows a page, whatever the units.
+  struct Case {
+    int units;
+    const char* margin;
+    const char* detail;
+  };
+  const Case cases[] = {{0, "192", "384"}, {1, "48", "96"}, {2, "500", "1000"}, {3, "1270", "2540"}};
+  for (const auto& c : cases) {
+    DataStore ds;
+    ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+    ds.importstring(employees(95));
+    std::string m = ds.modify(std::string("datawindow.units=") + std::to_string(c.units) +
+                              " datawindow.print.paper.size=1 datawindow.header.height=0 datawindow.footer.height=0"
+                              " datawindow.summary.height=0 datawindow.print.margin.top=" + c.margin +
+                              " datawindow.print.margin.bottom=" + c.margin + " datawindow.detail.height=" + c.detail);
+    ASSERT_EQ(m, "");
+    EXPECT_EQ(ds.page_count(), 10) << "units " << c.units;
+    EXPECT_EQ(ds.page_of_row(10), 1);
+    EXPECT_EQ(ds.page_of_row(11), 2);
+    EXPECT_EQ(ds.page_of_row(95), 10);
+  }
+  EXPECT_DOUBLE_EQ(dw::units_to_px_x(0, 32), 7);
+  EXPECT_DOUBLE_EQ(dw::units_to_px_y(0, 4), 1);
+  EXPECT_DOUBLE_EQ(dw::units_to_px_x(2, 1000), 96);
+  EXPECT_DOUBLE_EQ(dw::units_to_px_y(3, 2540), 96);
+}
+
+TEST_F(Pages, ARowsPageAndTheFirstRowOnThePageComeFromOneModel) {
+  ASSERT_EQ(report.modify("datawindow.print.preview=yes datawindow.print.paper.size=9"), "");
+  EXPECT_EQ(report.describe("evaluate('pagecount()',1)"), "3");
+  EXPECT_EQ(report.describe("Datawindow.FirstRowOnPage"), "1");
+  EXPECT_EQ(report.describe("Evaluate('page()',51) Evaluate('page()',52) Evaluate('page()',120)"), "1\n2\n3");
+  EXPECT_EQ(report.scrolltorow(60), 1);
+  EXPECT_EQ(report.getrow(), 60);
+  EXPECT_EQ(report.describe("Datawindow.FirstRowOnPage"), "52");
+  EXPECT_EQ(report.describe("datawindow.LastRowOnPage"), "102");
+  EXPECT_EQ(report.describe("evaluate('page()',60)"), "2");
+  EXPECT_EQ(report.scrollnextpage(), 103);
+  EXPECT_EQ(report.scrollnextpage(), 103);  // the last page stays
+  EXPECT_EQ(report.current_page(), 3);
+  EXPECT_EQ(report.scrollpriorpage(), 52);
+  EXPECT_EQ(report.scrollpriorpage(), 1);
+  EXPECT_EQ(report.scrollpriorpage(), 1);
+  EXPECT_EQ(report.scrolltorow(report.rowcount()), 1);
+  EXPECT_EQ(report.current_page(), 3);
+  EXPECT_EQ(report.scrolltorow(0), 1);
+  EXPECT_EQ(report.current_page(), 1);
+  EXPECT_EQ(report.scrolltorow(9999), 1);
+  EXPECT_EQ(report.getrow(), 120);
+  // Scrolling does not move the current row; setrow does not scroll.
+  report.scrolltorow(1);
+  report.scrollnextpage();
+  EXPECT_EQ(report.getrow(), 1);
+  EXPECT_EQ(report.setrow(110), 1);
+  EXPECT_EQ(report.current_page(), 2);
+  // Rows that come or go re-page at once.
+  for (int i = 0; i < 51; ++i) report.deleterow(1);
+  EXPECT_EQ(report.describe("evaluate('pagecount()',1)"), "2");
+  report.reset();
+  EXPECT_EQ(report.describe("evaluate('pagecount()',1) Datawindow.FirstRowOnPage"), "1\n0");
+  EXPECT_EQ(report.scrollnextpage(), -1);
+  EXPECT_EQ(report.scrolltorow(1), -1);
+}
+
+TEST_F(Pages, TheSummaryGoesOnANewPageWhenTheLastPageIsFull) {
+  DataStore ds;
+  ds.set_dataobject("d_emp");
+  ds.importstring(employees(51));  // fills A4 exactly: 19.5 px are left, the summary needs 20
+  EXPECT_EQ(ds.page_count(), 2);
+  EXPECT_EQ(ds.page_of_row(51), 1);
+  EXPECT_EQ(ds.render_page(2), "No.  Name                                  Salary\nRows: 51\nPage 2 of 2\n");
+  ds.modify("datawindow.summary.height=0");
+  EXPECT_EQ(ds.page_count(), 1);
+}
+
+TEST_F(Pages, ThePrintPagePagesByItsNestedReport) {
+  build_print_page();
+  // dw_general_print on A4: 97-unit margins, a 400-unit header and a 172-unit footer leave the nested
+  // report 895 px under its own header and footer: 44 rows a page.
+  EXPECT_EQ(page.rowcount(), 0);
+  EXPECT_EQ(page.describe("evaluate('pagecount()',1)"), "3");
+  EXPECT_EQ(page.describe("Datawindow.FirstRowOnPage"), "1");
+  EXPECT_EQ(page.describe("Evaluate('page()',44) Evaluate('page()',45) Evaluate('page()',120)"), "1\n2\n3");
+  EXPECT_EQ(page.setrow(1), -1);  // the print page has no rows of its own
+  EXPECT_EQ(page.scrolltorow(report.rowcount()), 1);
+  EXPECT_EQ(page.describe("Datawindow.FirstRowOnPage"), "89");
+  EXPECT_EQ(page.scrollpriorpage(), 45);
+  EXPECT_EQ(page.scrolltorow(50), 1);
+  EXPECT_EQ(page.describe("Datawindow.FirstRowOnPage"), "45");
+  EXPECT_EQ(page.getrow(), 0);
+  // The print attributes of the print page decide its pages, not the report's.
+  page.object()["datawindow"]["print"]["orientation"] = Value(1);
+  EXPECT_EQ(page.page_count(), 5);
+  EXPECT_EQ(report.page_count(), 3);
+  // A print page whose nested report has no DataObject is one page of titles.
+  DataStore bare;
+  bare.set_dataobject("dw_general_print");
+  EXPECT_EQ(bare.describe("evaluate('pagecount()',1) Datawindow.FirstRowOnPage"), "1\n0");
+  EXPECT_EQ(bare.render_page(1), "                                           主标题\n"
+                                 " 副标题                                                          打印日期\n"
+                                 "                                        第1页 - 共1页\n");
+}
+
+TEST_F(Pages, APageShowsTitlesHeadersRowsAndFooters) {
+  build_print_page();
+  ASSERT_EQ(page.modify("title_main.text='员工名单' title_sub.text='某公司'"), "");
+  std::istringstream first(page.render_page(1));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(first, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u + 44u + 1u);
+  EXPECT_EQ(lines[0], "                                          员工名单");
+  EXPECT_EQ(lines[1], " 某公司                                                          打印日期");
+  EXPECT_EQ(lines[2], " No.  Name                                  Salary");
+  EXPECT_EQ(lines[3], " 1    Emp 1                                   1001");
+  EXPECT_EQ(lines[46], " 44   Emp 44                                  1044");
+  EXPECT_EQ(lines[47], " Page 1 of 3");
+  EXPECT_EQ(lines[48], "                                        第1页 - 共3页");
+  std::string last = page.render_page(3);
+  EXPECT_NE(last.find(" 120  Emp 120"), std::string::npos);
+  EXPECT_NE(last.find(" Rows: 120\n Page 3 of 3\n                                        第3页 - 共3页\n"),
+            std::string::npos);
+  EXPECT_EQ(page.render_page(4), "");
+  EXPECT_EQ(page.render_page(0), "");
+  // A hidden column is not printed; hiding its header hides the header.
+  Ref<DataWindowChild> child;
+  page.getchild("rpt", child);
+  child->modify("emp_name.visible=0 emp_name_t.visible=0");
+  EXPECT_EQ(page.render_page(1).find("Emp 1"), std::string::npos);
+  EXPECT_EQ(page.render_page(1).find("Name"), std::string::npos);
+}
+
+TEST_F(Pages, GroupsStartWhereTheirColumnChangesAndMayStartAPage) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_grouped"), 1);
+  std::string rows;
+  for (int i = 1; i <= 12; ++i) {
+    rows += 'D';
+    rows += std::to_string((i - 1) / 4);
+    rows += "\tEmp ";
+    rows += std::to_string(i);
+    rows += '\n';
+  }
+  ds.importstring(rows);
+  // 1000.5 px between header and footer: two groups of 50 + 4 x 100 + 50 fit a page.
+  EXPECT_EQ(ds.page_count(), 2);
+  EXPECT_EQ(ds.page_of_row(8), 1);
+  EXPECT_EQ(ds.page_of_row(9), 2);
+  ds.scrolltorow(12);
+  EXPECT_EQ(ds.describe("Datawindow.FirstRowOnPage"), "9");
+  EXPECT_EQ(ds.render_page(2), "Dept D2\n  Emp 9\n  Emp 10\n  Emp 11\n  Emp 12\nEnd D2\n");
+  // One more row in the first group pushes the second group's trailer over.
+  ds.insertrow(4);
+  ds.setitem(4, "dept", Value("D0"));
+  ds.setitem(4, "emp_name", Value("New"));
+  EXPECT_EQ(ds.page_count(), 2);
+  EXPECT_EQ(ds.render_page(2), "  Emp 8\nEnd D1\nDept D2\n  Emp 9\n  Emp 10\n  Emp 11\n  Emp 12\nEnd D2\n");
+  EXPECT_EQ(ds.page_of_row(8), 1);
+  EXPECT_EQ(ds.page_of_row(9), 2);
+
+  // newpage: every group on a page of its own.
+  auto d = dw::load_definition("d_grouped");
+  ASSERT_TRUE(d);
+  d->groups[0].newpage = true;
+  dw::define("d_grouped_newpage", dw::to_json(*d));
+  DataStore paged;
+  ASSERT_EQ(paged.set_dataobject("d_grouped_newpage"), 1);
+  paged.importstring(rows);
+  EXPECT_EQ(paged.page_count(), 3);
+  EXPECT_EQ(paged.page_of_row(5), 2);
+  EXPECT_EQ(paged.page_of_row(12), 3);
+  dw::undefine("d_grouped_newpage");
+}
+
+TEST_F(Pages, TheFortyOneSizesHaveTheirDimensions) {
+  for (int n = 1; n <= 41; ++n) {
+    const dw::PaperSize* p = dw::paper_size(n);
+    ASSERT_NE(p, nullptr) << n;
+    EXPECT_EQ(p->number, n);
+    EXPECT_GT(p->width_mm, 80);
+    EXPECT_GT(p->height_mm, 100);
+  }
+  EXPECT_EQ(dw::paper_size(0), nullptr);
+  EXPECT_EQ(dw::paper_size(42), nullptr);
+  EXPECT_DOUBLE_EQ(dw::paper_size(9)->width_mm, 210);
+  EXPECT_DOUBLE_EQ(dw::paper_size(9)->height_mm, 297);
+  EXPECT_DOUBLE_EQ(dw::paper_size(1)->height_mm, 11 * 25.4);
+  EXPECT_DOUBLE_EQ(dw::paper_size(35)->height_mm, 125);  // Envelope B6 176 x 125
+}
+
+class Printing : public Pages {
+ protected:
+  void SetUp() override {
+    Pages::SetUp();
+    dir = std::filesystem::temp_directory_path() /
+          ("dw_print_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    app().change_directory(dir.string());
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir);
+    Pages::TearDown();
+  }
+  static std::string read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(Printing, APrintFileGetsTheRangeTimesTheCopies) {
+  build_print_page();
+  ASSERT_EQ(page.modify("datawindow.print.filename='out.prn' datawindow.print.page.range='2-3' "
+                        "datawindow.print.copies=2"),
+            "");
+  EXPECT_EQ(page.print(), 1) << page.last_error();
+  std::string one = page.render_page(2) + "\f" + page.render_page(3) + "\f";
+  EXPECT_EQ(read(dir / "out.prn"), one + one);
+  EXPECT_TRUE(dw::spool().empty());
+
+  // Odd pages of the whole report, one copy, into a file named with Windows separators.
+  std::filesystem::create_directories(dir / "sub");
+  page.object()["datawindow"]["print"]["filename"] = Value("sub\\odd.prn");
+  page.object()["datawindow"]["print"]["page"]["range"] = Value("");
+  page.object()["datawindow"]["print"]["page"]["rangeinclude"] = Value(2);
+  page.object()["datawindow"]["print"]["copies"] = Value("0");
+  EXPECT_EQ(page.print(), 1);
+  EXPECT_EQ(read(dir / "sub" / "odd.prn"), page.render_page(1) + "\f" + page.render_page(3) + "\f");
+}
+
+TEST_F(Printing, AnUnwritableFileIsAFailure) {
+  report.modify("datawindow.print.filename=" + quote((dir / "missing" / "x.prn").string()));
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_NE(report.last_error().find("Cannot write"), std::string::npos);
+  report.modify("datawindow.print.filename=" + quote(dir.string()));  // a directory
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_TRUE(dw::spool().empty());
+}
+
+TEST_F(Printing, WithoutAFileTheDefaultPrinterReceivesTheJob) {
+  report.modify("datawindow.print.page.rangeinclude=1 datawindow.print.copies=3 datawindow.print.documentname='Staff'");
+  EXPECT_EQ(report.print(), 1);
+  ASSERT_EQ(dw::spool().size(), 1u);
+  const dw::PrintJob& job = dw::spool()[0];
+  EXPECT_EQ(job.printer, "HP LaserJet");
+  EXPECT_EQ(job.document, "Staff");
+  EXPECT_EQ(job.pages, (std::vector<long>{2}));
+  EXPECT_EQ(job.copies, 3);
+  EXPECT_EQ(job.text(), std::string(report.render_page(2) + "\f") + report.render_page(2) + "\f" +
+                            report.render_page(2) + "\f");
+  // Too many copies are cut to the most one print makes.
+  report.modify("datawindow.print.copies=100000");
+  EXPECT_EQ(report.print(), 1);
+  EXPECT_EQ(dw::spool().back().copies, dw::kMaxCopies);
+  // No printer: a failure.
+  app().printers().clear();
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(dw::spool().size(), 2u);
+}
+
+TEST_F(Printing, AnyPageRangeTextIsSelectedOrRefusedNeverCrashes) {
+  struct Case {
+    const char* range;
+    int include;
+    std::optional<std::vector<long>> pages;
+  };
+  using V = std::vector<long>;
+  const Case cases[] = {
+      {"", 0, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"   ", 0, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"1,3,5-12", 0, V{1, 3, 5, 6, 7, 8, 9, 10}},
+      {" 2 - 3 , 1 ", 0, V{1, 2, 3}},
+      {"3,1,3", 0, V{1, 3}},
+      {"11-20", 0, V{}},
+      {"1-10", 1, V{2, 4, 6, 8, 10}},
+      {"1-10", 2, V{1, 3, 5, 7, 9}},
+      {"2", 2, V{}},
+      {"12-5", 0, std::nullopt},
+      {"0", 0, std::nullopt},
+      {"-1", 0, std::nullopt},
+      {"1-", 0, std::nullopt},
+      {"1,,2", 0, std::nullopt},
+      {"a", 0, std::nullopt},
+      {"1;2", 0, std::nullopt},
+      {"99999999999", 0, std::nullopt},
+      {"1-999999999", 0, V{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dw::select_pages(c.range, c.include, 10), c.pages) << '"' << c.range << '"';
+
+  for (const auto& c : cases) {
+    report.object("datawindow.print.page.range") = Value(c.range);
+    int rc = report.print();
+    EXPECT_EQ(rc, dw::select_pages(c.range, 0, report.page_count()) ? 1 : -1) << c.range;
+  }
+}
+
+}  // namespace
+}  // namespace pb::dwtest
