@@ -214,6 +214,7 @@ Value DwPath::get() const {
   if (!ref) throw RuntimeError("Error accessing external object property " + path_);
   if (ref->target == dw::PropertyRef::Target::DataWindow) {
     if (ref->key == "firstrowonpage") return Value(std::to_string(base->first_row_on_page()));
+    if (ref->key == "lastrowonpage") return Value(base->describe("datawindow.lastrowonpage"));
   }
   auto v = dw::read_property(d, *ref);
   if (!v) throw RuntimeError("Error accessing external object property " + path_);

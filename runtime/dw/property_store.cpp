@@ -152,9 +152,10 @@ const PropSpec* band_property(std::string_view key) {
   return nullptr;
 }
 
-// The spec of an object's property, including what only this object's definition names.
-const PropSpec* object_spec(const ObjectDef& o, std::string_view key) {
-  return object_property(o.type, key);
+// DataWindow keys whose answers are worked out, never stored.
+bool computed_key(std::string_view key) {
+  return key == "objects" || key == "column.count" || key == "bands" || key == "firstrowonpage" ||
+         key == "lastrowonpage";
 }
 
 bool read_only_object_key(std::string_view key) {
@@ -332,7 +333,7 @@ std::optional<std::string> read_property(const Definition& d, const PropertyRef&
         return d.columns[static_cast<std::size_t>(i)].dbname;
       }
       if (auto it = o->props.find(ref.key); it != o->props.end()) return it->second;
-      if (const PropSpec* s = object_spec(*o, ref.key)) return std::string(s->default_value);
+      if (const PropSpec* s = object_property(o->type, ref.key)) return std::string(s->default_value);
       return std::nullopt;
     }
   }
@@ -354,13 +355,9 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
   PropSpec text_spec{PropKind::Text, ""};
   switch (ref->target) {
     case PropertyRef::Target::DataWindow:
+      if (computed_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
       spec = datawindow_property(ref->key);
-      if (!spec && ref->key != "objects" && ref->key != "column.count" && ref->key != "bands" &&
-          d.props.count(ref->key))
-        spec = &text_spec;
-      if (!spec && (ref->key == "objects" || ref->key == "column.count" || ref->key == "bands" ||
-                    ref->key == "firstrowonpage" || ref->key == "lastrowonpage"))
-        return refuse("Property \"" + std::string(path) + "\" is read-only.");
+      if (!spec && d.props.count(ref->key)) spec = &text_spec;
       break;
     case PropertyRef::Target::Band: {
       spec = band_property(ref->key);
@@ -374,7 +371,7 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
     case PropertyRef::Target::Object: {
       const ObjectDef* o = d.find_object(ref->object);
       if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
-      spec = object_spec(*o, ref->key);
+      spec = object_property(o->type, ref->key);
       if (!spec && o->props.count(ref->key)) spec = &text_spec;
       break;
     }
