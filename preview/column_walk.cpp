@@ -1,0 +1,48 @@
+#include "preview/column_walk.h"
+
+#include "runtime/builtins.h"
+
+namespace printer {
+
+void walk_objects(const pb::DataWindowBase& report, const std::function<void(const std::string&)>& visit) {
+  std::string ls_objects = pb::trim(report.describe("datawindow.Objects"));
+  ls_objects += "\t";
+  ls_objects += "asd";
+  while (pb::pos(ls_objects, "\t") > 0) {
+    long ll_pos = pb::pos(ls_objects, "\t");
+    std::string ls_columnname = pb::left(ls_objects, ll_pos - 1);
+    visit(ls_columnname);
+    ls_objects = pb::right(ls_objects, static_cast<long>(pb::len(ls_objects)) - ll_pos);
+  }
+}
+
+std::vector<std::string> detail_columns(const pb::DataWindowBase& report) {
+  std::vector<std::string> out;
+  walk_objects(report, [&](const std::string& n) {
+    std::string type = report.describe(n + ".type");
+    if ((type == "column" || type == "compute") && report.describe(n + ".band") == "detail" && n != "asd")
+      out.push_back(n);
+  });
+  return out;
+}
+
+std::vector<OrderedColumn> columns_in_order(const pb::DataWindowBase& report) {
+  std::vector<OrderedColumn> cols;
+  walk_objects(report, [&](const std::string& n) {
+    std::string type = report.describe(n + ".type");
+    bool detail = report.describe(n + ".band") == "detail";
+    if (!(type == "column" || (type == "compute" && detail && n != "asd"))) return;
+    std::string name = report.describe(n + ".Name");
+    long key = 0;
+    if (pb::to_long_value(report.describe(name + ".visible")) != 0)
+      key = static_cast<long>(pb::to_long_value(report.describe(name + ".X")));
+    cols.push_back({name, key});
+  });
+  // Exchange sort: each pass brings the smallest remaining key to the front.
+  for (std::size_t i = 0; i < cols.size(); ++i)
+    for (std::size_t j = i; j < cols.size(); ++j)
+      if (cols[i].key > cols[j].key) std::swap(cols[i], cols[j]);
+  return cols;
+}
+
+}  // namespace printer

@@ -1,0 +1,78 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "host/globals.h"
+#include "host/user_log.h"
+#include "host/w_main.h"
+#include "host/w_set_print_title.h"
+#include "preview/w_print_preview.h"
+#include "runtime/application.h"
+#include "runtime/builtins.h"
+#include "runtime/dw/definition.h"
+#include "runtime/dw/print.h"
+#include "runtime/scripted_ui.h"
+
+namespace printer::testing {
+
+inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
+
+// The host side of a test: a frame with a sheet holding the report in a DataWindow control, or a
+// DataStore, and the preview window opened on it as the host opens it.
+class PreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ui = std::make_shared<pb::ScriptedUi>();
+    pb::reset_application(ui);
+    pb::app().set_image_root(source_dir());
+    pb::app().set_today(pb::Date{2024, 5, 7});
+    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
+    pb::dw::clear_search_directories();
+    pb::dw::add_search_directory(source_dir() + "/tests/preview/fixtures");
+    pb::dw::clear_spool();
+    host::user_log().clear();
+    host::w_set_print_title::openings().clear();
+    host::gs_apppath = source_dir();
+    host::gs_commname = "某某公司";
+    ui->keep_open("w_print_preview");
+    sheet = host::open_frame("w_salary", "工资表")->getactivesheet();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(ui->all_answered()) << ui->pending();
+    EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
+    pb::reset_application();
+    pb::dw::clear_search_directories();
+  }
+
+  // n staff rows: emp_id i, name "员工i", dept "D<k>", salary 1000 + i, bonus 10.
+  static std::string staff(int n) {
+    std::string s;
+    for (int i = 1; i <= n; ++i)
+      s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
+           std::to_string(1000 + i) + "\t10\n";
+    return s;
+  }
+
+  // The host's report control on its sheet.
+  pb::DataWindow& host_report(const std::string& dataobject = "d_staff", int rows = 5) {
+    auto* dw = sheet->create_control<pb::DataWindow>("dw_list");
+    dw->set_dataobject(dataobject);
+    dw->tag = "工资报表";
+    dw->title = "员工工资表";
+    if (rows > 0) dw->importstring(staff(rows));
+    return *dw;
+  }
+
+  pb::Ref<w_print_preview> open_preview(const pb::Value& parm) {
+    pb::Ref<w_print_preview> w;
+    pb::app().step([&] { w = pb::open_with_parm<w_print_preview>(parm); });
+    return w;
+  }
+
+  std::shared_ptr<pb::ScriptedUi> ui;
+  pb::Window* sheet = nullptr;
+};
+
+}  // namespace printer::testing

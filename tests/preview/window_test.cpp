@@ -1,0 +1,140 @@
+#include <filesystem>
+#include <fstream>
+
+#include "preview_support.h"
+#include "runtime/person.h"
+
+namespace printer::testing {
+namespace {
+
+using Window = PreviewTest;
+
+std::vector<std::string> names_of(const std::vector<pb::WindowObject*>& list) {
+  std::vector<std::string> out;
+  for (auto* c : list) out.push_back(c->name());
+  return out;
+}
+
+TEST_F(Window, CreateBuildsTheTwentyControlsInOrderWithTheirStoredState) {
+  auto w = open_preview(pb::Value(host_report()));
+  ASSERT_TRUE(w.valid());
+  EXPECT_EQ(names_of(w->control),
+            (std::vector<std::string>{"pb_last", "pb_next", "pb_prior", "pb_first", "cb_modelmanage",
+                                      "dw_reportsettingcolumn", "dw_reportsetting", "cbx_preview", "cb_rule",
+                                      "cb_print", "cb_option", "cb_close", "st_page", "st_per", "st_scale",
+                                      "sle_scale", "vsb_scale", "dw_temp", "dw_print", "cb_savemodel"}));
+  EXPECT_EQ(w->title, "打印窗口");
+  EXPECT_EQ(w->windowtype, pb::WindowType::Response);
+  EXPECT_EQ(w->dw_temp->dataobject(), "dw_general_print");
+  EXPECT_EQ(w->dw_reportsetting->dataobject(), "dw_report_setting");
+  EXPECT_EQ(w->dw_reportsettingcolumn->dataobject(), "dw_report_setting_column");
+  EXPECT_FALSE(w->dw_reportsetting->visible);
+  EXPECT_FALSE(w->dw_temp->visible);
+  EXPECT_FALSE(w->st_per->enabled);
+  EXPECT_EQ(w->st_page->backcolor, 12639424);
+  EXPECT_EQ(w->sle_scale->limit, 3);
+  EXPECT_EQ(w->cbx_preview->text, "预览");
+  EXPECT_EQ(w->cbx_preview->font.facename, "宋体");
+  EXPECT_EQ(w->cbx_preview->font.textsize, -9);
+  EXPECT_EQ(w->cbx_preview->font.charset, 134);
+  EXPECT_EQ(w->cb_savemodel->powertiptext, "将报表格式设置保存到模板");
+  EXPECT_EQ(w->pb_first->picturename(), "bmp\\cb_PageFirst.bmp");
+}
+
+TEST_F(Window, LayoutPutsReportAndPrintPageOnTheSameRectangleUnderTheButtons) {
+  auto w = open_preview(pb::Value(host_report()));
+  struct Case {
+    int width, height;
+    int expected_height;
+  } cases[] = {{3000, 2000, 1820}, {800, 181, 1}, {800, 180, 0}, {500, 100, 0}};
+  for (auto& c : cases) {
+    pb::person::resize(*w, c.width, c.height);
+    for (pb::DataWindow* dw : {w->dw_print, w->dw_temp}) {
+      EXPECT_EQ(dw->x, 0);
+      EXPECT_EQ(dw->y, 160);
+      EXPECT_EQ(dw->width, c.width);
+      EXPECT_EQ(dw->height, c.expected_height) << c.width << "x" << c.height;
+    }
+    EXPECT_EQ(w->st_page->x, 3159);  // the toolbar stays where it is
+  }
+}
+
+TEST_F(Window, ImageSetHoldsEveryPictureWithItsSizeFoundWithoutRegardToCase) {
+  struct Image {
+    const char* base;
+    int width, height;
+  } buttons[] = {{"cb_pagefirst", 37, 24}, {"cb_pageup", 37, 24},      {"cb_pagedown", 37, 24},
+                 {"cb_pagelast", 37, 24},  {"cb_rule", 61, 24},        {"cb_hideruler", 61, 24},
+                 {"fr_print", 61, 24},     {"fr_printset", 61, 24},    {"cb_modelmanage", 61, 24},
+                 {"cb_savemodel", 61, 24}};
+  auto bmp_size = [](const std::string& path, int& w, int& h, int& bits) {
+    std::ifstream f(path, std::ios::binary);
+    unsigned char header[54] = {};
+    f.read(reinterpret_cast<char*>(header), sizeof header);
+    auto le = [&](int at, int n) {
+      int v = 0;
+      for (int i = n - 1; i >= 0; --i) v = v * 256 + header[at + i];
+      return v;
+    };
+    w = le(18, 4), h = le(22, 4), bits = le(28, 2);
+    return header[0] == 'B' && header[1] == 'M' && le(30, 4) == 0;
+  };
+  int count = 0;
+  for (auto& b : buttons)
+    for (const char* suffix : {"", "1", "2"}) {
+      std::string file = pb::find_image(std::string("BMP\\") + b.base + suffix + ".BMP");
+      ASSERT_FALSE(file.empty()) << b.base << suffix;
+      int w = 0, h = 0, bits = 0;
+      EXPECT_TRUE(bmp_size(file, w, h, bits)) << file;
+      EXPECT_EQ(w, b.width);
+      EXPECT_EQ(h, b.height);
+      EXPECT_EQ(bits, 24);
+      ++count;
+    }
+  struct Other {
+    const char* name;
+    int width, height, bits;
+  } others[] = {{"bmp\\duplicate.bmp", 41, 52, 24}, {"bmp\\openfolder.bmp", 22, 22, 8},
+                {"bmp\\openfolder1.bmp", 21, 22, 24}, {"bmp\\p_1.bmp", 44, 44, 24}, {"bmp\\p_2.bmp", 44, 44, 24}};
+  for (auto& o : others) {
+    std::string file = pb::find_image(o.name);
+    ASSERT_FALSE(file.empty()) << o.name;
+    int w = 0, h = 0, bits = 0;
+    EXPECT_TRUE(bmp_size(file, w, h, bits));
+    EXPECT_EQ(w, o.width);
+    EXPECT_EQ(h, o.height);
+    EXPECT_EQ(bits, o.bits);
+    ++count;
+  }
+  std::string jpg = pb::find_image("bmp\\P_3.jpg");
+  ASSERT_FALSE(jpg.empty());
+  std::ifstream f(jpg, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 4u);
+  EXPECT_EQ(bytes[0], 0xFF);
+  EXPECT_EQ(bytes[1], 0xD8);
+  // The baseline frame header gives height, width and components.
+  for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      EXPECT_EQ(bytes[i + 5] * 256 + bytes[i + 6], 130);
+      EXPECT_EQ(bytes[i + 7] * 256 + bytes[i + 8], 99);
+      EXPECT_EQ(bytes[i + 9], 3);
+      break;
+    }
+  ++count;
+  EXPECT_EQ(count, 36);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(source_dir() + "/bmp"),
+                          std::filesystem::directory_iterator{}),
+            36);
+}
+
+TEST_F(Window, ButtonsShowTheirPicturesAndTheMissingOneFallsBackToAPlainFace) {
+  auto w = open_preview(pb::Value(host_report()));
+  EXPECT_NE(w->cb_savemodel->picture_file(), "");  // stored as cb_SaveModel, found as cb_savemodel
+  EXPECT_NE(w->pb_last->picture_file(), "");
+  EXPECT_EQ(w->cb_close->picture_file(), "");
+  EXPECT_TRUE(w->cb_close->visible);
+}
+
+}  // namespace
+}  // namespace printer::testing
