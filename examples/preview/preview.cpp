@@ -1,0 +1,89 @@
+// The preview window at work: the host opens it on a sales ledger of a few hundred rows, a person
+// looks at the print page, and the print page is printed to a print file.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "host/globals.h"
+#include "host/w_main.h"
+#include "preview/w_print_preview.h"
+#include "runtime/application.h"
+#include "runtime/builtins.h"
+#include "runtime/dw/definition.h"
+#include "runtime/person.h"
+#include "runtime/scripted_ui.h"
+
+namespace {
+
+const char* const kCustomers[] = {"华北机电有限公司", "东方纺织厂", "南城百货商店", "西山煤矿", "长江航运公司"};
+const char* const kGoods[] = {"轴承", "棉布", "电缆", "水泥", "钢管", "油漆"};
+
+std::string ledger(int rows) {
+  std::ostringstream s;
+  for (int i = 1; i <= rows; ++i) {
+    char date[16];
+    std::snprintf(date, sizeof date, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1);
+    s << "XS" << 20240000 + i << "\t" << date << "\t" << kCustomers[i % 5] << "\t" << kGoods[i % 6] << "\t"
+      << (i * 7) % 50 + 1 << "\t" << ((i * 37) % 9000 + 100) / 10.0 << "\n";
+  }
+  return s.str();
+}
+
+void show(const std::string& heading, const std::string& text) {
+  std::cout << "---- " << heading << "\n" << text << "\n";
+}
+
+}  // namespace
+
+int main() {
+  namespace fs = std::filesystem;
+  auto ui = std::make_shared<pb::ScriptedUi>();
+  pb::reset_application(ui);
+  const std::string here = std::string(PRINTING_SOURCE_DIR) + "/examples/preview";
+  pb::dw::add_search_directory(here);
+  pb::app().set_image_root(PRINTING_SOURCE_DIR);
+  pb::app().printers().set({{"柜台打印机", "HP LaserJet", "LPT1:"}}, "柜台打印机");
+  fs::path work = fs::temp_directory_path() / "printing_preview_example";
+  fs::create_directories(work);
+  host::gs_apppath = work.string();
+  host::gs_commname = "示范商贸有限公司";
+  ui->keep_open("w_print_preview");
+
+  // The host: a sheet with the ledger in a DataWindow control.
+  pb::Window* sheet = host::open_frame("w_sales", "销售台账")->getactivesheet();
+  auto* ledger_dw = sheet->create_control<pb::DataWindow>("dw_ledger");
+  ledger_dw->set_dataobject("d_sales_ledger");
+  ledger_dw->title = "销售台账";
+  ledger_dw->tag = "销售台账";
+  ledger_dw->importstring(ledger(300));
+  std::cout << "host report: " << ledger_dw->rowcount() << " rows of " << ledger_dw->dataobject() << "\n";
+
+  pb::Ref<printer::w_print_preview> w;
+  pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(*ledger_dw)); });
+  if (!w.valid()) {
+    std::cerr << "the preview window did not open\n";
+    return 1;
+  }
+  std::cout << "preview open: " << w->st_page->text << ", zoom " << w->sle_scale->text << "%\n";
+
+  // A person ticks the preview box: the print page takes the report's place.
+  pb::app().step([&] {
+    w->cbx_preview->checked = true;
+    w->trigger_event("ue_preview");
+    w->trigger_event("ue_setpage");
+  });
+  show("print page, first page, " + w->st_page->text, w->dw_temp->render_page(1));
+
+  // Printing the print page to a print file.
+  fs::path file = work / "ledger.prn";
+  fs::remove(file);
+  w->dw_temp->modify("datawindow.print.filename=" + pb::quote(file.string()));
+  int rc = w->dw_temp->print();
+  std::cout << "print to " << file.string() << ": " << rc << ", " << fs::file_size(file) << " bytes\n";
+
+  pb::app().step([&] { pb::close(*w); });
+  return rc == 1 && ui->all_answered() && pb::app().errors().empty() ? 0 : 1;
+}
