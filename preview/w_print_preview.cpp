@@ -36,6 +36,16 @@ host::uo_button* image_button(host::uo_button* b, const char* picture, const cha
   return b;
 }
 
+// The hidden controls that hold template rows.
+pb::DataWindow* template_rows(pb::DataWindow* dw, const char* dataobject) {
+  dw->visible = false;
+  dw->title = "none";
+  dw->set_dataobject(dataobject);
+  dw->livescroll = true;
+  dw->borderstyle = 5;
+  return dw;
+}
+
 }  // namespace
 
 w_print_preview::w_print_preview() : pb::Window("w_print_preview") {
@@ -100,19 +110,11 @@ void w_print_preview::create() {
   cb_modelmanage = image_button(place(create_control<host::uo_button>("cb_modelmanage"), 2313, 32, 279, 96, 40),
                                 "bmp\\cb_modelmanage.bmp", "使用和管理以前保存的模板");
 
-  dw_reportsettingcolumn = place(create_control<pb::DataWindow>("dw_reportsettingcolumn"), 2089, 1248, 686, 400);
-  dw_reportsettingcolumn->visible = false;
-  dw_reportsettingcolumn->title = "none";
-  dw_reportsettingcolumn->set_dataobject("dw_report_setting_column");
-  dw_reportsettingcolumn->livescroll = true;
-  dw_reportsettingcolumn->borderstyle = 5;
-
-  dw_reportsetting = place(create_control<pb::DataWindow>("dw_reportsetting"), 1358, 1248, 686, 400);
-  dw_reportsetting->visible = false;
-  dw_reportsetting->title = "none";
-  dw_reportsetting->set_dataobject("dw_report_setting");
-  dw_reportsetting->livescroll = true;
-  dw_reportsetting->borderstyle = 5;
+  dw_reportsettingcolumn = template_rows(place(create_control<pb::DataWindow>("dw_reportsettingcolumn"), 2089, 1248,
+                                               686, 400),
+                                         "dw_report_setting_column");
+  dw_reportsetting = template_rows(place(create_control<pb::DataWindow>("dw_reportsetting"), 1358, 1248, 686, 400),
+                                   "dw_report_setting");
 
   cbx_preview = place(create_control<pb::CheckBox>("cbx_preview"), 1262, 52, 215, 68, 110);
   cbx_preview->text = "预览";

@@ -3,20 +3,14 @@
 #include "runtime/application.h"
 
 namespace pb::person {
-namespace {
 
-bool usable(const WindowObject& c) {
+bool can_act(const WindowObject& c) {
   if (!c.visible || !c.enabled) return false;
   Window* w = c.window();
   return w == nullptr || w->is_open();
 }
 
-template <class F>
-bool step(F&& f) {
-  bool done = false;
-  app().step([&] { done = f(); });
-  return done;
-}
+namespace {
 
 void press(WindowObject& c) {
   Ref<WindowObject> self(&c);
@@ -34,7 +28,7 @@ void press(WindowObject& c) {
 
 bool click(WindowObject& control) {
   return step([&] {
-    if (!usable(control)) return false;
+    if (!can_act(control)) return false;
     Ref<WindowObject> self(&control);
     control.setfocus();
     if (self.valid()) press(control);
@@ -44,7 +38,7 @@ bool click(WindowObject& control) {
 
 bool double_click(WindowObject& control) {
   return step([&] {
-    if (!usable(control)) return false;
+    if (!can_act(control)) return false;
     Ref<WindowObject> self(&control);
     control.setfocus();
     if (self.valid()) press(control);
@@ -56,7 +50,7 @@ bool double_click(WindowObject& control) {
 
 bool focus(WindowObject& control) {
   return step([&] {
-    if (!usable(control)) return false;
+    if (!can_act(control)) return false;
     control.setfocus();
     return true;
   });
@@ -64,7 +58,7 @@ bool focus(WindowObject& control) {
 
 bool type_only(SingleLineEdit& edit, const std::string& text) {
   return step([&] {
-    if (!usable(edit) || edit.displayonly) return false;
+    if (!can_act(edit) || edit.displayonly) return false;
     Ref<WindowObject> self(&edit);
     edit.setfocus();
     if (!self.valid()) return false;
@@ -75,7 +69,7 @@ bool type_only(SingleLineEdit& edit, const std::string& text) {
 
 bool press_enter(SingleLineEdit& edit) {
   return step([&] {
-    if (!usable(edit)) return false;
+    if (!can_act(edit)) return false;
     edit.end_edit();
     return true;
   });
@@ -89,7 +83,7 @@ bool type(SingleLineEdit& edit, const std::string& text) {
 
 bool choose(DropDownListBox& list, int index) {
   return step([&] {
-    if (!usable(list) || index < 1 || index > list.totalitems()) return false;
+    if (!can_act(list) || index < 1 || index > list.totalitems()) return false;
     Ref<WindowObject> self(&list);
     list.setfocus();
     if (!self.valid()) return false;
@@ -101,7 +95,7 @@ bool choose(DropDownListBox& list, int index) {
 
 bool line_up(VScrollBar& bar) {
   return step([&] {
-    if (!usable(bar)) return false;
+    if (!can_act(bar)) return false;
     bar.trigger_event("lineup");
     return true;
   });
@@ -109,7 +103,7 @@ bool line_up(VScrollBar& bar) {
 
 bool line_down(VScrollBar& bar) {
   return step([&] {
-    if (!usable(bar)) return false;
+    if (!can_act(bar)) return false;
     bar.trigger_event("linedown");
     return true;
   });
@@ -117,7 +111,7 @@ bool line_down(VScrollBar& bar) {
 
 bool select_tab(Tab& tab, int index) {
   return step([&] {
-    if (!usable(tab)) return false;
+    if (!can_act(tab)) return false;
     if (tab.selecttab(index) != 1) return false;
     tab.trigger_event("selectionchanged", {index});
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "runtime/application.h"
 #include "runtime/controls.h"
 #include "runtime/menu.h"
 #include "runtime/window.h"
@@ -8,6 +9,16 @@
 // What a person does with the controls. Each action is a top-level step: events posted during it run
 // once it has ended. Actions on a hidden or disabled control do nothing and answer false.
 namespace pb::person {
+
+// Whether a person can reach the control: shown, enabled, on an open window.
+bool can_act(const WindowObject& control);
+// Runs an action as one top-level step and answers what it answered.
+template <class F>
+bool step(F&& action) {
+  bool done = false;
+  app().step([&] { done = action(); });
+  return done;
+}
 
 // A click: on a picture button the left button goes down, up, then clicked; a check box flips, a
 // radio button is checked (clearing its group) before clicked fires.

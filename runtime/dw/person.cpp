@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/application.h"
+#include "runtime/person.h"
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
 #include "runtime/dw/pagination.h"
@@ -11,18 +12,7 @@
 namespace pb::dw::person {
 namespace {
 
-bool usable(const DataWindow& c) {
-  if (!c.visible || !c.enabled) return false;
-  Window* w = c.window();
-  return w == nullptr || w->is_open();
-}
-
-template <class F>
-bool step(F&& f) {
-  bool done = false;
-  app().step([&] { done = f(); });
-  return done;
-}
+using pb::person::step;
 
 // The clicked object and where it stands, in pixels.
 struct Target {
@@ -55,7 +45,7 @@ Args event_args(const Target& t, long row) { return {Value(t.x), Value(t.y), Val
 
 bool right_click(DataWindow& dw, std::string_view object, long row) {
   return step([&] {
-    if (!usable(dw)) return false;
+    if (!pb::person::can_act(dw)) return false;
     auto t = target(dw, object);
     if (!t) return false;
     dw.trigger_event("rbuttondown", event_args(*t, row));
@@ -65,7 +55,7 @@ bool right_click(DataWindow& dw, std::string_view object, long row) {
 
 bool right_click(DataWindow& dw, DwObject& dwo, long row) {
   return step([&] {
-    if (!usable(dw)) return false;
+    if (!pb::person::can_act(dw)) return false;
     dw.trigger_event("rbuttondown", {Value(0), Value(0), Value(row), Value(&dwo)});
     return true;
   });
@@ -73,7 +63,7 @@ bool right_click(DataWindow& dw, DwObject& dwo, long row) {
 
 bool double_click(DataWindow& dw, std::string_view object, long row) {
   return step([&] {
-    if (!usable(dw)) return false;
+    if (!pb::person::can_act(dw)) return false;
     auto t = target(dw, object);
     if (!t) return false;
     Ref<PowerObject> self(&dw);
@@ -85,7 +75,7 @@ bool double_click(DataWindow& dw, std::string_view object, long row) {
 
 bool scroll_pages(DataWindow& dw, int pages) {
   return step([&] {
-    if (!usable(dw)) return false;
+    if (!pb::person::can_act(dw)) return false;
     for (int i = 0; i < pages; ++i) dw.scrollnextpage();
     for (int i = 0; i > pages; --i) dw.scrollpriorpage();
     double page_height = page_geometry(dw.definition()).printable_height();
@@ -97,7 +87,7 @@ bool scroll_pages(DataWindow& dw, int pages) {
 
 bool key_up(DataWindow& dw) {
   return step([&] {
-    if (!usable(dw)) return false;
+    if (!pb::person::can_act(dw)) return false;
     auto t = target(dw, {});
     dw.trigger_event("ue_keyup", event_args(*t, dw.getrow()));
     return true;
