@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 #include "host/n_printer.h"
 #include "host/uo_button.h"
 #include "printsetup/tab_print.h"
+#include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
 
 namespace printsetup {
@@ -15,6 +17,9 @@ namespace printsetup {
 // parameter. It lists the printers (shown, not applied), shows the report's print settings, and on
 // confirmation writes the person's choices back into that report and answers "ok"; any other way of
 // closing answers "cancel" and leaves the report as it was.
+//
+//   pb::open_with_parm<printsetup::w_printer>(pb::Value(dw_print));
+//   if (pb::app().message().stringparm == "ok") ...   // the report holds the new settings
 class w_printer : public pb::Window {
  public:
   w_printer();
@@ -23,17 +28,34 @@ class w_printer : public pb::Window {
 
   host::uo_button* cb_exit = nullptr;
   host::uo_button* cb_ok = nullptr;
+  pb::DataWindow* dw_1 = nullptr;
   printsetup::tab_print* tab_print = nullptr;
 
   // The caller's report; never freed here.
-  pb::Ref<pb::PowerObject> idw_data;
+  pb::Ref<pb::DataWindow> idw_data;
   // The chosen paper-size item (42: the printer's default paper).
   std::int16_t ii_index = 0;
-  // Default printer's name first, then the other printers' names.
+  // Default printer's name first, then the other printers' names. Slot 1 has no value while empty.
   std::vector<std::string> is_printername;
   host::n_printer inv_printer;
-  // The person chose a paper-size item (as opposed to the one shown for the report's size).
+
+  // The person chose a paper-size item, as opposed to the item shown for the report's size.
   bool ib_paperchosen = false;
+  // Each margin (left, top, right, bottom) as the report held it and as the dialog first showed it: a
+  // margin whose text is still the one shown goes back unchanged, not through the two lossy conversions.
+  std::array<std::string, 4> is_marginread;
+  std::array<std::string, 4> is_marginshown;
+
+ private:
+  void ue_getprinterinfo();
+  void ue_initialize();
+  void cb_ok_clicked();
 };
+
+// A margin of the report (in its units "0" to "3") as centimetres with one decimal place; a margin in
+// any other units as it stands. `horizontal` picks the axis for layout units.
+std::string margin_to_centimetres(const std::string& units, const std::string& margin, bool horizontal);
+// Centimetres back into the report's units, rounded (layout units: the pixel count cut first).
+std::string margin_from_centimetres(const std::string& units, const std::string& centimetres, bool horizontal);
 
 }  // namespace printsetup

@@ -1,19 +1,6 @@
 // The print-setup dialog's tab pages as a person works them: layout, radio groups, spin bars, the
 // print-file switch and the file dialog. Nothing here reaches a report.
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "host/globals.h"
-#include "printsetup/w_printer.h"
-#include "runtime/application.h"
-#include "runtime/builtins.h"
-#include "runtime/person.h"
-#include "runtime/scripted_ui.h"
+#include "tests/printsetup/dialog_fixture.h"
 
 namespace printsetup {
 namespace {
@@ -26,26 +13,13 @@ std::vector<std::string> names_of(const std::vector<pb::WindowObject*>& controls
   return out;
 }
 
-class Pages : public ::testing::Test {
+class Pages : public testing::DialogTest {
  protected:
   void SetUp() override {
-    ui = std::make_shared<pb::ScriptedUi>();
-    pb::reset_application(ui);
-    host::gs_apppath = std::filesystem::temp_directory_path().string();
+    DialogTest::SetUp();
+    open_report();
     pb::changedirectory(PRINTING_SOURCE_DIR);
   }
-  void TearDown() override { pb::reset_application(); }
-
-  // Opens the dialog; the person works it, then the dialog answers. Returns the answer.
-  std::string run(const std::function<void(w_printer&)>& act) {
-    ui->on_modal("w_printer", [&](pb::Window& w) { act(static_cast<w_printer&>(w)); });
-    pb::open_with_parm<w_printer>(pb::Value(&report_holder));
-    EXPECT_TRUE(ui->all_answered()) << ui->pending();
-    return pb::app().message().stringparm;
-  }
-
-  std::shared_ptr<pb::ScriptedUi> ui;
-  pb::NonVisualObject report_holder{"report"};
 };
 
 TEST_F(Pages, WindowAndPagesAreBuiltInTheirOrder) {
@@ -58,6 +32,12 @@ TEST_F(Pages, WindowAndPagesAreBuiltInTheirOrder) {
     EXPECT_EQ(w.backcolor, 79741120);
     EXPECT_EQ(w.cb_ok->picturename(), "bmp\\cb_ok.bmp");
     EXPECT_EQ(w.cb_exit->picturename(), "bmp\\cb_cancel.bmp");
+    EXPECT_EQ(names_of(w.control), (std::vector<std::string>{"cb_exit", "cb_ok", "dw_1", "tab_print"}));
+    EXPECT_FALSE(w.dw_1->visible);
+    EXPECT_EQ(w.dw_1->dataobject(), "dw_printerlist");
+    EXPECT_EQ(w.dw_1->title, "保存打印机信息的临时数据窗口");
+    EXPECT_EQ(w.dw_1->describe("printername_t.text printerdriver_t.text printerport_t.text"),
+              "打印机名称\n打印驱动\n端口");
 
     auto& tab = *w.tab_print;
     EXPECT_EQ(tab.selectedtab, 1);
@@ -377,7 +357,7 @@ TEST_F(Pages, CancelAndCloseBoxAnswerCancelAndTheDialogGoes) {
   EXPECT_EQ(run([](w_printer& w) { person::close_box(w); }), "cancel");
   pb::app().message().stringparm = "ok";
   EXPECT_EQ(run([](w_printer&) {}), "cancel");  // the person walks away
-  EXPECT_TRUE(pb::app().open_windows().empty());
+  for (pb::Window* w : pb::app().open_windows()) EXPECT_NE(w->classname(), "w_printer");
 }
 
 TEST_F(Pages, EveryOpeningStartsFromTheDesign) {
