@@ -1,0 +1,57 @@
+#include "host/w_print_model.h"
+
+#include "host/globals.h"
+#include "runtime/application.h"
+#include "runtime/dw/datawindow.h"
+
+namespace host {
+
+w_print_model::w_print_model() : pb::Window("w_print_model") {
+  title = "模板管理";
+  windowtype = pb::WindowType::Response;
+  width = 2400;
+  height = 1600;
+  on_event("open", [this] {
+    report_object_ = pb::app().message().stringparm;
+    openings().push_back(report_object_);
+  });
+}
+
+std::vector<w_print_model::Template> w_print_model::templates() const {
+  const bool pending = sqlca.in_transaction();
+  pb::SqlRows rows;
+  const long rc = sqlca.query(
+      "SELECT report_id, report_num, report_name FROM report_setting WHERE report_object = ? "
+      "ORDER BY report_id, report_num, rowid",
+      {report_object_}, rows);
+  if (!pending) sqlca.rollback();  // a read of its own holds no lock afterwards
+  if (rc != 0) return {};
+  std::vector<Template> out;
+  for (const auto& r : rows.rows) {
+    Template t;
+    t.report_id = static_cast<int>(r[0].as_integer().value_or(0));
+    t.report_num = static_cast<int>(r[1].as_integer().value_or(0));
+    t.report_name = r[2].as_text();
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool w_print_model::apply(int report_id, int report_num) {
+  pb::Ref<pb::Window> preview = pb::app().global_window("w_print_preview");
+  if (!preview.valid()) return false;
+  auto* report = dynamic_cast<pb::DataWindow*>(preview->find_control("dw_print"));
+  auto* print_page = dynamic_cast<pb::DataWindow*>(preview->find_control("dw_temp"));
+  if (!report || !print_page) return false;
+  preview->trigger_event("ue_applymordal", {report_id, report_num, pb::Value(*report), pb::Value(*print_page)});
+  return true;
+}
+
+void w_print_model::done() { pb::close(*this); }
+
+std::vector<std::string>& w_print_model::openings() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+}  // namespace host
