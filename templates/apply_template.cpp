@@ -31,12 +31,16 @@ struct PrintSetting {
   const char* column;
   bool text;
 };
-constexpr PrintSetting kPrintSettings[] = {
-    {"paper.size", "pagesize", false},     {"orientation", "orientation", false},
-    {"margin.left", "pageleft", false},    {"margin.top", "pagetop", false},
-    {"margin.right", "pageright", false},  {"margin.bottom", "pagebottom", false},
-    {"page.rangeinclude", "rangeinclude", false}, {"copies", "copies", false},
-    {"page.range", "pagerange", true},     {"filename", "printfilename", true}};
+constexpr PrintSetting kPrintSettings[] = {{"paper.size", "pagesize", false},
+                                           {"orientation", "orientation", false},
+                                           {"margin.left", "pageleft", false},
+                                           {"margin.top", "pagetop", false},
+                                           {"margin.right", "pageright", false},
+                                           {"margin.bottom", "pagebottom", false},
+                                           {"page.rangeinclude", "rangeinclude", false},
+                                           {"copies", "copies", false},
+                                           {"page.range", "pagerange", true},
+                                           {"filename", "printfilename", true}};
 
 std::set<std::string> object_names(const pb::DataWindowBase& report) {
   std::set<std::string> names;

@@ -28,7 +28,6 @@ void w_print_preview::ue_savemordal(int ai_reportid, int ai_reportnum, const std
   using templates::stored_font_size;
   using templates::to_integer;
   using templates::value_integer;
-  templates::record_save(object_id(), false);
   pb::DataWindow& header = *dw_reportsetting;
   pb::DataWindow& columns = *dw_reportsettingcolumn;
   pb::Transaction& sqlca = host::sqlca;
@@ -60,7 +59,9 @@ void w_print_preview::ue_savemordal(int ai_reportid, int ai_reportnum, const std
   const long ll_newrow = header.insertrow(0);
   header.scrolltorow(ll_newrow);
   auto put = [&](const char* column, const pb::Value& value) { header.setitem(ll_newrow, column, value); };
-  auto print = [&](const char* property) { return adw_front.object(std::string("datawindow.print.") + property).get(); };
+  auto print = [&](const char* property) {
+    return adw_front.object(std::string("datawindow.print.") + property).get();
+  };
   auto page = [&](const std::string& text) { return adw_back.describe(text); };
 
   put("report_id", ai_reportid);

@@ -41,17 +41,14 @@ void save_clicked(w_print_preview& w) {
     pb::open<host::w_savemodelchoose>();
     const std::string ls_return = pb::app().message().stringparm;
     if (ls_return == "saveas") {
-      if (!name_new_template(w, ls_reportname)) {
-        w.ii_report_num = li_previous;
-        return;
-      }
+      if (!name_new_template(w, ls_reportname)) return;
     } else if (ls_return != "overriding") {
       return;
     }
   }
   templates::begin_save(w.object_id());
-  w.trigger_event("ue_savemordal", {w.ii_report_id, w.ii_report_num, ls_reportname, pb::Value(*w.dw_print),
-                                    pb::Value(*w.dw_temp)});
+  w.trigger_event("ue_savemordal",
+                  {w.ii_report_id, w.ii_report_num, ls_reportname, pb::Value(*w.dw_print), pb::Value(*w.dw_temp)});
   // The window keeps only the number of a template that is really stored.
   if (!templates::save_committed(w.object_id())) w.ii_report_num = li_previous;
 }
@@ -60,9 +57,8 @@ void save_clicked(w_print_preview& w) {
 
 void w_print_preview::install_template_scripts() {
   cb_savemodel->on_event("clicked", [this] { save_clicked(*this); });
-  cb_modelmanage->on_event("clicked", [this] {
-    pb::open_with_parm<host::w_print_model>(pb::Value(dw_print->dataobject()));
-  });
+  cb_modelmanage->on_event("clicked",
+                           [this] { pb::open_with_parm<host::w_print_model>(pb::Value(dw_print->dataobject())); });
 }
 
 }  // namespace printer

@@ -89,8 +89,6 @@ void begin_save(std::uint64_t window_id) { last_save() = {window_id, false}; }
 
 void record_save(std::uint64_t window_id, bool committed) { last_save() = {window_id, committed}; }
 
-bool save_committed(std::uint64_t window_id) {
-  return last_save().window == window_id && last_save().committed;
-}
+bool save_committed(std::uint64_t window_id) { return last_save().window == window_id && last_save().committed; }
 
 }  // namespace printer::templates

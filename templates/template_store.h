@@ -40,8 +40,9 @@ std::optional<std::string> height_text(std::optional<double> stored_pixels);
 // `<object><property>=<quoted value>`; null when the value is null.
 std::optional<std::string> assignment(std::string_view object_property, const std::optional<std::string>& value);
 
-// Whether the last save from a window reached the database: ue_savemordal records it, the save button
-// reads it once the event has run.
+// Whether the last save from a window reached the database: the save button starts it as not saved,
+// ue_savemordal records the outcome, and the button reads it once the event has run (a run-time error that
+// ends the event leaves it not saved).
 void begin_save(std::uint64_t window_id);
 void record_save(std::uint64_t window_id, bool committed);
 bool save_committed(std::uint64_t window_id);

@@ -17,25 +17,61 @@ std::map<std::string, std::string> read(const pb::DataWindowBase& dw, const std:
   return out;
 }
 
-const std::vector<std::string> kReportProperties = {
-    "datawindow.print.paper.size",   "datawindow.print.orientation",   "datawindow.print.margin.left",
-    "datawindow.print.margin.top",   "datawindow.print.margin.right",  "datawindow.print.margin.bottom",
-    "datawindow.print.copies",       "datawindow.print.page.range",    "datawindow.print.page.rangeinclude",
-    "datawindow.print.filename",     "emp_id.x",                       "emp_id.width",
-    "emp_name.x",                    "emp_name.width",                 "emp_name.y",
-    "emp_name.visible",              "emp_name.color",                 "emp_name.alignment",
-    "emp_name.font.face",            "emp_name.font.height",           "emp_name.font.weight",
-    "emp_name.font.italic",          "emp_name.font.underline",        "emp_name.font.strikethrough",
-    "salary.x",                      "salary.width",                   "salary.alignment",
-    "pay.x",                         "pay.width",                      "pay.color",
-    "dept.visible"};
-const std::vector<std::string> kPageProperties = {
-    "title_main.text",        "title_main.font.face",   "title_main.font.height", "title_main.x",
-    "title_main.y",           "title_main.width",       "title_main.height",      "title_sub.text",
-    "title_sub.font.face",    "title_sub.font.height",  "title_sub.x",            "title_sub.y",
-    "title_sub.width",        "title_sub.height",       "current_date.font.face", "current_date.font.height",
-    "current_date.x",         "current_date.y",         "current_date.width",     "current_date.height",
-    "pagefooter.x",           "pagefooter.y",           "pagefooter.width",       "pagefooter.height"};
+const std::vector<std::string> kReportProperties = {"datawindow.print.paper.size",
+                                                    "datawindow.print.orientation",
+                                                    "datawindow.print.margin.left",
+                                                    "datawindow.print.margin.top",
+                                                    "datawindow.print.margin.right",
+                                                    "datawindow.print.margin.bottom",
+                                                    "datawindow.print.copies",
+                                                    "datawindow.print.page.range",
+                                                    "datawindow.print.page.rangeinclude",
+                                                    "datawindow.print.filename",
+                                                    "emp_id.x",
+                                                    "emp_id.width",
+                                                    "emp_name.x",
+                                                    "emp_name.width",
+                                                    "emp_name.y",
+                                                    "emp_name.visible",
+                                                    "emp_name.color",
+                                                    "emp_name.alignment",
+                                                    "emp_name.font.face",
+                                                    "emp_name.font.height",
+                                                    "emp_name.font.weight",
+                                                    "emp_name.font.italic",
+                                                    "emp_name.font.underline",
+                                                    "emp_name.font.strikethrough",
+                                                    "salary.x",
+                                                    "salary.width",
+                                                    "salary.alignment",
+                                                    "pay.x",
+                                                    "pay.width",
+                                                    "pay.color",
+                                                    "dept.visible"};
+const std::vector<std::string> kPageProperties = {"title_main.text",
+                                                  "title_main.font.face",
+                                                  "title_main.font.height",
+                                                  "title_main.x",
+                                                  "title_main.y",
+                                                  "title_main.width",
+                                                  "title_main.height",
+                                                  "title_sub.text",
+                                                  "title_sub.font.face",
+                                                  "title_sub.font.height",
+                                                  "title_sub.x",
+                                                  "title_sub.y",
+                                                  "title_sub.width",
+                                                  "title_sub.height",
+                                                  "current_date.font.face",
+                                                  "current_date.font.height",
+                                                  "current_date.x",
+                                                  "current_date.y",
+                                                  "current_date.width",
+                                                  "current_date.height",
+                                                  "pagefooter.x",
+                                                  "pagefooter.y",
+                                                  "pagefooter.width",
+                                                  "pagefooter.height"};
 
 // A layout a person made: every value one a template keeps exactly (widths in whole pixels).
 void change_layout(w_print_preview& w) {
@@ -142,7 +178,7 @@ TEST_F(Apply, LeavesTheHostsTransactionOpenWithItsWork) {
   EXPECT_TRUE(host::sqlca.in_transaction());
   std::vector<pb::SqlValue> into;
   ASSERT_EQ(host::sqlca.select_into("SELECT count(*) FROM host_work", {}, into), 0);
-  EXPECT_EQ(into[0].as_integer(), 1);                 // not rolled back
+  EXPECT_EQ(into[0].as_integer(), 1);                      // not rolled back
   EXPECT_TRUE(stored("SELECT * FROM host_work").empty());  // not committed
   ASSERT_EQ(host::sqlca.rollback(), 0);
 }
@@ -159,8 +195,8 @@ std::string column_sql(int num, const std::string& name, const std::string& rest
 }
 
 TEST_F(Apply, HeaderRowsOneAfterAnotherAndNoneAtAll) {
-  run_elsewhere({header_sql(1, "第一行", 1), header_sql(1, "第二行", 2),
-                 column_sql(2, "'salary'", "1, 64, 352, 4, 9, 400, 0")});
+  run_elsewhere(
+      {header_sql(1, "第一行", 1), header_sql(1, "第二行", 2), column_sql(2, "'salary'", "1, 64, 352, 4, 9, 400, 0")});
   auto w = open_preview(host_report());
   apply(*w, 1, 1);
   EXPECT_EQ(w->dw_temp->describe("title_main.text"), "第二行");
@@ -210,6 +246,26 @@ TEST_F(Apply, ColumnRowsAreCheckedAgainstTheReportsObjects) {
   EXPECT_EQ(w->dw_print->describe("salary.x"), salary_x);
   EXPECT_EQ(w->dw_print->describe("salary.width"), salary_width);
   EXPECT_TRUE(w->dw_print->redraw());
+}
+
+TEST_F(Apply, ATemplateThatCannotBeReadAppliesNothing) {
+  auto w = open_preview(host_report());
+  save_new(*w, "甲");
+  change_layout(*w);
+  choose("saveas");
+  type_name("乙");
+  expect_message("保存成功！");
+  click_save(*w);  // the hidden DataWindows now hold the rows of template 2
+  run_elsewhere({"DROP TABLE report_setting_column"});
+
+  // Template 1's column rows cannot be read: neither they nor template 2's stand in for them.
+  w->dw_print->modify("emp_name.width=100");
+  const auto report = read(*w->dw_print, kReportProperties);
+  const auto page = read(*w->dw_temp, kPageProperties);
+  apply(*w, 1, 1);
+  EXPECT_EQ(read(*w->dw_print, kReportProperties), report);
+  EXPECT_EQ(read(*w->dw_temp, kPageProperties), page);
+  EXPECT_FALSE(host::sqlca.in_transaction());
 }
 
 TEST_F(Apply, StoredTextsWithQuotesChangeOnlyTheirOwnProperty) {

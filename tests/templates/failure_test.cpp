@@ -161,9 +161,10 @@ using NextNumberFailure = TemplateTest;
 
 TEST_F(NextNumberFailure, MissingHeaderTableStopsTheFirstSaveWithoutTouchingTheColumnTable) {
   // Template 1 of another report lives on in the column table; a guessed number 1 would overwrite it.
-  run_elsewhere({"INSERT INTO report_setting_column (report_id, report_num, column_id, colname) "
-                 "VALUES (1, 1, 1, 'item')",
-                 "DROP TABLE report_setting"});
+  run_elsewhere(
+      {"INSERT INTO report_setting_column (report_id, report_num, column_id, colname) "
+       "VALUES (1, 1, 1, 'item')",
+       "DROP TABLE report_setting"});
   auto w = open_preview(host_report());
   type_name("新模板");
   expect_message("保存失败！");
@@ -173,6 +174,17 @@ TEST_F(NextNumberFailure, MissingHeaderTableStopsTheFirstSaveWithoutTouchingTheC
   auto cols = column_rows(1, 1);
   ASSERT_EQ(cols.size(), 1u);
   EXPECT_EQ(text(cols[0], "colname"), "item");
+}
+
+TEST_F(NextNumberFailure, NoNumberIsLeftAfterTheLastSixteenBitOne) {
+  run_elsewhere({"INSERT INTO report_setting (report_id, report_num) VALUES (1, 32767)"});
+  auto w = open_preview(host_report());
+  type_name("新模板");
+  expect_message("保存失败！");
+  click_save(*w);
+  EXPECT_EQ(w->ii_report_num, 0);
+  EXPECT_EQ(headers().size(), 1u);
+  EXPECT_TRUE(stored("SELECT * FROM report_setting_column").empty());
 }
 
 }  // namespace

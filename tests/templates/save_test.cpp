@@ -31,19 +31,21 @@ TEST_F(Save, FirstSaveStoresPrintSettingsTitlesAndDetailColumns) {
   // The print page as the preview built it: titles from the report's title and the host's name, the
   // title objects where the print page's design puts them; widths and heights in pixels.
   const std::map<std::string, long> numbers = {
-      {"report_id", 1},        {"report_num", 1},       {"pagesize", 9},          {"orientation", 2},
-      {"pageleft", 150},       {"pagetop", 100},        {"pageright", 120},       {"pagebottom", 90},
-      {"units", 0},            {"rangeinclude", 1},     {"copies", 2},            {"mainsize", 18},
-      {"subsize", 12},         {"datesize", 12},        {"maintitleleft", 517},   {"maintitletop", 80},
-      {"maintitlewidth", 521}, {"maintitleheight", 27}, {"subtitleleft", 46},     {"subtitletop", 312},
-      {"subtitlewidth", 386},  {"subtitleheight", 18},  {"dateleft", 2395},       {"datetop", 312},
-      {"datewidth", 218},      {"dateheight", 18},      {"pageindexleft", 887},   {"pageindextop", 4},
-      {"pageindexwidth", 366}, {"pageindexheight", 19}};
+      {"report_id", 1},       {"report_num", 1},       {"pagesize", 9},
+      {"orientation", 2},     {"pageleft", 150},       {"pagetop", 100},
+      {"pageright", 120},     {"pagebottom", 90},      {"units", 0},
+      {"rangeinclude", 1},    {"copies", 2},           {"mainsize", 18},
+      {"subsize", 12},        {"datesize", 12},        {"maintitleleft", 517},
+      {"maintitletop", 80},   {"maintitlewidth", 521}, {"maintitleheight", 27},
+      {"subtitleleft", 46},   {"subtitletop", 312},    {"subtitlewidth", 386},
+      {"subtitleheight", 18}, {"dateleft", 2395},      {"datetop", 312},
+      {"datewidth", 218},     {"dateheight", 18},      {"pageindexleft", 887},
+      {"pageindextop", 4},    {"pageindexwidth", 366}, {"pageindexheight", 19}};
   for (const auto& [column, value] : numbers) EXPECT_EQ(integer(row, column), value) << column;
   const std::map<std::string, std::string> texts = {
-      {"report_object", "d_payroll"}, {"pagerange", "1-3"},    {"printfilename", ""},
-      {"maintitle", "员工工资表"},     {"subtitle", "某某公司"}, {"mainfont", "楷体_GB2312"},
-      {"subfont", "宋体"},             {"datefont", "宋体"},     {"report_name", "工资模板"}};
+      {"report_object", "d_payroll"}, {"pagerange", "1-3"},        {"printfilename", ""}, {"maintitle", "员工工资表"},
+      {"subtitle", "某某公司"},       {"mainfont", "楷体_GB2312"}, {"subfont", "宋体"},   {"datefont", "宋体"},
+      {"report_name", "工资模板"}};
   for (const auto& [column, value] : texts) EXPECT_EQ(text(row, column), value) << column;
 
   // Columns and computed fields of the detail band in object-list order: not the header texts, the
@@ -69,9 +71,9 @@ TEST_F(Save, ColumnRowsKeepEachColumnsLayoutAndHiddenOnesLoseWidthAndX) {
   ASSERT_EQ(cols.size(), 6u);
   const StoredRow& name = cols[1];
   EXPECT_EQ(text(name, "colname"), "emp_name");
-  const std::map<std::string, long> numbers = {{"colvisible", 1}, {"colwidth", 154},  {"colx", 230},
-                                               {"coly", 4},       {"alignment", 2},   {"fontitalic", 1},
-                                               {"fontsize", 11},  {"fontWeight", 700}, {"fontstrikethrough", 1},
+  const std::map<std::string, long> numbers = {{"colvisible", 1},   {"colwidth", 154},   {"colx", 230},
+                                               {"coly", 4},         {"alignment", 2},    {"fontitalic", 1},
+                                               {"fontsize", 11},    {"fontWeight", 700}, {"fontstrikethrough", 1},
                                                {"fontunderline", 1}};
   for (const auto& [column, value] : numbers) EXPECT_EQ(integer(name, column), value) << column;
   EXPECT_EQ(text(name, "color"), "255");
@@ -123,9 +125,10 @@ TEST_F(Save, FontHeightsAreStoredWithTheirSignAndEveryDigit) {
 
 TEST_F(Save, NewTemplatesTakeTheNextNumberOfTheSharedSequence) {
   // Numbers 1, 2 and 5 of report id 1 belong to other reports; report id 2 has its own numbers.
-  run_elsewhere({"INSERT INTO report_setting (report_id, report_num, report_object, report_name) "
-                 "VALUES (1, 1, 'd_stock', 'a'), (1, 2, 'd_stock', 'b'), (1, 5, 'd_other', 'c'), "
-                 "(2, 9, 'd_payroll', 'd')"});
+  run_elsewhere(
+      {"INSERT INTO report_setting (report_id, report_num, report_object, report_name) "
+       "VALUES (1, 1, 'd_stock', 'a'), (1, 2, 'd_stock', 'b'), (1, 5, 'd_other', 'c'), "
+       "(2, 9, 'd_payroll', 'd')"});
   auto w = open_preview(host_report());
   save_new(*w, "第六");
   EXPECT_EQ(w->ii_report_num, 6);
@@ -261,8 +264,7 @@ TEST_F(Save, HostileNamesAndTitlesAreStoredAndAppliedAsText) {
   const std::string title = "员工' title_sub.text='被改' current_date.text='x";
   const std::string subtitle = "公司\"~'\t~n结束";
   auto w = open_preview(host_report());
-  ASSERT_EQ(w->dw_temp->modify("title_main.text=" + pb::quote(title) + " title_sub.text=" + pb::quote(subtitle)),
-            "");
+  ASSERT_EQ(w->dw_temp->modify("title_main.text=" + pb::quote(title) + " title_sub.text=" + pb::quote(subtitle)), "");
   save_new(*w, name);
   auto h = headers();
   ASSERT_EQ(h.size(), 1u);
