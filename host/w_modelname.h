@@ -17,11 +17,6 @@ class w_modelname : public pb::Window {
   void cancel();
   // How often the dialog has been opened (tests reset it).
   static int& openings();
-
-  void destroy() override;
-
- private:
-  bool answered_ = false;
 };
 
 }  // namespace host

@@ -71,7 +71,7 @@ int close_window(Window& w, const Value* answer) {
     Message& m = a.message();
     m.powerobjectparm = Ref<PowerObject>();
     m.held.reset();
-    m.stringparm = "cancel";
+    m.stringparm = w.close_answer;
     if (answer) {
       if (answer->is_object()) {
         m.stringparm.clear();

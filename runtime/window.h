@@ -36,6 +36,8 @@ class Window : public PowerObject, public Container {
   bool center = false;
   bool visible = true;
   std::string tag;
+  // What a response window answers when it closes without an answer of its own (the close box).
+  std::string close_answer = "cancel";
 
   // The work area inside the frame and title bar, in layout units.
   int workspacewidth() const;

@@ -189,3 +189,27 @@ TEST_F(Windows, UnexpectedDialogFailsInsteadOfHanging) {
 
 }  // namespace
 }  // namespace pb
+
+namespace pb {
+namespace {
+
+class w_named : public Window {
+ public:
+  w_named() : Window("w_named") {
+    windowtype = WindowType::Response;
+    close_answer.clear();
+  }
+};
+
+TEST(CloseAnswer, AResponseWindowMayAnswerItsOwnTextWhenClosedByItsCloseBox) {
+  auto ui = std::make_shared<ScriptedUi>();
+  reset_application(ui);
+  ui->on_modal("w_named", [](Window& w) { person::close_box(w); });
+  app().message().stringparm = "ok";
+  app().step([] { open<w_named>(); });
+  EXPECT_EQ(app().message().stringparm, "");
+  reset_application();
+}
+
+}  // namespace
+}  // namespace pb
