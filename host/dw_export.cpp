@@ -1,0 +1,109 @@
+#include "host/dw_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "host/export_table.h"
+#include "runtime/application.h"
+#include "runtime/builtins.h"
+#include "runtime/dw/definition.h"
+
+namespace host {
+namespace {
+
+std::string resolve(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  std::filesystem::path fp(p);
+  if (fp.is_relative() && !pb::app().current_directory().empty()) fp = std::filesystem::path(pb::app().current_directory()) / fp;
+  return fp.lexically_normal().string();
+}
+
+// Writes the whole file or nothing: a file cut short is removed.
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  if (!f) return false;
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  f.close();
+  if (!f) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return false;
+  }
+  return true;
+}
+
+int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,
+              const n_export_parm& defaults, std::string (*format)(const exporting::Table&)) {
+  const n_export_parm& o = given ? *given : defaults;
+  ExportCall call;
+  call.function = function;
+  call.path = path;
+  call.option_class = o.classname();
+  call.ib_detail = o.ib_detail;
+  call.ib_footer = o.ib_footer;
+  call.ib_group_header = o.ib_group_header;
+  call.ib_group_trailer = o.ib_group_trailer;
+  call.ib_header = o.ib_header;
+  call.ib_show_progress = o.ib_show_progress;
+  call.ib_summary = o.ib_summary;
+  call.ib_prompt_openfile = o.ib_prompt_openfile;
+  call.result = -1;
+  try {
+    if (!path.empty()) {
+      exporting::Table t = exporting::read_table(dw, o);
+      call.dataobject = t.dataobject;
+      call.rows = t.data_rows;
+      if (write_file(resolve(path), format(t))) call.result = 1;
+    }
+  } catch (const pb::RuntimeError&) {
+    // A report the export cannot read is a failed export, not the end of the caller's script.
+  }
+  export_calls().push_back(call);
+  if (call.result == 1 && o.ib_prompt_openfile &&
+      pb::messagebox("提示信息", "数据已导出到文件：" + path + "\n现在打开这个文件吗？", pb::Icon::Question,
+                     pb::Buttons::YesNo, 1) == 1) {
+    opened_documents().push_back(path);
+    if (auto& open = open_document_hook()) open(path);
+  }
+  return call.result;
+}
+
+}  // namespace
+
+pb::DataWindowBase& export_source(pb::DataWindowBase& dw, pb::Ref<pb::DataWindowChild>& nested) {
+  const pb::dw::Definition& d = dw.definition();
+  if (!d.composite()) return dw;
+  for (const pb::dw::ObjectDef& o : d.objects)
+    if (pb::lower(o.type) == "report" && dw.getchild(o.name, nested) == 1 && nested.valid()) return *nested;
+  return dw;
+}
+
+int gf_dw_to_excel_parm(pb::DataWindowBase& dw, const std::string& path, std::unique_ptr<n_excel_parm>& anv_parm) {
+  n_excel_parm defaults;
+  return do_export("gf_dw_to_excel_parm", dw, path, anv_parm.get(), defaults, exporting::spreadsheet_xml);
+}
+
+int gf_dw_to_word_parm(pb::DataWindowBase& dw, const std::string& path, const n_word_parm* anv_parm) {
+  n_word_parm defaults;
+  return do_export("gf_dw_to_word_parm", dw, path, anv_parm, defaults, exporting::rtf_document);
+}
+
+std::vector<ExportCall>& export_calls() {
+  static std::vector<ExportCall> calls;
+  return calls;
+}
+
+std::vector<std::string>& opened_documents() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+std::function<void(const std::string&)>& open_document_hook() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
+}  // namespace host

@@ -1,0 +1,236 @@
+// The two export file formats: SpreadsheetML 2003 for Excel, RTF for Word.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/export_table.h"
+
+namespace host::exporting {
+namespace {
+
+// UTF-8 to code points; a malformed sequence becomes U+FFFD, so the files stay well-formed whatever the
+// report holds.
+std::vector<char32_t> code_points(std::string_view s) {
+  static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  std::vector<char32_t> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    char32_t cp = c;
+    if (c >= 0x80) {
+      if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
+      else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
+      else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
+      else extra = 4;  // no lead byte
+    }
+    bool ok = extra < 4 && i + extra < s.size();
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      ok = (cc & 0xC0) == 0x80;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// ---- SpreadsheetML
+
+std::string xml_text(std::string_view s) {
+  std::string out;
+  for (char32_t cp : code_points(s)) {
+    switch (cp) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&apos;"; break;
+      case '\n': out += "&#10;"; break;
+      case '\t': out += "&#9;"; break;
+      default:
+        // Other control characters cannot stand in XML 1.0.
+        if (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF) append_utf8(out, cp);
+    }
+  }
+  return out;
+}
+
+// Excel's rules for a sheet name: none of : \ / ? * [ ], at most 31 characters, not empty.
+std::string sheet_name(std::string_view title) {
+  std::string out;
+  std::size_t count = 0;
+  for (char32_t cp : code_points(title)) {
+    if (cp < 0x20 || std::u32string_view(U":\\/?*[]").find(cp) != std::u32string_view::npos) continue;
+    if (++count > 31) break;
+    append_utf8(out, cp);
+  }
+  return out.empty() ? std::string("Sheet1") : out;
+}
+
+const char* style_of(LineKind k) {
+  switch (k) {
+    case LineKind::Header: return "sHeader";
+    case LineKind::Detail: return nullptr;
+    default: return "sBand";
+  }
+}
+
+}  // namespace
+
+std::string spreadsheet_xml(const Table& t) {
+  std::string x;
+  x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  x += "<?mso-application progid=\"Excel.Sheet\"?>\n";
+  x += "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n";
+  x += " xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n";
+  x += " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n";
+  x += " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
+  x += " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\n";
+  x += "  <Title>" + xml_text(t.title) + "</Title>\n";
+  x += " </DocumentProperties>\n";
+  x += " <Styles>\n";
+  x += "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\"/></Style>\n";
+  x += "  <Style ss:ID=\"sHeader\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Bold=\"1\"/>"
+       "<Interior ss:Color=\"#D9D9D9\" ss:Pattern=\"Solid\"/></Style>\n";
+  x += "  <Style ss:ID=\"sBand\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Italic=\"1\"/></Style>\n";
+  x += " </Styles>\n";
+  x += " <Worksheet ss:Name=\"" + xml_text(sheet_name(t.title)) + "\">\n";
+  x += "  <Table>\n";
+  for (const Column& c : t.columns) {
+    // Pixels at 96 per inch to points.
+    long points = std::lround(std::max(c.width_px, 8.0) * 0.75);
+    x += "   <Column ss:Width=\"" + std::to_string(points) + "\"/>\n";
+  }
+  for (const Line& line : t.lines) {
+    x += "   <Row>";
+    const char* style = style_of(line.kind);
+    for (const Cell& cell : line.cells) {
+      x += "<Cell";
+      if (style) x += std::string(" ss:StyleID=\"") + style + "\"";
+      x += "><Data ss:Type=\"";
+      x += cell.number ? "Number" : "String";
+      x += "\">" + xml_text(cell.text) + "</Data></Cell>";
+    }
+    x += "</Row>\n";
+  }
+  x += "  </Table>\n";
+  x += " </Worksheet>\n";
+  x += "</Workbook>\n";
+  return x;
+}
+
+// ---- RTF
+
+namespace {
+
+std::string rtf_text(std::string_view s) {
+  std::string out;
+  for (char32_t cp : code_points(s)) {
+    if (cp == '\\' || cp == '{' || cp == '}') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp == '\t') {
+      out += "\\tab ";
+    } else if (cp == '\n') {
+      out += "\\line ";
+    } else if (cp < 0x20) {
+      continue;
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else {
+      // \uN takes a signed 16-bit number; characters beyond it go as their two UTF-16 halves. "?" is what
+      // a reader that knows no Unicode shows instead.
+      auto unit = [&](unsigned u) { out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?"; };
+      if (cp < 0x10000) {
+        unit(static_cast<unsigned>(cp));
+      } else {
+        char32_t v = cp - 0x10000;
+        unit(static_cast<unsigned>(0xD800 + (v >> 10)));
+        unit(static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
+      }
+    }
+  }
+  return out;
+}
+
+constexpr long kPageWidth = 11906;   // A4, twips
+constexpr long kPageHeight = 16838;
+constexpr long kMargin = 1134;       // 2 cm
+constexpr long kTextWidth = kPageWidth - 2 * kMargin;
+constexpr long kExtraCellWidth = 1440;
+
+}  // namespace
+
+std::string rtf_document(const Table& t) {
+  std::string r;
+  r += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n";
+  r += "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
+  r += "{\\info{\\title " + rtf_text(t.title) + "}}\n";
+  r += "\\paperw" + std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" +
+       std::to_string(kMargin) + "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) +
+       "\\margb" + std::to_string(kMargin) + "\n";
+  r += "\\f0\\fs21\n";
+  if (!t.title.empty()) r += "\\pard\\qc\\sa120{\\b\\fs32 " + rtf_text(t.title) + "}\\par\n";
+  for (const std::string& note : t.notes) r += "\\pard\\ql\\sa60 " + rtf_text(note) + "\\par\n";
+
+  // Cell widths follow the report's column widths (a pixel is 15 twips), narrowed to the page when
+  // they do not fit.
+  std::vector<long> widths;
+  double total = 0;
+  for (const Column& c : t.columns) total += std::max(c.width_px, 8.0) * 15;
+  const double scale = total > kTextWidth ? kTextWidth / total : 1.0;
+  for (const Column& c : t.columns) widths.push_back(std::max(1L, std::lround(std::max(c.width_px, 8.0) * 15 * scale)));
+
+  for (const Line& line : t.lines) {
+    if (line.cells.empty()) continue;
+    r += "\\trowd\\trgaph70\\trleft0";
+    if (line.kind == LineKind::Header) r += "\\trhdr";
+    long edge = 0;
+    for (std::size_t i = 0; i < line.cells.size(); ++i) {
+      edge += i < widths.size() ? widths[i] : kExtraCellWidth;
+      r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" +
+           std::to_string(edge);
+    }
+    r += "\n";
+    for (const Cell& cell : line.cells) {
+      r += "\\pard\\intbl";
+      r += cell.number ? "\\qr " : "\\ql ";
+      if (line.kind == LineKind::Header) r += "{\\b " + rtf_text(cell.text) + "}";
+      else if (line.kind != LineKind::Detail) r += "{\\i " + rtf_text(cell.text) + "}";
+      else r += rtf_text(cell.text);
+      r += "\\cell\n";
+    }
+    r += "\\row\n";
+  }
+  r += "\\pard\\par\n}\n";
+  return r;
+}
+
+}  // namespace host::exporting
