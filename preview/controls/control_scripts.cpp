@@ -1,12 +1,14 @@
 // The scripts of the preview window's controls.
-#include "preview/w_print_preview.h"
+#include "preview/controls/scripts.h"
 
 namespace printer {
 
-void w_print_preview::install_control_scripts() {}
-
-void w_print_preview::ue_set_data_font(const std::string&) {}
-
-pb::DataWindow* w_print_preview::wf_getcurrentdw() { return cbx_preview->enabled ? dw_temp : dw_print; }
+void w_print_preview::install_control_scripts() {
+  controls::install_page_scripts(*this);
+  controls::install_ruler_scripts(*this);
+  controls::install_print_scripts(*this);
+  controls::install_zoom_scripts(*this);
+  controls::install_report_scripts(*this);
+}
 
 }  // namespace printer

@@ -1,0 +1,57 @@
+// The report areas' events and the column right-click.
+#include <memory>
+
+#include "preview/controls/m_print_popmenu.h"
+#include "preview/controls/scripts.h"
+#include "runtime/application.h"
+#include "runtime/builtins.h"
+
+namespace printer::controls {
+namespace {
+
+void rbuttondown(w_print_preview& w, const pb::Args& args) {
+  if (!w.cbx_preview->enabled) return;
+  const pb::DwObject& dwo = *args.at(3).to_object_as<pb::DwObject>();
+  const bool on_column = !dwo.name.empty() && (dwo.type == "column" || dwo.type == "compute");
+  const bool lb_columnsetenabled = !on_column;
+
+  // The column walk, stopped at the clicked object when it is a detail-band column.
+  std::string ls_objects = pb::trim(w.dw_print->describe("datawindow.Objects")) + pb::char_(9) + "asd";
+  std::string ls_columnname;
+  for (std::size_t ll_pos = ls_objects.find('\t'); ll_pos != std::string::npos; ll_pos = ls_objects.find('\t')) {
+    ls_columnname = ls_objects.substr(0, ll_pos);
+    const std::string type = w.dw_print->describe(ls_columnname + ".type");
+    const std::string band = w.dw_print->describe(ls_columnname + ".band");
+    if ((type == "column" || type == "compute") && band == "detail" && ls_columnname != "asd" &&
+        dwo.name == ls_columnname)
+      break;
+    ls_objects.erase(0, ll_pos + 1);
+  }
+  // A column or computed field of another band is the object the entries act on all the same.
+  if (on_column) ls_columnname = dwo.name;
+
+  // The menu lives until its popup, and the entry chosen there, have run.
+  auto lm_popmenu = std::make_unique<m_print_popmenu>();
+  lm_popmenu->parentwindow_ = &w;
+  if (lb_columnsetenabled) {
+    auto& entries = lm_popmenu->item.at(0)->item;
+    for (std::size_t li_loop = 1; li_loop + 2 <= entries.size(); ++li_loop) entries[li_loop - 1]->enabled = false;
+  }
+  lm_popmenu->call_function("mf_setdw", {pb::Value(w.dw_print), pb::Value(ls_columnname)});
+  pb::Ui& ui = pb::app().ui();
+  lm_popmenu->m_printset->popmenu(ui.pointer_x(w), ui.pointer_y(w));
+}
+
+}  // namespace
+
+void install_report_scripts(w_print_preview& w) {
+  w.dw_temp->on_event("doubleclicked", pb::PowerObject::Script([](const pb::Args&) { return 0L; }));
+  w.dw_print->on_event("ue_keyup", [&w] { w.dw_print->modify("datawindow.Selected=''"); });
+  w.dw_print->on_event("scrollvertical", [&w] { w.post_event("ue_setpage"); });
+  w.dw_print->on_event("rbuttondown", pb::PowerObject::Script([&w](const pb::Args& a) {
+                         rbuttondown(w, a);
+                         return 0L;
+                       }));
+}
+
+}  // namespace printer::controls

@@ -1,0 +1,80 @@
+// The zoom box and its spin bar.
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "preview/controls/scripts.h"
+#include "runtime/builtins.h"
+
+namespace printer::controls {
+namespace {
+
+constexpr double kMinZoom = 10;
+constexpr double kMaxZoom = 400;
+
+void set_zoom(pb::DataWindow& dw, const std::string& zoom) {
+  dw.modify("datawindow.print.preview.zoom='" + zoom + "'");
+}
+
+// One arrow of the spin bar: a step within 10 to 400, then the box's value to both report areas.
+void step_zoom(w_print_preview& w, int direction) {
+  std::string ls_scale = pb::trim(w.sle_scale->text);
+  if (!pb::isnumber(ls_scale)) return;
+  const double value = pb::to_double_value(ls_scale);
+  double stepped = value;
+  if (direction < 0 && value > kMinZoom) stepped = value - 1;
+  if (direction > 0 && value < kMaxZoom) stepped = value + 1;
+  stepped = std::clamp(stepped, kMinZoom, kMaxZoom);
+  if (stepped != value) {
+    ls_scale = pb::number_string(stepped);
+    w.sle_scale->text = ls_scale;
+  }
+  set_zoom(*w.dw_print, ls_scale);
+  set_zoom(*w.dw_temp, ls_scale);
+}
+
+}  // namespace
+
+void install_zoom_scripts(w_print_preview& w) {
+  pb::SingleLineEdit& box = *w.sle_scale;
+  // The text the focus warning was last shown for: a focus that comes back to the same text (as it does
+  // when the warning closes) is not warned again.
+  auto warned = std::make_shared<std::optional<std::string>>();
+
+  box.on_event("ue_clicked", [&box] { box.selecttext(1, static_cast<int>(pb::len(box.text))); });
+
+  box.on_event("getfocus", [&w, &box, warned] {
+    const std::string ls_scale = pb::trim(box.text);
+    if (!pb::isnumber(ls_scale)) {
+      if (*warned == ls_scale) return;
+      *warned = ls_scale;
+      pb::messagebox("提示信息", "当前内容非数字类型，请输入数字!");
+      return;
+    }
+    warned->reset();
+    w.is_zoom = ls_scale;
+    box.trigger_event("ue_clicked");
+  });
+
+  box.on_event("modified", [&w, &box] {
+    const std::string ls_scale = pb::trim(box.text);
+    if (!pb::isnumber(ls_scale)) {
+      pb::messagebox("提示信息", "当前内容非数字类型，请输入数字数据!");
+      return;
+    }
+    const int zoom = pb::integer(ls_scale);
+    if (zoom < kMinZoom || zoom > kMaxZoom) {
+      box.text = w.is_zoom;
+    } else {
+      // Both report areas: the print page shows the zoom the box shows.
+      set_zoom(*w.dw_print, ls_scale);
+      set_zoom(*w.dw_temp, ls_scale);
+    }
+    w.cb_rule->setfocus();
+  });
+
+  w.vsb_scale->on_event("lineup", [&w] { step_zoom(w, +1); });
+  w.vsb_scale->on_event("linedown", [&w] { step_zoom(w, -1); });
+}
+
+}  // namespace printer::controls

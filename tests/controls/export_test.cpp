@@ -1,0 +1,341 @@
+#include <filesystem>
+
+#include "controls_support.h"
+
+namespace printer::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Set = m_print_popmenu::m_printset_item;
+
+#define REQUIRE_WORKBOOK_READER() \
+  if (!can_read_workbooks()) GTEST_SKIP() << "no XML parser (libxml2) in this build"
+
+Workbook workbook(const std::string& path) {
+  std::string error;
+  auto wb = read_workbook(path, &error);
+  EXPECT_TRUE(wb.has_value()) << path << ": " << error;
+  return wb.value_or(Workbook{});
+}
+
+RtfDocument rtf(const std::string& path) {
+  std::string error;
+  auto doc = read_rtf(read_file(path), &error);
+  EXPECT_TRUE(doc.has_value()) << path << ": " << error;
+  return doc.value_or(RtfDocument{});
+}
+
+const std::vector<std::string> kStaffHeader = {"工号", "姓名", "部门", "工资", "bonus", "pay"};
+
+std::vector<std::string> staff_row(int i) {
+  return {std::to_string(i), "员工" + std::to_string(i), "D" + std::to_string(i % 3), std::to_string(1000 + i), "10",
+          std::to_string(1010 + i)};
+}
+
+class Export : public ControlsTest {
+ protected:
+  // The person exports from the column menu into a file of that name, answering the save-file dialog.
+  void export_to(w_print_preview& w, const std::string& file_name, const std::string& object = "emp_name") {
+    ui->answer_save_file(1, path(file_name), file_name);
+    ui->pointer_history.clear();
+    ASSERT_TRUE(choose(w, object, &Set::m_dataexport));
+  }
+  void expect_last_message(const char* title, const char* text) {
+    ASSERT_FALSE(ui->messages.empty());
+    EXPECT_EQ(ui->messages.back().title, title);
+    EXPECT_EQ(ui->messages.back().text, text);
+  }
+};
+
+TEST_F(Export, CurrentReportFollowsWhetherThePreviewBoxIsEnabled) {
+  auto w = open_on(5);
+  EXPECT_EQ(w->call_function("wf_getcurrentdw").to_object().get(), static_cast<pb::PowerObject*>(w->dw_temp));
+  w->cbx_preview->checked = true;
+  EXPECT_EQ(w->call_function("wf_getcurrentdw").to_object().get(), static_cast<pb::PowerObject*>(w->dw_temp));
+  auto fixed = open_on(5, "d_report_staff");
+  EXPECT_EQ(fixed->call_function("wf_getcurrentdw").to_object().get(),
+            static_cast<pb::PowerObject*>(fixed->dw_print));
+}
+
+TEST_F(Export, ExcelFileHoldsThePrintPagesTitleHeadersAndRows) {
+  REQUIRE_WORKBOOK_READER();
+  auto w = open_on(12);
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "staff.xls");
+  expect_last_message("成功信息", "数据导出成功！");
+  EXPECT_EQ(ui->pointer_history, (std::vector<int>{8, 0}));
+
+  Workbook wb = workbook(path("staff.xls"));
+  EXPECT_EQ(wb.worksheets, 1);
+  EXPECT_EQ(wb.sheet_name, "员工工资表");
+  EXPECT_EQ(wb.title, "员工工资表");
+  ASSERT_EQ(wb.rows.size(), 1u + 12u + 1u);  // header, rows, summary
+  EXPECT_EQ(wb.row_texts(0), kStaffHeader);
+  for (const SheetCell& c : wb.rows[0]) EXPECT_EQ(c.style, "sHeader");
+  for (int i = 1; i <= 12; ++i) EXPECT_EQ(wb.row_texts(static_cast<std::size_t>(i)), staff_row(i));
+  EXPECT_EQ(wb.rows[1][0].type, "Number");
+  EXPECT_EQ(wb.rows[1][1].type, "String");
+  EXPECT_EQ(wb.rows[1][5].type, "Number");
+  EXPECT_EQ(wb.row_texts(13), (std::vector<std::string>{"合计", "人数：12", "", "", "", ""}));
+}
+
+TEST_F(Export, WordFileHoldsTheTitlesAndATableOfHeadersAndRows) {
+  auto w = open_on(7);
+  ui->answer_message(2);  // the host's offer to open the file
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "Staff.Doc");
+  ASSERT_EQ(ui->messages.size(), 2u);
+  EXPECT_EQ(ui->messages[0].buttons, pb::Buttons::YesNo);
+  EXPECT_TRUE(host::opened_documents().empty());
+
+  RtfDocument doc = rtf(path("Staff.Doc"));
+  EXPECT_EQ(doc.title, "员工工资表");
+  EXPECT_EQ(doc.paragraphs, (std::vector<std::string>{"员工工资表", "某某公司", "打印日期：2024年5月7日"}));
+  ASSERT_EQ(doc.rows.size(), 1u + 7u + 1u);
+  EXPECT_TRUE(doc.rows[0].header);
+  EXPECT_EQ(doc.rows[0].cells, kStaffHeader);
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_FALSE(doc.rows[static_cast<std::size_t>(i)].header);
+    EXPECT_EQ(doc.rows[static_cast<std::size_t>(i)].cells, staff_row(i));
+  }
+}
+
+TEST_F(Export, ReportWithADisabledPreviewBoxIsExportedItself) {
+  REQUIRE_WORKBOOK_READER();
+  auto w = open_on(4, "d_report_staff");
+  w->dw_print->modify("dept_t.text='科室'");
+  ui->answer_message(1, "数据导出成功！");
+  ui->answer_save_file(1, path("fixed.xls"), "fixed.xls");
+  // The menu cannot be had on this report: the export runs as the menu's entry would.
+  m_print_popmenu menu;
+  menu.parentwindow_ = w.get();
+  pb::app().step([&] { menu.m_printset->m_dataexport->choose(); });
+  Workbook wb = workbook(path("fixed.xls"));
+  EXPECT_EQ(wb.sheet_name, "员工工资表");
+  ASSERT_GE(wb.rows.size(), 5u);
+  EXPECT_EQ(wb.rows[0][2].text, "科室");
+  EXPECT_EQ(wb.row_texts(4)[1], "员工4");
+  ASSERT_EQ(host::export_calls().size(), 1u);
+  EXPECT_EQ(host::export_calls()[0].dataobject, "d_report_staff");
+}
+
+TEST_F(Export, FileNamesEndingIntheKindsLettersChooseTheKindInAnyCase) {
+  auto w = open_on(3);
+  struct Case {
+    const char* file;
+    const char* function;  // "" for no export
+  } cases[] = {{"report.doc", "gf_dw_to_word_parm"},  {"REPORT.DOC", "gf_dw_to_word_parm"},
+               {"Report.Doc", "gf_dw_to_word_parm"},  {"report.xls", "gf_dw_to_excel_parm"},
+               {"REPORT.XLS", "gf_dw_to_excel_parm"}, {"reportxls", "gf_dw_to_excel_parm"},
+               {"report.xlsx", ""},                   {"report.docx", ""},
+               {"report.txt", ""}};
+  for (const Case& c : cases) {
+    host::export_calls().clear();
+    ui->messages.clear();
+    const bool word = std::string(c.function) == "gf_dw_to_word_parm";
+    if (word) ui->answer_message(2);
+    ui->answer_message(1, *c.function ? "数据导出成功！" : "数据导出失败！");
+    export_to(*w, c.file);
+    if (*c.function) {
+      ASSERT_EQ(host::export_calls().size(), 1u) << c.file;
+      EXPECT_EQ(host::export_calls()[0].function, c.function);
+      EXPECT_EQ(host::export_calls()[0].path, path(c.file));
+      EXPECT_TRUE(fs::exists(path(c.file))) << c.file;
+      expect_last_message("成功信息", "数据导出成功！");
+    } else {
+      EXPECT_TRUE(host::export_calls().empty()) << c.file;
+      EXPECT_FALSE(fs::exists(path(c.file))) << c.file;
+      ASSERT_EQ(ui->messages.size(), 1u) << c.file;
+      expect_last_message("警告信息", "数据导出失败！");
+    }
+  }
+}
+
+TEST_F(Export, OptionObjectsCarryEveryMemberTheScriptSets) {
+  auto w = open_on(3);
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "a.xls");
+  ui->answer_message(1);  // yes, open it
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "a.doc");
+  ASSERT_EQ(host::export_calls().size(), 2u);
+  for (const host::ExportCall& c : host::export_calls()) {
+    EXPECT_TRUE(c.ib_detail && c.ib_footer && c.ib_group_header && c.ib_group_trailer && c.ib_header &&
+                c.ib_show_progress && c.ib_summary)
+        << c.function;
+    EXPECT_EQ(c.rows, 3);
+    EXPECT_EQ(c.dataobject, "d_staff");
+  }
+  EXPECT_EQ(host::export_calls()[0].option_class, "n_excel_parm");
+  EXPECT_FALSE(host::export_calls()[0].ib_prompt_openfile);
+  EXPECT_EQ(host::export_calls()[1].option_class, "n_word_parm");
+  EXPECT_TRUE(host::export_calls()[1].ib_prompt_openfile);
+  EXPECT_EQ(host::opened_documents(), (std::vector<std::string>{path("a.doc")}));
+}
+
+TEST_F(Export, MoreThanEightHundredRowsOnThePrintPageAskFirst) {
+  auto w = open_on(801);
+  // Cancel and no both leave the export: nothing written, nothing shown, the pointer untouched.
+  for (int answer : {2, 3}) {
+    ui->answer_message(answer, "数据较多，您确认要导出数据到Excel文件中吗？");
+    export_to(*w, "big.xls");
+    EXPECT_FALSE(fs::exists(path("big.xls")));
+    EXPECT_TRUE(ui->pointer_history.empty());
+  }
+  ASSERT_EQ(ui->messages.size(), 2u);
+  EXPECT_EQ(ui->messages[0].title, "提示信息");
+  EXPECT_EQ(ui->messages[0].icon, pb::Icon::Exclamation);
+  EXPECT_EQ(ui->messages[0].buttons, pb::Buttons::YesNoCancel);
+  EXPECT_EQ(ui->messages[0].default_button, 1);
+
+  ui->answer_message(1, "数据较多，您确认要导出数据到Word文件中吗？");
+  ui->answer_message(2);
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "big.doc");
+  ASSERT_EQ(host::export_calls().size(), 1u);
+  EXPECT_EQ(host::export_calls()[0].rows, 801);
+}
+
+TEST_F(Export, EightHundredRowsGoWithoutAQuestion) {
+  auto w = open_on(800);
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "800.xls");
+  ASSERT_EQ(host::export_calls().size(), 1u);
+  EXPECT_EQ(host::export_calls()[0].rows, 800);
+  EXPECT_EQ(ui->messages.size(), 1u);
+}
+
+TEST_F(Export, CancelledSaveDialogShowsNothingAndRestoresTheDirectory) {
+  auto w = open_on(3);
+  pb::changedirectory(dir.string());
+  ui->answer_save_file(0);
+  choose(*w, "emp_name", &Set::m_dataexport);
+  EXPECT_TRUE(ui->messages.empty());
+  EXPECT_TRUE(host::export_calls().empty());
+  EXPECT_EQ(pb::getcurrentdirectory(), fs::weakly_canonical(host::gs_apppath).string());
+  ASSERT_EQ(ui->save_dialogs.size(), 1u);
+  EXPECT_EQ(ui->save_dialogs[0].title, "请输入要保存的文件");
+  EXPECT_EQ(ui->save_dialogs[0].extension, "XLS");
+  EXPECT_EQ(ui->save_dialogs[0].filter, "EXCEL表格文件(*.XLS),*.xls");
+
+  // After an export too.
+  pb::changedirectory(dir.string());
+  ui->answer_message(1, "数据导出成功！");
+  export_to(*w, "after.xls");
+  EXPECT_EQ(pb::getcurrentdirectory(), fs::weakly_canonical(host::gs_apppath).string());
+}
+
+TEST_F(Export, FailedExportIsReportedAsFailed) {
+  auto w = open_on(3);
+  ui->answer_message(1, "数据导出失败！");
+  ui->answer_save_file(1, path("no/such/folder/staff.xls"), "staff.xls");
+  ui->pointer_history.clear();
+  choose(*w, "emp_name", &Set::m_dataexport);
+  expect_last_message("警告信息", "数据导出失败！");
+  EXPECT_FALSE(fs::exists(path("no/such/folder/staff.xls")));
+  EXPECT_EQ(ui->pointer_history, (std::vector<int>{8, 0}));
+  ASSERT_EQ(host::export_calls().size(), 1u);
+  EXPECT_EQ(host::export_calls()[0].result, -1);
+}
+
+TEST_F(Export, ColumnUnderThePointerMakesNoDifference) {
+  auto w = open_on(4);
+  for (const char* object : {"salary", "emp_name_t", ""}) {
+    ui->answer_message(1, "数据导出成功！");
+    export_to(*w, std::string("c") + object + ".xls", object);
+  }
+  ASSERT_EQ(host::export_calls().size(), 3u);
+  const std::string first = read_file(path("csalary.xls"));
+  EXPECT_EQ(read_file(path("cemp_name_t.xls")), first);
+  EXPECT_EQ(read_file(path("c.xls")), first);
+}
+
+TEST_F(Export, HiddenColumnsStayOutAndColumnsGoLeftToRight) {
+  REQUIRE_WORKBOOK_READER();
+  pb::DataWindow& host = host_report("d_staff", 2);
+  host.modify("dept.visible=0");
+  auto w = open_preview(pb::Value(host));
+  w->dw_print->modify("emp_id.x=2000");
+  pb::person::click(*w->cbx_preview);  // the print page takes the report's layout
+  ui->answer_message(1, "数据导出成功！");
+  // The report is hidden while the print page is shown: the export runs as the menu's entry would.
+  ui->answer_save_file(1, path("moved.xls"), "moved.xls");
+  m_print_popmenu menu;
+  menu.parentwindow_ = w.get();
+  pb::app().step([&] { menu.m_printset->m_dataexport->choose(); });
+  Workbook wb = workbook(path("moved.xls"));
+  EXPECT_EQ(wb.row_texts(0), (std::vector<std::string>{"姓名", "工资", "bonus", "pay", "工号"}));
+  EXPECT_EQ(wb.row_texts(2), (std::vector<std::string>{"员工2", "1002", "10", "1012", "2"}));
+}
+
+// ---- The host's export functions, called directly
+
+TEST_F(Export, GroupsSummaryAndHeaderFollowTheOptions) {
+  REQUIRE_WORKBOOK_READER();
+  pb::dw::add_search_directory(source_dir() + "/tests/fixtures/datawindows");
+  pb::DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_grouped"), 1);
+  ds.importstring("销售\t张三\n销售\t李四\n财务\t王五\n");
+  auto all = std::make_unique<host::n_excel_parm>();
+  all->ib_header = all->ib_detail = all->ib_group_header = all->ib_group_trailer = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, path("g.xls"), all), 1);
+  Workbook wb = workbook(path("g.xls"));
+  std::vector<std::string> first_cells;
+  for (std::size_t r = 0; r < wb.rows.size(); ++r) first_cells.push_back(wb.row_texts(r).at(0));
+  EXPECT_EQ(first_cells, (std::vector<std::string>{"emp_name", "Dept 销售", "张三", "李四", "End 销售", "Dept 财务",
+                                                   "王五", "End 财务"}));
+  EXPECT_EQ(wb.sheet_name, "Sheet1");
+
+  auto rows_only = std::make_unique<host::n_excel_parm>();
+  rows_only->ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, path("r.xls"), rows_only), 1);
+  wb = workbook(path("r.xls"));
+  ASSERT_EQ(wb.rows.size(), 3u);
+  EXPECT_EQ(wb.row_texts(2), (std::vector<std::string>{"王五"}));
+
+  // No option object: the defaults, which write no line.
+  std::unique_ptr<host::n_excel_parm> none;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, path("n.xls"), none), 1);
+  EXPECT_TRUE(workbook(path("n.xls")).rows.empty());
+}
+
+TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
+  REQUIRE_WORKBOOK_READER();
+  pb::DataStore ds;
+  ds.set_dataobject("d_staff");
+  const std::string odd = "<a href=\"x\">&'</a> {\\rtf} 𠀋 tab\there";
+  ds.insertrow(0);
+  ds.setitem(1, "emp_name", pb::Value(odd));
+  ds.setitem(1, "dept", pb::Value(std::string("bad\x01\xff byte")));
+  host::n_word_parm word;
+  word.ib_header = word.ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_word_parm(ds, path("odd.doc"), &word), 1);
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, path("odd.xls"), excel), 1);
+
+  Workbook wb = workbook(path("odd.xls"));
+  ASSERT_EQ(wb.rows.size(), 1u);
+  EXPECT_EQ(wb.rows[0][1].text, odd);
+  EXPECT_EQ(wb.rows[0][2].text, "bad\xef\xbf\xbd byte");  // the stray byte as U+FFFD, the control byte dropped
+  RtfDocument doc = rtf(path("odd.doc"));
+  ASSERT_EQ(doc.rows.size(), 2u);
+  EXPECT_EQ(doc.rows[1].cells[1], odd);
+}
+
+TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirectory) {
+  REQUIRE_WORKBOOK_READER();
+  pb::DataStore ds;
+  ds.set_dataobject("d_staff");
+  pb::changedirectory(dir.string());
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_header = excel->ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, "sub\\..\\empty.xls", excel), 1);
+  Workbook wb = workbook(path("empty.xls"));
+  ASSERT_EQ(wb.rows.size(), 1u);
+  EXPECT_EQ(wb.row_texts(0), kStaffHeader);
+  EXPECT_EQ(host::gf_dw_to_excel_parm(ds, "", excel), -1);
+}
+
+}  // namespace
+}  // namespace printer::testing
