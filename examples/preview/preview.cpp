@@ -1,5 +1,6 @@
 // The preview window at work: the host opens it on a sales ledger of a few hundred rows, a person
-// looks at the print page, and the print page is printed to a print file.
+// looks at the print page, and the print page is printed to a print file. Then the person zooms, pages,
+// gives a column a bigger font from the column menu and exports the ledger to an Excel and a Word file.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,12 +8,16 @@
 #include <memory>
 #include <sstream>
 
+#include "host/dw_export.h"
 #include "host/globals.h"
+#include "host/w_set_print_font.h"
 #include "host/w_main.h"
+#include "preview/controls/m_print_popmenu.h"
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
+#include "runtime/dw/person.h"
 #include "runtime/person.h"
 #include "runtime/scripted_ui.h"
 
@@ -34,6 +39,33 @@ std::string ledger(int rows) {
 
 void show(const std::string& heading, const std::string& text) {
   std::cout << "---- " << heading << "\n" << text << "\n";
+}
+
+std::string zooms(printer::w_print_preview& w) {
+  return "box " + w.sle_scale->text + ", report " + w.dw_print->describe("datawindow.print.preview.zoom") +
+         "%, print page " + w.dw_temp->describe("datawindow.print.preview.zoom") + "%";
+}
+
+std::string font(printer::w_print_preview& w, const std::string& column) {
+  return w.dw_print->describe(column + ".font.face") + " " + w.dw_print->describe(column + ".font.height") +
+         " weight " + w.dw_print->describe(column + ".font.weight");
+}
+
+// A right click on a report column and a choice in the column menu.
+void choose(pb::ScriptedUi& ui, printer::w_print_preview& w, const std::string& column,
+            pb::MenuItem* printer::m_print_popmenu::m_printset_item::*entry) {
+  ui.on_popup([entry](pb::Menu& menu, pb::MenuItem&) {
+    (dynamic_cast<printer::m_print_popmenu&>(menu).m_printset->*entry)->choose();
+  });
+  pb::dw::person::right_click(*w.dw_print, column);
+}
+
+// The first line of a file that holds `needle`.
+std::string line_with(const std::filesystem::path& file, const std::string& needle) {
+  std::ifstream f(file);
+  for (std::string line; std::getline(f, line);)
+    if (line.find(needle) != std::string::npos) return line;
+  return {};
 }
 
 }  // namespace
@@ -84,6 +116,51 @@ int main() {
   int rc = w->dw_temp->print();
   std::cout << "print to " << file.string() << ": " << rc << ", " << fs::file_size(file) << " bytes\n";
 
+  // Back to the report; zoom by typing and with the spin bar.
+  pb::person::click(*w->cbx_preview);
+  std::cout << "preview box unticked: the report again, " << w->st_page->text << "\n";
+  pb::person::type(*w->sle_scale, "150");
+  std::cout << "typed zoom 150: " << zooms(*w) << "\n";
+  pb::person::line_down(*w->vsb_scale);
+  pb::person::line_down(*w->vsb_scale);
+  std::cout << "spin bar down twice: " << zooms(*w) << "\n";
+
+  // Paging.
+  pb::person::click(*w->pb_next);
+  std::cout << "next page: " << w->st_page->text << "\n";
+  pb::person::click(*w->pb_last);
+  std::cout << "last page: " << w->st_page->text << "\n";
+  pb::person::click(*w->pb_first);
+  std::cout << "first page: " << w->st_page->text << "\n";
+
+  // A bigger, bold font for the customer column through the column menu and the host's font dialog.
+  std::cout << "customer column font: " << font(*w, "customer") << "\n";
+  ui->on_modal("w_set_print_font", [](pb::Window& dialog) {
+    auto& d = dynamic_cast<host::w_set_print_font&>(dialog);
+    d.font().height = 12;
+    d.font().weight = 700;
+    d.apply();
+  });
+  choose(*ui, *w, "customer", &printer::m_print_popmenu::m_printset_item::m_font_set);
+  std::cout << "after 字体设置: " << font(*w, "customer") << "\n";
+
+  // Exports of the current view (the print page, whose rows are the ledger's) to both kinds of file.
+  bool exported = true;
+  for (const char* name : {"ledger.xls", "ledger.doc"}) {
+    fs::path out = work / name;
+    fs::remove(out);
+    ui->answer_save_file(1, out.string(), name);
+    if (std::string(name).ends_with(".doc")) ui->answer_message(2);  // not opened now
+    ui->answer_message(1, "数据导出成功！");
+    choose(*ui, *w, "customer", &printer::m_print_popmenu::m_printset_item::m_dataexport);
+    const host::ExportCall& call = host::export_calls().back();
+    exported = exported && call.result == 1 && fs::exists(out);
+    std::cout << "数据导出 to " << out.string() << ": " << call.rows << " rows, " << fs::file_size(out) << " bytes, "
+              << ui->messages.back().text << "\n";
+  }
+  std::cout << "  a row of the sheet: " << line_with(work / "ledger.xls", "东方纺织厂") << "\n";
+  std::cout << "  the Word file begins: " << line_with(work / "ledger.doc", "rtf1") << "\n";
+
   pb::app().step([&] { pb::close(*w); });
-  return rc == 1 && ui->all_answered() && pb::app().errors().empty() ? 0 : 1;
+  return rc == 1 && exported && ui->all_answered() && pb::app().errors().empty() ? 0 : 1;
 }
