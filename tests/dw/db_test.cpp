@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "runtime/sql/template_tables.h"
@@ -12,7 +14,8 @@ class Database : public DwTest {
   void SetUp() override {
     DwTest::SetUp();
     path = std::filesystem::temp_directory_path() /
-           (std::string("dw_db_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
+           (std::string("dw_db_") + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".db");
     std::filesystem::remove(path);
     sqlca.Database = path.string();
     sqlca.BusyTimeout = 0;

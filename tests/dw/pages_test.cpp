@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -261,7 +263,7 @@ class Printing : public Pages {
   void SetUp() override {
     Pages::SetUp();
     dir = std::filesystem::temp_directory_path() /
-          ("dw_print_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+          ("dw_print_" + std::to_string(::getpid()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
