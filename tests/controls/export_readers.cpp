@@ -3,10 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#ifdef PRINTING_HAVE_LIBXML2
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#endif
 
 namespace printer::testing {
 
@@ -23,8 +21,6 @@ std::vector<std::string> Workbook::row_texts(std::size_t row) const {
     for (const SheetCell& c : rows[row]) out.push_back(c.text);
   return out;
 }
-
-#ifdef PRINTING_HAVE_LIBXML2
 
 namespace {
 
@@ -51,8 +47,6 @@ std::string content(const xmlNode* n) {
 }
 
 }  // namespace
-
-bool can_read_workbooks() { return true; }
 
 std::optional<Workbook> read_workbook(const std::string& path, std::string* error) {
   xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
@@ -100,16 +94,6 @@ std::optional<Workbook> read_workbook(const std::string& path, std::string* erro
   return result;
 }
 
-#else
-
-bool can_read_workbooks() { return false; }
-
-std::optional<Workbook> read_workbook(const std::string&, std::string* error) {
-  *error = "no XML parser in this build";
-  return std::nullopt;
-}
-
-#endif
 
 namespace {
 

@@ -20,8 +20,6 @@ struct Workbook {
   std::vector<std::string> row_texts(std::size_t row) const;
 };
 
-// True when the workbook reader can run here (it needs libxml2).
-bool can_read_workbooks();
 // Parses a SpreadsheetML 2003 file strictly (a file that is not well-formed XML fails); nullopt with the
 // reason in *error.
 std::optional<Workbook> read_workbook(const std::string& path, std::string* error);

@@ -8,9 +8,6 @@ namespace {
 namespace fs = std::filesystem;
 using Set = m_print_popmenu::m_printset_item;
 
-#define REQUIRE_WORKBOOK_READER() \
-  if (!can_read_workbooks()) GTEST_SKIP() << "no XML parser (libxml2) in this build"
-
 Workbook workbook(const std::string& path) {
   std::string error;
   auto wb = read_workbook(path, &error);
@@ -58,7 +55,6 @@ TEST_F(Export, CurrentReportFollowsWhetherThePreviewBoxIsEnabled) {
 }
 
 TEST_F(Export, ExcelFileHoldsThePrintPagesTitleHeadersAndRows) {
-  REQUIRE_WORKBOOK_READER();
   auto w = open_on(12);
   ui->answer_message(1, "数据导出成功！");
   export_to(*w, "staff.xls");
@@ -101,7 +97,6 @@ TEST_F(Export, WordFileHoldsTheTitlesAndATableOfHeadersAndRows) {
 }
 
 TEST_F(Export, ReportWithADisabledPreviewBoxIsExportedItself) {
-  REQUIRE_WORKBOOK_READER();
   auto w = open_on(4, "d_report_staff");
   w->dw_print->modify("dept_t.text='科室'");
   ui->answer_message(1, "数据导出成功！");
@@ -251,7 +246,6 @@ TEST_F(Export, ColumnUnderThePointerMakesNoDifference) {
 }
 
 TEST_F(Export, HiddenColumnsStayOutAndColumnsGoLeftToRight) {
-  REQUIRE_WORKBOOK_READER();
   pb::DataWindow& host = host_report("d_staff", 2);
   host.modify("dept.visible=0");
   auto w = open_preview(pb::Value(host));
@@ -271,7 +265,6 @@ TEST_F(Export, HiddenColumnsStayOutAndColumnsGoLeftToRight) {
 // ---- The host's export functions, called directly
 
 TEST_F(Export, GroupsSummaryAndHeaderFollowTheOptions) {
-  REQUIRE_WORKBOOK_READER();
   pb::dw::add_search_directory(source_dir() + "/tests/fixtures/datawindows");
   pb::DataStore ds;
   ASSERT_EQ(ds.set_dataobject("d_grouped"), 1);
@@ -300,7 +293,6 @@ TEST_F(Export, GroupsSummaryAndHeaderFollowTheOptions) {
 }
 
 TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
-  REQUIRE_WORKBOOK_READER();
   pb::DataStore ds;
   ds.set_dataobject("d_staff");
   const std::string odd = "<a href=\"x\">&'</a> {\\rtf} 𠀋 tab\there";
@@ -324,7 +316,6 @@ TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
 }
 
 TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirectory) {
-  REQUIRE_WORKBOOK_READER();
   pb::DataStore ds;
   ds.set_dataobject("d_staff");
   pb::changedirectory(dir.string());
