@@ -10,10 +10,12 @@
 
 #include "host/dw_export.h"
 #include "host/globals.h"
+#include "host/user_log.h"
 #include "host/w_set_print_font.h"
 #include "host/w_main.h"
 #include "preview/controls/m_print_popmenu.h"
 #include "preview/w_print_preview.h"
+#include "printsetup/w_printer.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
@@ -132,6 +134,28 @@ int main() {
   std::cout << "last page: " << w->st_page->text << "\n";
   pb::person::click(*w->pb_first);
   std::cout << "first page: " << w->st_page->text << "\n";
+
+  // Print setup: landscape, A4 and pages 2 to 3, confirmed; the print page takes the settings over.
+  ui->on_modal("w_printer", [](pb::Window& dialog) {
+    auto& d = dynamic_cast<printsetup::w_printer&>(dialog);
+    auto& page = *d.tab_print->tabpage_printer;
+    pb::person::click(*page.rb_l);
+    for (int i = 1; i <= page.ddlb_papersize->totalitems(); ++i)
+      if (page.ddlb_papersize->item(i).rfind("A4 210", 0) == 0) pb::person::choose(*page.ddlb_papersize, i);
+    pb::person::click(*page.rb_range);
+    pb::person::type(*page.sle_range, "2-3");
+    std::cout << "print setup: " << page.rb_l->text << ", " << page.ddlb_papersize->text << ", 页码 "
+              << page.sle_range->text << "\n";
+    pb::person::click(*d.cb_ok);
+  });
+  pb::person::click(*w->cb_option);
+  std::cout << "report now: orientation " << w->dw_print->describe("datawindow.print.orientation") << ", paper "
+            << w->dw_print->describe("datawindow.print.paper.size") << ", range "
+            << w->dw_print->describe("datawindow.print.page.range") << "; user log: "
+            << host::user_log().back().action << " " << host::user_log().back().detail << "\n";
+  pb::person::click(*w->cbx_preview);
+  show("print page after print setup, " + w->st_page->text, w->dw_temp->render_page(1));
+  pb::person::click(*w->cbx_preview);
 
   // A bigger, bold font for the customer column through the column menu and the host's font dialog.
   std::cout << "customer column font: " << font(*w, "customer") << "\n";
