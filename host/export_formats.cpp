@@ -6,66 +6,17 @@
 #include <vector>
 
 #include "host/export_table.h"
+#include "runtime/utf8.h"
 
 namespace host::exporting {
 namespace {
 
-// UTF-8 to code points; a malformed sequence becomes U+FFFD, so the files stay well-formed whatever the
-// report holds.
-std::vector<char32_t> code_points(std::string_view s) {
-  static const char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-  std::vector<char32_t> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    char32_t cp = c;
-    if (c >= 0x80) {
-      if ((c & 0xE0) == 0xC0) extra = 1, cp = c & 0x1F;
-      else if ((c & 0xF0) == 0xE0) extra = 2, cp = c & 0x0F;
-      else if ((c & 0xF8) == 0xF0) extra = 3, cp = c & 0x07;
-      else extra = 4;  // no lead byte
-    }
-    bool ok = extra < 4 && i + extra < s.size();
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      ok = (cc & 0xC0) == 0x80;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if (!ok || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += extra + 1;
-  }
-  return out;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // ---- SpreadsheetML
 
 std::string xml_text(std::string_view s) {
   std::string out;
-  for (char32_t cp : code_points(s)) {
+  for (char32_t cp : pb::utf8_decode(s)) {
     switch (cp) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -76,7 +27,7 @@ std::string xml_text(std::string_view s) {
       case '\t': out += "&#9;"; break;
       default:
         // Other control characters cannot stand in XML 1.0.
-        if (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF) append_utf8(out, cp);
+        if (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF) pb::utf8_append(out, cp);
     }
   }
   return out;
@@ -86,10 +37,10 @@ std::string xml_text(std::string_view s) {
 std::string sheet_name(std::string_view title) {
   std::string out;
   std::size_t count = 0;
-  for (char32_t cp : code_points(title)) {
+  for (char32_t cp : pb::utf8_decode(title)) {
     if (cp < 0x20 || std::u32string_view(U":\\/?*[]").find(cp) != std::u32string_view::npos) continue;
     if (++count > 31) break;
-    append_utf8(out, cp);
+    pb::utf8_append(out, cp);
   }
   return out.empty() ? std::string("Sheet1") : out;
 }
@@ -152,7 +103,7 @@ namespace {
 
 std::string rtf_text(std::string_view s) {
   std::string out;
-  for (char32_t cp : code_points(s)) {
+  for (char32_t cp : pb::utf8_decode(s)) {
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
       out += static_cast<char>(cp);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "runtime/utf8.h"
+
 namespace pb {
 namespace {
 
@@ -101,17 +103,7 @@ std::string replace(std::string_view s, long start, long n, std::string_view wit
 
 std::string char_(int code) {
   std::string out;
-  auto c = static_cast<unsigned>(code);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | ((c >> 12) & 0x0F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  utf8_append(out, static_cast<char32_t>(code));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <sstream>
 
+#include "examples/preview/ledger.h"
 #include "host/dw_export.h"
 #include "host/globals.h"
 #include "host/user_log.h"
@@ -25,19 +26,6 @@
 
 namespace {
 
-const char* const kCustomers[] = {"华北机电有限公司", "东方纺织厂", "南城百货商店", "西山煤矿", "长江航运公司"};
-const char* const kGoods[] = {"轴承", "棉布", "电缆", "水泥", "钢管", "油漆"};
-
-std::string ledger(int rows) {
-  std::ostringstream s;
-  for (int i = 1; i <= rows; ++i) {
-    char date[16];
-    std::snprintf(date, sizeof date, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1);
-    s << "XS" << 20240000 + i << "\t" << date << "\t" << kCustomers[i % 5] << "\t" << kGoods[i % 6] << "\t"
-      << (i * 7) % 50 + 1 << "\t" << ((i * 37) % 9000 + 100) / 10.0 << "\n";
-  }
-  return s.str();
-}
 
 void show(const std::string& heading, const std::string& text) {
   std::cout << "---- " << heading << "\n" << text << "\n";
@@ -92,7 +80,7 @@ int main() {
   ledger_dw->set_dataobject("d_sales_ledger");
   ledger_dw->title = "销售台账";
   ledger_dw->tag = "销售台账";
-  ledger_dw->importstring(ledger(300));
+  ledger_dw->importstring(example::ledger(300));
   std::cout << "host report: " << ledger_dw->rowcount() << " rows of " << ledger_dw->dataobject() << "\n";
 
   pb::Ref<printer::w_print_preview> w;

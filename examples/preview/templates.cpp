@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 
+#include "examples/preview/ledger.h"
 #include "host/globals.h"
 #include "host/w_main.h"
 #include "host/w_modelname.h"
@@ -20,19 +21,6 @@
 
 namespace {
 
-const char* const kCustomers[] = {"华北机电有限公司", "东方纺织厂", "南城百货商店", "西山煤矿", "长江航运公司"};
-const char* const kGoods[] = {"轴承", "棉布", "电缆", "水泥", "钢管", "油漆"};
-
-std::string ledger(int rows) {
-  std::ostringstream s;
-  for (int i = 1; i <= rows; ++i) {
-    char date[16];
-    std::snprintf(date, sizeof date, "2024-%02d-%02d", i % 12 + 1, i % 28 + 1);
-    s << "XS" << 20240000 + i << "\t" << date << "\t" << kCustomers[i % 5] << "\t" << kGoods[i % 6] << "\t"
-      << (i * 7) % 50 + 1 << "\t" << ((i * 37) % 9000 + 100) / 10.0 << "\n";
-  }
-  return s.str();
-}
 
 // The first lines of the print page's first page.
 void show_page(const std::string& heading, printer::w_print_preview& w, int lines) {
@@ -74,7 +62,7 @@ int main() {
   auto* ledger_dw = sheet->create_control<pb::DataWindow>("dw_ledger");
   ledger_dw->set_dataobject("d_sales_ledger");
   ledger_dw->title = "销售台账";
-  ledger_dw->importstring(ledger(120));
+  ledger_dw->importstring(example::ledger(120));
 
   auto open_preview = [&] {
     pb::Ref<printer::w_print_preview> w;

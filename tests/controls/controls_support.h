@@ -27,11 +27,7 @@ class ControlsTest : public PreviewTest {
     host::w_set_print_font::openings().clear();
     host::uo_button::clicked_hook() = nullptr;
     host::uo_button::doubleclicked_hook() = nullptr;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          (std::string("controls_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = test_directory("controls");
   }
   void TearDown() override {
     PreviewTest::TearDown();

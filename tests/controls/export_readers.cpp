@@ -1,5 +1,7 @@
 #include "export_readers.h"
 
+#include "runtime/utf8.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -97,23 +99,6 @@ std::optional<Workbook> read_workbook(const std::string& path, std::string* erro
 
 namespace {
 
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -207,10 +192,10 @@ std::optional<RtfDocument> read_rtf(const std::string& text, std::string* error)
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         high = unit;
       } else if (unit >= 0xDC00 && unit <= 0xDFFF && high) {
-        append_utf8(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
+        pb::utf8_append(out, 0x10000 + ((static_cast<char32_t>(high) - 0xD800) << 10) + (unit - 0xDC00));
         high = 0;
       } else {
-        append_utf8(out, unit);
+        pb::utf8_append(out, unit);
       }
       put(out);
       uc_skip = 1;

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,18 +21,35 @@ namespace printer::testing {
 
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
+// A fresh run time as the window tests see it: a scripted person, the image set, a fixed date, one
+// printer, and the DataWindow objects of a fixture folder.
+inline std::shared_ptr<pb::ScriptedUi> start_run_time(const std::string& fixtures) {
+  auto ui = std::make_shared<pb::ScriptedUi>();
+  pb::reset_application(ui);
+  pb::app().set_image_root(source_dir());
+  pb::app().set_today(pb::Date{2024, 5, 7});
+  pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
+  pb::dw::clear_search_directories();
+  pb::dw::add_search_directory(fixtures);
+  return ui;
+}
+
+// An empty folder of the running test's own.
+inline std::filesystem::path test_directory(const std::string& prefix) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto dir = std::filesystem::temp_directory_path() / (prefix + "_" + std::to_string(::getpid()) + "_" +
+                                                       info->test_suite_name() + "_" + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 // The host side of a test: a frame with a sheet holding the report in a DataWindow control, or a
 // DataStore, and the preview window opened on it as the host opens it.
 class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui = std::make_shared<pb::ScriptedUi>();
-    pb::reset_application(ui);
-    pb::app().set_image_root(source_dir());
-    pb::app().set_today(pb::Date{2024, 5, 7});
-    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
-    pb::dw::clear_search_directories();
-    pb::dw::add_search_directory(source_dir() + "/tests/preview/fixtures");
+    ui = start_run_time(source_dir() + "/tests/preview/fixtures");
     pb::dw::clear_spool();
     host::user_log().clear();
     host::w_set_print_title::openings().clear();

@@ -21,10 +21,10 @@
 #include "runtime/person.h"
 #include "runtime/scripted_ui.h"
 #include "runtime/sql/transaction.h"
+#include "tests/preview/preview_support.h"
 
 namespace printer::testing {
 
-inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
 // One stored row, by column name; null items are absent.
 using StoredRow = std::map<std::string, pb::SqlValue>;
@@ -35,21 +35,11 @@ using StoredRow = std::map<std::string, pb::SqlValue>;
 class TemplateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui = std::make_shared<pb::ScriptedUi>();
-    pb::reset_application(ui);
-    pb::app().set_image_root(source_dir());
-    pb::app().set_today(pb::Date{2024, 5, 7});
-    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
-    pb::dw::clear_search_directories();
-    pb::dw::add_search_directory(source_dir() + "/tests/templates/fixtures");
+    ui = start_run_time(source_dir() + "/tests/templates/fixtures");
     host::w_modelname::openings() = 0;
     host::w_savemodelchoose::openings() = 0;
     host::w_print_model::openings().clear();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = std::filesystem::temp_directory_path() /
-          ("printing_templates_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    dir = test_directory("printing_templates");
     host::gs_apppath = dir.string();
     host::gs_commname = "某某公司";
     database = (dir / "printing.db").string();
