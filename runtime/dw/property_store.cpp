@@ -179,12 +179,12 @@ const PropSpec* datawindow_property(std::string_view key) {
   return it == dw_specs().end() ? nullptr : &it->second;
 }
 
-std::optional<std::string> normalize(const PropSpec& spec, std::string_view value, std::string* why) {
+std::optional<std::string> normalize(const PropSpec& prop, std::string_view value, std::string* why) {
   auto refuse = [&](std::string reason) -> std::optional<std::string> {
     if (why) *why = std::move(reason);
     return std::nullopt;
   };
-  switch (spec.kind) {
+  switch (prop.kind) {
     case PropKind::ReadOnly: return refuse("property is read-only");
     case PropKind::Text:
     case PropKind::DataObject: return std::string(value);
@@ -192,9 +192,9 @@ std::optional<std::string> normalize(const PropSpec& spec, std::string_view valu
     case PropKind::Number: {
       if (!isnumber(value)) return refuse("not a number");
       double d = to_double_value(value);
-      if (spec.kind == PropKind::Int) d = std::trunc(d);
-      if (d < spec.min || d > spec.max) return refuse("out of range");
-      if (spec.kind == PropKind::Int) return number_string(static_cast<std::int64_t>(d));
+      if (prop.kind == PropKind::Int) d = std::trunc(d);
+      if (d < prop.min || d > prop.max) return refuse("out of range");
+      if (prop.kind == PropKind::Int) return number_string(static_cast<std::int64_t>(d));
       return number_string(d);
     }
     case PropKind::YesNo: {
@@ -351,18 +351,18 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
     std::string first(path.substr(0, path.find('.')));
     return refuse("Unknown object \"" + first + "\".");
   }
-  const PropSpec* spec = nullptr;
+  const PropSpec* prop = nullptr;
   PropSpec text_spec{PropKind::Text, ""};
   switch (ref->target) {
     case PropertyRef::Target::DataWindow:
       if (computed_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
-      spec = datawindow_property(ref->key);
-      if (!spec && d.props.count(ref->key)) spec = &text_spec;
+      prop = datawindow_property(ref->key);
+      if (!prop && d.props.count(ref->key)) prop = &text_spec;
       break;
     case PropertyRef::Target::Band: {
-      spec = band_property(ref->key);
+      prop = band_property(ref->key);
       const BandDef* b = d.find_band(ref->object);
-      if (!spec && b && b->props.count(ref->key)) spec = &text_spec;
+      if (!prop && b && b->props.count(ref->key)) prop = &text_spec;
       break;
     }
     case PropertyRef::Target::Column:
@@ -371,18 +371,18 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
     case PropertyRef::Target::Object: {
       const ObjectDef* o = d.find_object(ref->object);
       if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
-      spec = object_property(o->type, ref->key);
-      if (!spec && o->props.count(ref->key)) spec = &text_spec;
+      prop = object_property(o->type, ref->key);
+      if (!prop && o->props.count(ref->key)) prop = &text_spec;
       break;
     }
   }
-  if (!spec) return refuse("Unknown property \"" + std::string(path) + "\".");
+  if (!prop) return refuse("Unknown property \"" + std::string(path) + "\".");
   std::string why;
-  auto kept = normalize(*spec, value, &why);
+  auto kept = normalize(*prop, value, &why);
   if (!kept) return refuse("Invalid value for \"" + std::string(path) + "\": " + why + ".");
   Assignment a;
   a.ref = *ref;
-  a.kind = spec->kind;
+  a.kind = prop->kind;
   a.value = std::move(*kept);
   return a;
 }

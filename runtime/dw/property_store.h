@@ -44,7 +44,7 @@ const PropSpec* object_property(std::string_view type, std::string_view key);
 const PropSpec* datawindow_property(std::string_view key);
 
 // Checks a value for a property and gives the form it is kept in; nullopt with the reason when refused.
-std::optional<std::string> normalize(const PropSpec& spec, std::string_view value, std::string* why = nullptr);
+std::optional<std::string> normalize(const PropSpec& prop, std::string_view value, std::string* why = nullptr);
 
 // What a path names.
 struct PropertyRef {
