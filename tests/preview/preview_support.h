@@ -21,6 +21,15 @@ namespace printer::testing {
 
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
+// n staff rows for importstring: emp_id i, name "员工i", dept "D<i%3>", salary 1000 + i, bonus 10.
+inline std::string staff(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i)
+    s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
+         std::to_string(1000 + i) + "\t10\n";
+  return s;
+}
+
 // A fresh run time as the window tests see it: a scripted person, the image set, a fixed date, one
 // printer, and the DataWindow objects of a fixture folder.
 inline std::shared_ptr<pb::ScriptedUi> start_run_time(const std::string& fixtures) {
@@ -63,15 +72,6 @@ class PreviewTest : public ::testing::Test {
     EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
     pb::reset_application();
     pb::dw::clear_search_directories();
-  }
-
-  // n staff rows: emp_id i, name "员工i", dept "D<k>", salary 1000 + i, bonus 10.
-  static std::string staff(int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-      s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
-           std::to_string(1000 + i) + "\t10\n";
-    return s;
   }
 
   // The host's report control on its sheet.

@@ -59,15 +59,6 @@ class TemplateTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
   }
 
-  // n payroll rows: emp_id i, name "员工i", dept "D<i%3>", salary 1000 + i, bonus 10.
-  static std::string payroll(int n) {
-    std::string s;
-    for (int i = 1; i <= n; ++i)
-      s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
-           std::to_string(1000 + i) + "\t10\n";
-    return s;
-  }
-
   // The host's report control on its sheet (a fresh one for each call).
   pb::DataWindow& host_report(const std::string& dataobject = "d_payroll", int rows = 60) {
     auto* dw = sheet->create_control<pb::DataWindow>("dw_list" + std::to_string(++reports_));
@@ -76,7 +67,7 @@ class TemplateTest : public ::testing::Test {
     if (dataobject == "d_stock")
       dw->importstring("螺丝\t100\n螺母\t200\n");
     else
-      dw->importstring(payroll(rows));
+      dw->importstring(staff(rows));
     return *dw;
   }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log_record.h"
+#include "tests/tollbill/time_text.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ namespace fs = std::filesystem;
 std::string read_all(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// "YYYY-MM-DD HH:MM:SS"
-bool is_time_text(std::string_view s) {
-  const std::string_view shape = "dddd-dd-dd dd:dd:dd";
-  if (s.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (shape[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != shape[i]) return false;
-  }
-  return true;
 }
 
 class LogRecord : public ::testing::Test {

@@ -19,6 +19,7 @@
 
 #include "platform/pty.h"
 #include "tollbill/tollbill.h"
+#include "tests/tollbill/time_text.h"
 
 namespace {
 
@@ -62,16 +63,6 @@ std::string drain(platform::PseudoTerminal& pty) {
     got += *r;
   }
   return got;
-}
-
-// "YYYY-MM-DD HH:MM:SS"
-bool is_time_text(std::string_view s) {
-  const std::string_view shape = "dddd-dd-dd dd:dd:dd";
-  if (s.size() != shape.size()) return false;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (shape[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != shape[i]) return false;
-  }
-  return true;
 }
 
 class SharedLibrary : public ::testing::Test {
