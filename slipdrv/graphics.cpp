@@ -86,7 +86,13 @@ int PrtLoadBmp(HANDLE hPort, const char* FilePath) {
         return -1;
     }
     const std::vector<unsigned char> command = image_command(f);
+    // What opens but cannot be read (a directory) is a file that does not open.
+    const bool unreadable = std::ferror(f) != 0;
     std::fclose(f);
+    if (unreadable) {
+        WriteLog(0, msg::bmp_open_failed, FilePath);
+        return -1;
+    }
     if (command.empty()) {
         WriteLog(0, msg::bmp_convert_failed, FilePath);
         return -1;

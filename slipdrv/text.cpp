@@ -1,8 +1,7 @@
 // Text and format commands.
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "slipdrv/internal.h"
@@ -124,10 +123,15 @@ extern "C" int PrtPrintFile(HANDLE hPort, const char* fileName) {
     if (fileName == nullptr) return -1;
     if (send(hPort, kPaperStatusBack) != 0) return -1;
 
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) return -1;
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::FILE* in = std::fopen(fileName, "rb");
+    if (in == nullptr) return -1;
+    std::string raw;
+    char chunk[4096];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) raw.append(chunk, got);
+    // What opens but cannot be read (a directory) is no file to print.
+    const bool unreadable = std::ferror(in) != 0;
+    std::fclose(in);
+    if (unreadable) return -1;
 
     // The whole file, line by line, each through PrtPrint so every line ends in CR LF.
     // A Windows text file's CR LF is one line end, as text mode reads it.

@@ -169,6 +169,13 @@ TEST_F(Bitmap, MissingFileOrNullPath) {
     EXPECT_THAT(com1->writes(), IsEmpty());
 }
 
+TEST_F(Bitmap, ADirectoryCannotBeOpenedAsAFile) {
+    HANDLE h = open("COM1");
+    EXPECT_EQ(PrtPrintBmp(h, dir.c_str(), 0), -1);
+    EXPECT_EQ(log(), open_failed(dir) + load_failed(dir));
+    EXPECT_THAT(com1->writes(), IsEmpty());
+}
+
 TEST_F(Bitmap, AFailedWriteIsLoggedAndStopsTheSequence) {
     const std::string path = save(Bmp::white(8, 8));
     const std::string image = bytes({0x1d, 0x2a, 0x04, 0x01}) + std::string(32, '\0');

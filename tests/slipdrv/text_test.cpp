@@ -235,6 +235,12 @@ TEST_F(PrintFile, MissingFileOrNullName) {
     EXPECT_THAT(wire(), IsEmpty());
 }
 
+TEST_F(PrintFile, ADirectoryCannotBeOpenedAsAFile) {
+    HANDLE h = open("COM1");
+    EXPECT_EQ(PrtPrintFile(h, dir.c_str()), -1);
+    EXPECT_THAT(wire(), ElementsAre("write 1d 61 08"));
+}
+
 TEST_F(PrintFile, FailedFirstWriteLeavesTheFileUnread) {
     HANDLE h = open("COM1");
     com1->fail(platform::Op::write, 1);
