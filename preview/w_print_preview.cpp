@@ -176,6 +176,7 @@ void w_print_preview::create() {
 
   dw_print = place(create_control<pb::DataWindow>("dw_print"), 46, 188, 3086, 960);
   dw_print->tag = "显示数据窗口";
+  dw_print->dragicon = "Application!";
   dw_print->bringtotop = true;
   dw_print->title = "例如：个人信息";
   dw_print->controlmenu = true;

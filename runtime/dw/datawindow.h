@@ -219,6 +219,8 @@ class DataWindow : public WindowObject, public DataWindowBase {
   bool maxbox = false;
   bool minbox = false;
   bool resizable = false;
+  // The picture shown while the control is dragged (a stock picture ends in "!").
+  std::string dragicon;
 };
 
 // A DataStore: the same functions without a display.

@@ -39,6 +39,7 @@ TEST_F(Window, CreateBuildsTheTwentyControlsInOrderWithTheirStoredState) {
   EXPECT_EQ(w->cbx_preview->font.charset, 134);
   EXPECT_EQ(w->cb_savemodel->powertiptext, "将报表格式设置保存到模板");
   EXPECT_EQ(w->pb_first->picturename(), "bmp\\cb_PageFirst.bmp");
+  EXPECT_EQ(w->dw_print->dragicon, "Application!");
 }
 
 TEST_F(Window, LayoutPutsReportAndPrintPageOnTheSameRectangleUnderTheButtons) {
