@@ -232,6 +232,37 @@ TEST_F(Save, ANameOfBlanksIsANameAndAnOverwriteWithoutHeaderRowStoresAnEmptyName
   EXPECT_EQ(column_rows(1, 1).size(), 6u);
 }
 
+TEST_F(Save, OverwriteRemovesEveryHeaderRowOfTheKeyAndKeepsTheLastName) {
+  auto w = open_preview(host_report());
+  save_new(*w, "甲");
+  // Another tool added rows under the same key: two more header rows and column rows of other columns.
+  run_elsewhere(
+      {"INSERT INTO report_setting (report_id, report_num, report_name) VALUES (1, 1, '乙'), (1, 1, '丙')",
+       "INSERT INTO report_setting_column (report_id, report_num, colname) VALUES (1, 1, 'item'), (1, 1, 'qty')"});
+  choose("overriding");
+  expect_message("保存成功！");
+  click_save(*w);
+  auto h = headers();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(text(h[0], "report_name"), "丙");
+  auto cols = column_rows(1, 1);
+  ASSERT_EQ(cols.size(), 6u);
+  EXPECT_EQ(text(cols[0], "colname"), "emp_id");
+}
+
+TEST_F(Save, AReportWithNothingInItsDetailBandStillSavesItsHeader) {
+  // A column and a computed field in the header band and a text in the detail band: no column row.
+  auto* notes = sheet->create_control<pb::DataWindow>("dw_notes");
+  notes->set_dataobject("d_notes");
+  notes->importstring("甲\n乙\n");
+  auto w = open_preview(*notes);
+  save_new(*w, "备注");
+  auto h = headers();
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(text(h[0], "report_object"), "d_notes");
+  EXPECT_TRUE(column_rows(1, 1).empty());
+}
+
 TEST_F(Save, AnotherReportsTemplatesStayUntouched) {
   auto stock = open_preview(host_report("d_stock"));
   save_new(*stock, "库存");
