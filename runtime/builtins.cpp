@@ -35,7 +35,7 @@ std::string slice(std::string_view s, const std::vector<std::size_t>& starts, st
   return std::string(s.substr(b, e - b));
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) { return c == ' '; }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ std::string left(std::string_view s, long n);
 std::string right(std::string_view s, long n);
 std::string mid(std::string_view s, long start, long n = -1);  // n < 0: to the end
 long pos(std::string_view s, std::string_view what, long start = 1);  // 0 when not found
-std::string trim(std::string_view s);                              // leading and trailing blanks
+std::string trim(std::string_view s);  // leading and trailing blanks (spaces; TABs and line ends stay)
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 std::string replace(std::string_view s, long start, long n, std::string_view with);

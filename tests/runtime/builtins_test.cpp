@@ -27,7 +27,8 @@ TEST(TextFunctions, EdgesOfCounts) {
   EXPECT_EQ(mid("abc", 4), "");
   EXPECT_EQ(mid("abc", 0), "");
   EXPECT_EQ(len(""), 0u);
-  EXPECT_EQ(trim("  副标题 \t"), "副标题");
+  EXPECT_EQ(trim("  副标题 "), "副标题");
+  EXPECT_EQ(trim(" 标题\t"), "标题\t");  // only blanks go
   EXPECT_EQ(upper("d_Report1"), "D_REPORT1");
   EXPECT_EQ(lower("D_REPORT 报表"), "d_report 报表");
   EXPECT_EQ(replace("bmp\\cb_rule.bmp", 12, 4, "1.bmp"), "bmp\\cb_rule1.bmp");
