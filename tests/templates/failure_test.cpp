@@ -9,6 +9,17 @@
 namespace printer::testing {
 namespace {
 
+// Another connection that takes a lock and keeps it until it is dropped.
+struct Blocker {
+  explicit Blocker(const std::string& database) {
+    t.Database = database;
+    t.BusyTimeout = 0;
+    EXPECT_EQ(t.connect(), 0) << t.SQLErrText;
+  }
+  ~Blocker() { t.rollback(); }
+  pb::Transaction t;
+};
+
 class SaveFailure : public TemplateTest {
  protected:
   // A window with template 1 saved from it, and its layout changed since.
@@ -47,36 +58,33 @@ class SaveFailure : public TemplateTest {
     EXPECT_EQ(integer(column_rows(1, number)[1], "colwidth"), 77);
   }
 
+  // Overwrite and save-as each fail while another connection holds what `hold` takes, and leave nothing.
+  void expect_both_choices_fail_while(const std::function<void(Blocker&)>& hold) {
+    for (const char* choice : {"overriding", "saveas"}) {
+      SCOPED_TRACE(choice);
+      {
+        Blocker other(database);
+        hold(other);
+        choose(choice);
+        if (std::string(choice) == "saveas") type_name("另存");
+        expect_message("保存失败！");
+        click_save(*w);
+        expect_failure_shown();
+        EXPECT_EQ(w->ii_report_num, 1);
+      }
+      expect_nothing_saved();
+    }
+  }
+
   pb::Ref<w_print_preview> w;
   std::pair<std::vector<StoredRow>, std::vector<StoredRow>> saved;
 };
 
-// Another connection that takes a lock and keeps it until it is dropped.
-struct Blocker {
-  explicit Blocker(const std::string& database) {
-    t.Database = database;
-    t.BusyTimeout = 0;
-    EXPECT_EQ(t.connect(), 0) << t.SQLErrText;
-  }
-  ~Blocker() { t.rollback(); }
-  pb::Transaction t;
-};
 
 TEST_F(SaveFailure, WriteLockHeldElsewhereFailsTheUpdateForOverwriteAndSaveAs) {
-  for (const char* choice : {"overriding", "saveas"}) {
-    SCOPED_TRACE(choice);
-    {
-      Blocker writer(database);
-      ASSERT_EQ(writer.t.execute("INSERT INTO report_setting (report_id, report_num) VALUES (7, 7)"), 0);
-      choose(choice);
-      if (std::string(choice) == "saveas") type_name("另存");
-      expect_message("保存失败！");
-      click_save(*w);
-      expect_failure_shown();
-      EXPECT_EQ(w->ii_report_num, 1);
-    }
-    expect_nothing_saved();
-  }
+  expect_both_choices_fail_while([](Blocker& writer) {
+    ASSERT_EQ(writer.t.execute("INSERT INTO report_setting (report_id, report_num) VALUES (7, 7)"), 0);
+  });
   expect_retry_saves(2);
 }
 
@@ -111,22 +119,11 @@ TEST_F(SaveFailure, ColumnsRefusedStillLeaveTheHeaderAsItWas) {
 }
 
 TEST_F(SaveFailure, FailingCommitIsAFailureAndLeavesNothing) {
-  for (const char* choice : {"overriding", "saveas"}) {
-    SCOPED_TRACE(choice);
-    {
-      // An open read elsewhere keeps COMMIT from finishing.
-      Blocker reader(database);
-      std::vector<pb::SqlValue> into;
-      ASSERT_EQ(reader.t.select_into("SELECT count(*) FROM report_setting", {}, into), 0);
-      choose(choice);
-      if (std::string(choice) == "saveas") type_name("另存");
-      expect_message("保存失败！");
-      click_save(*w);
-      expect_failure_shown();
-      EXPECT_EQ(w->ii_report_num, 1);
-    }
-    expect_nothing_saved();
-  }
+  // An open read elsewhere keeps COMMIT from finishing.
+  expect_both_choices_fail_while([](Blocker& reader) {
+    std::vector<pb::SqlValue> into;
+    ASSERT_EQ(reader.t.select_into("SELECT count(*) FROM report_setting", {}, into), 0);
+  });
   expect_retry_saves(1);
 }
 
