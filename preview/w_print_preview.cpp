@@ -2,22 +2,12 @@
 
 #include <algorithm>
 
+#include "host/dialog_font.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 
 namespace printer {
 namespace {
-
-// Font A of the window's texts.
-pb::Font font_a(int textsize = -9) {
-  pb::Font f;
-  f.facename = "宋体";
-  f.textsize = textsize;
-  f.weight = 400;
-  f.charset = pb::kCharsetGb2312;
-  f.pitch = pb::kPitchVariable;
-  return f;
-}
 
 template <class C>
 C* place(C* c, int x, int y, int w, int h, int taborder = 0) {
@@ -98,7 +88,7 @@ w_print_preview::w_print_preview() : pb::Window("w_print_preview") {
 w_print_preview::~w_print_preview() = default;
 
 void w_print_preview::create() {
-  const pb::Font a = font_a();
+  const pb::Font a = host::dialog_font();
   pb_last = image_button(place(create_control<host::uo_button>("pb_last"), 535, 32, 169, 96, 100),
                          "bmp\\cb_PageLast.bmp", "最后一页");
   pb_next = image_button(place(create_control<host::uo_button>("pb_next"), 366, 32, 169, 96, 90),
@@ -141,7 +131,7 @@ void w_print_preview::create() {
 
   st_per = place(create_control<pb::StaticText>("st_per"), 1193, 52, 59, 76);
   st_per->text = "%";
-  st_per->font = font_a(-12);
+  st_per->font = host::dialog_font(-12);
   st_per->textcolor = pb::kColorWindowText;
   st_per->backcolor = pb::kColorButtonFace;
   st_per->enabled = false;

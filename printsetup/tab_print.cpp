@@ -140,16 +140,6 @@ void set_text_if(pb::SingleLineEdit& edit, const std::optional<std::string>& tex
 
 }  // namespace
 
-pb::Font dialog_font() {
-  pb::Font f;
-  f.facename = "宋体";
-  f.textsize = -9;
-  f.weight = 400;
-  f.charset = pb::kCharsetGb2312;
-  f.pitch = pb::kPitchVariable;
-  return f;
-}
-
 std::string paper_item_text(int item) {
   return item >= 1 && item <= kPaperItems ? kPaperTexts[static_cast<std::size_t>(item - 1)] : "";
 }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "host/dialog_font.h"
 #include "runtime/controls.h"
 
 // The tab control of the print-setup dialog and its three pages. Each page creates its controls in a
@@ -11,8 +12,8 @@ namespace printsetup {
 
 class w_printer;
 
-// The font of every text on the dialog.
-pb::Font dialog_font();
+// Every text on the dialog is in the application's dialog font.
+using host::dialog_font;
 
 // Design properties the run time's control classes leave out.
 class dropdownlist : public pb::DropDownListBox {
