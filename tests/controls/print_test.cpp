@@ -5,12 +5,6 @@ namespace {
 
 using Print = ControlsTest;
 
-pb::Ref<pb::DataWindowChild> nested(w_print_preview& w) {
-  pb::Ref<pb::DataWindowChild> rpt;
-  w.dw_temp->getchild("rpt", rpt);
-  return rpt;
-}
-
 // The font dialog's person: a bigger, bold face for the column.
 void bigger_font(pb::Window& dialog) {
   auto& d = dynamic_cast<host::w_set_print_font&>(dialog);

@@ -30,6 +30,21 @@ inline std::string staff(int n) {
   return s;
 }
 
+// The print page's nested report.
+inline pb::Ref<pb::DataWindowChild> nested(w_print_preview& w) {
+  pb::Ref<pb::DataWindowChild> rpt;
+  w.dw_temp->getchild("rpt", rpt);
+  return rpt;
+}
+
+// Checks that the person answered everything and no script failed, then ends the run time.
+inline void finish_run_time(const pb::ScriptedUi& ui) {
+  EXPECT_TRUE(ui.all_answered()) << ui.pending();
+  EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
+  pb::reset_application();
+  pb::dw::clear_search_directories();
+}
+
 // A fresh run time as the window tests see it: a scripted person, the image set, a fixed date, one
 // printer, and the DataWindow objects of a fixture folder.
 inline std::shared_ptr<pb::ScriptedUi> start_run_time(const std::string& fixtures) {
@@ -67,12 +82,7 @@ class PreviewTest : public ::testing::Test {
     ui->keep_open("w_print_preview");
     sheet = host::open_frame("w_salary", "工资表")->getactivesheet();
   }
-  void TearDown() override {
-    EXPECT_TRUE(ui->all_answered()) << ui->pending();
-    EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
-    pb::reset_application();
-    pb::dw::clear_search_directories();
-  }
+  void TearDown() override { finish_run_time(*ui); }
 
   // The host's report control on its sheet.
   pb::DataWindow& host_report(const std::string& dataobject = "d_staff", int rows = 5) {

@@ -7,12 +7,6 @@ namespace {
 
 using PrintPage = PreviewTest;
 
-pb::Ref<pb::DataWindowChild> nested(w_print_preview& w) {
-  pb::Ref<pb::DataWindowChild> rpt;
-  w.dw_temp->getchild("rpt", rpt);
-  return rpt;
-}
-
 TEST_F(PrintPage, RefreshCopiesTheRowsInOrderAndFillsTitlesOnce) {
   pb::DataWindow& host = host_report("d_staff", 25);
   host.modify("dept.visible=0");

@@ -5,12 +5,6 @@ namespace {
 
 using Apply = TemplateTest;
 
-pb::Ref<pb::DataWindowChild> nested(w_print_preview& w) {
-  pb::Ref<pb::DataWindowChild> rpt;
-  w.dw_temp->getchild("rpt", rpt);
-  return rpt;
-}
-
 std::map<std::string, std::string> read(const pb::DataWindowBase& dw, const std::vector<std::string>& properties) {
   std::map<std::string, std::string> out;
   for (const auto& p : properties) out[p] = dw.describe(p);

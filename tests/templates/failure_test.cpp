@@ -58,6 +58,17 @@ class SaveFailure : public TemplateTest {
     EXPECT_EQ(integer(column_rows(1, number)[1], "colwidth"), 77);
   }
 
+  // One click of the save button, overwriting or saving as a new template, that fails: the failure is
+  // shown and the window keeps its template number.
+  void save_and_see_it_fail(const std::string& choice) {
+    choose(choice);
+    if (choice == "saveas") type_name("另存");
+    expect_message("保存失败！");
+    click_save(*w);
+    expect_failure_shown();
+    EXPECT_EQ(w->ii_report_num, 1);
+  }
+
   // Overwrite and save-as each fail while another connection holds what `hold` takes, and leave nothing.
   void expect_both_choices_fail_while(const std::function<void(Blocker&)>& hold) {
     for (const char* choice : {"overriding", "saveas"}) {
@@ -65,12 +76,7 @@ class SaveFailure : public TemplateTest {
       {
         Blocker other(database);
         hold(other);
-        choose(choice);
-        if (std::string(choice) == "saveas") type_name("另存");
-        expect_message("保存失败！");
-        click_save(*w);
-        expect_failure_shown();
-        EXPECT_EQ(w->ii_report_num, 1);
+        save_and_see_it_fail(choice);
       }
       expect_nothing_saved();
     }
@@ -90,18 +96,10 @@ TEST_F(SaveFailure, WriteLockHeldElsewhereFailsTheUpdateForOverwriteAndSaveAs) {
 
 TEST_F(SaveFailure, HeaderRefusedAfterTheColumnsWereWrittenRollsBothBack) {
   run_elsewhere({"CREATE TRIGGER refuse BEFORE INSERT ON report_setting BEGIN SELECT RAISE(ABORT, 'refused'); END"});
-  choose("overriding");
-  expect_message("保存失败！");
-  click_save(*w);
-  expect_failure_shown();
+  save_and_see_it_fail("overriding");
   expect_nothing_saved();
 
-  choose("saveas");
-  type_name("另存");
-  expect_message("保存失败！");
-  click_save(*w);
-  expect_failure_shown();
-  EXPECT_EQ(w->ii_report_num, 1);
+  save_and_see_it_fail("saveas");
   expect_nothing_saved();
 
   run_elsewhere({"DROP TRIGGER refuse"});
@@ -111,10 +109,7 @@ TEST_F(SaveFailure, HeaderRefusedAfterTheColumnsWereWrittenRollsBothBack) {
 TEST_F(SaveFailure, ColumnsRefusedStillLeaveTheHeaderAsItWas) {
   run_elsewhere(
       {"CREATE TRIGGER refuse BEFORE DELETE ON report_setting_column BEGIN SELECT RAISE(ABORT, 'refused'); END"});
-  choose("overriding");
-  expect_message("保存失败！");
-  click_save(*w);
-  expect_failure_shown();
+  save_and_see_it_fail("overriding");
   expect_nothing_saved();
 }
 
@@ -129,10 +124,7 @@ TEST_F(SaveFailure, FailingCommitIsAFailureAndLeavesNothing) {
 
 TEST_F(SaveFailure, MissingColumnTableFailsTheRetrieveBeforeAnythingIsRemoved) {
   run_elsewhere({"DROP TABLE report_setting_column"});
-  choose("overriding");
-  expect_message("保存失败！");
-  click_save(*w);
-  expect_failure_shown();
+  save_and_see_it_fail("overriding");
   auto h = headers();
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0], saved.first[0]);
@@ -142,12 +134,7 @@ TEST_F(SaveFailure, NextNumberThatCannotBeReadStopsASaveAs) {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  choose("saveas");
-  type_name("另存");
-  expect_message("保存失败！");
-  click_save(*w);
-  expect_failure_shown();
-  EXPECT_EQ(w->ii_report_num, 1);
+  save_and_see_it_fail("saveas");
   sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   expect_nothing_saved();

@@ -50,10 +50,7 @@ class TemplateTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    EXPECT_TRUE(ui->all_answered()) << ui->pending();
-    EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
-    pb::reset_application();
-    pb::dw::clear_search_directories();
+    finish_run_time(*ui);
     host::sqlca.disconnect();
     host::sqlca.BusyTimeout = 5000;
     std::filesystem::remove_all(dir);
