@@ -1,0 +1,65 @@
+#pragma once
+// A console reporter that keeps every run's figures, so that a program can print ratios between runs of the
+// same invocation at the end (goals are stated as ratios measured side by side, not as absolute times).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
+        Figures& f = figures_[r.run_name.str()];
+        f.seconds = r.GetAdjustedRealTime() * unit_seconds(r.time_unit);
+        for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+      }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // Real time of one iteration in seconds, or a counter, of the first run whose name starts with `run`
+  // ("BM_Export/10000/" finds "BM_Export/10000/min_time:1.000"); nullptr when there is none (filtered out).
+  const double* seconds(const std::string& run) const {
+    const Figures* f = find(run);
+    return f ? &f->seconds : nullptr;
+  }
+  const double* counter(const std::string& run, const std::string& name) const {
+    const Figures* f = find(run);
+    if (!f) return nullptr;
+    auto c = f->counters.find(name);
+    return c == f->counters.end() ? nullptr : &c->second;
+  }
+
+  // "label: a / b = ratio (goal)" for two figures, skipped when either is missing.
+  static void print_ratio(const char* label, const double* a, const double* b, const char* goal) {
+    if (!a || !b || *b == 0) return;
+    std::printf("%-58s %10.3g / %-10.3g = %6.2f  (%s)\n", label, *a, *b, *a / *b, goal);
+  }
+
+ private:
+  struct Figures {
+    double seconds = 0;
+    std::map<std::string, double> counters;
+  };
+  const Figures* find(const std::string& prefix) const {
+    auto it = figures_.lower_bound(prefix);
+    return it != figures_.end() && it->first.compare(0, prefix.size(), prefix) == 0 ? &it->second : nullptr;
+  }
+  static double unit_seconds(benchmark::TimeUnit u) {
+    switch (u) {
+      case benchmark::kNanosecond: return 1e-9;
+      case benchmark::kMicrosecond: return 1e-6;
+      case benchmark::kMillisecond: return 1e-3;
+      case benchmark::kSecond: return 1;
+    }
+    return 1;
+  }
+  std::map<std::string, Figures> figures_;
+};
+
+}  // namespace bench
