@@ -103,7 +103,9 @@ namespace {
 
 std::string rtf_text(std::string_view s) {
   std::string out;
-  for (char32_t cp : pb::utf8_decode(s)) {
+  const std::vector<char32_t> text = pb::utf8_decode(s);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t cp = text[i];
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
       out += static_cast<char>(cp);
@@ -111,11 +113,12 @@ std::string rtf_text(std::string_view s) {
       out += "\\tab ";
     } else if (cp == '\n') {
       out += "\\line ";
-    } else if (cp < 0x20) {
-      continue;
-    } else if (cp < 0x80) {
+    } else if (cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;  // CR LF is one line end
+    } else if (cp >= 0x20 && cp < 0x7F) {
       out += static_cast<char>(cp);
     } else {
+      // Everything else, control characters included, goes as \uN: no raw control byte reaches the file.
       // \uN takes a signed 16-bit number; characters beyond it go as their two UTF-16 halves. "?" is what
       // a reader that knows no Unicode shows instead.
       auto unit = [&](unsigned u) { out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?"; };

@@ -315,6 +315,33 @@ TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
   EXPECT_EQ(doc.rows[1].cells[1], odd);
 }
 
+TEST_F(Export, WordFileEscapesEveryControlCharacter) {
+  struct Case {
+    std::string text;
+    std::string read_back;
+  } cases[] = {
+      {std::string("T\0a\x7f" "b", 5), std::string("T\0a\x7f" "b", 5)},
+      {"\x01\x1f\x1b[0m", "\x01\x1f\x1b[0m"},
+      {"lone\rCR", "lone\rCR"},
+      {"two\r\nlines\n", "two\nlines\n"},  // CR LF is one line end
+  };
+  pb::DataStore ds;
+  ds.set_dataobject("d_staff");
+  for (const Case& c : cases) ds.setitem(ds.insertrow(0), "emp_name", pb::Value(c.text));
+  host::n_word_parm word;
+  word.ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_word_parm(ds, path("control.doc"), &word), 1);
+
+  const std::string bytes = read_file(path("control.doc"));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b == '\n') << "raw byte " << int(b) << " at " << i;
+  }
+  RtfDocument doc = rtf(path("control.doc"));
+  ASSERT_EQ(doc.rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(doc.rows[i].cells.at(1), cases[i].read_back) << i;
+}
+
 TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirectory) {
   pb::DataStore ds;
   ds.set_dataobject("d_staff");
