@@ -4,6 +4,7 @@
 
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
+#include "runtime/dw/expression.h"
 #include "runtime/dw/pagination.h"
 
 namespace host::exporting {
@@ -94,9 +95,10 @@ class Reader {
       int c = d_.column_index(o.name);
       return {v.value_or(""), v.has_value() && c >= 0 && d_.columns[static_cast<std::size_t>(c)].numeric()};
     }
-    std::string text = dw_.describe("evaluate(" + pb::quote(prop(o, "expression")) + "," + std::to_string(row) + ")");
-    if (text == "!") return {};
-    return {text, pb::isnumber(text)};
+    // A computed field is a number where its expression gives one, whatever its text looks like.
+    auto v = dw_.evaluate(prop(o, "expression"), row);
+    if (!v) return {};
+    return {pb::dw::display_text(*v), v->is_number()};
   }
 
   // A band's texts and values as one line, each in the column it stands over (the next free one when

@@ -279,16 +279,20 @@ std::string DataWindowBase::describe(std::string_view text) const {
     return std::nullopt;
   };
   hooks.evaluate = [this](const dw::EvaluateCall& call) -> std::string {
-    auto e = dw::Expression::parse(call.expression);
-    if (!e) return "!";
-    const dw::PageModel& m = s_->page_model();
-    long page = (call.row >= 1 && call.row <= s_->pager_rows()) ? m.page_of_row(call.row) : current_page();
-    dw::ExpressionCache cache;
-    dw::RowContext ctx(s_->def, *s_->rows, call.row, page, m.page_count(), getrow(), cache);
-    auto v = e->evaluate(ctx);
+    auto v = evaluate(call.expression, call.row);
     return v ? dw::display_text(*v) : std::string("!");
   };
   return dw::describe_text(s_->def, text, hooks);
+}
+
+std::optional<Value> DataWindowBase::evaluate(std::string_view expression, long row) const {
+  auto e = dw::Expression::parse(expression);
+  if (!e) return std::nullopt;
+  const dw::PageModel& m = s_->page_model();
+  long page = (row >= 1 && row <= s_->pager_rows()) ? m.page_of_row(row) : current_page();
+  dw::ExpressionCache cache;
+  dw::RowContext ctx(s_->def, *s_->rows, row, page, m.page_count(), getrow(), cache);
+  return e->evaluate(ctx);
 }
 
 std::string DataWindowBase::modify(const std::optional<std::string>& text) {

@@ -90,6 +90,9 @@ class DataWindowBase {
 
   // Property texts (property_store.h gives the grammar): one answer per name, "!" for what is not there.
   std::string describe(std::string_view text) const;
+  // What describe("evaluate('<expression>', <row>)") shows, as the value itself (a number stays a number);
+  // nullopt where describe answers "!".
+  std::optional<Value> evaluate(std::string_view expression, long row) const;
   // "" when applied, else an error text and nothing changed. A null text is refused.
   std::string modify(std::string_view text);
   std::string modify(const std::string& text) { return modify(std::string_view(text)); }

@@ -315,6 +315,42 @@ TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
   EXPECT_EQ(doc.rows[1].cells[1], odd);
 }
 
+TEST_F(Export, ExcelCellIsANumberOnlyWhereTheObjectHoldsOne) {
+  pb::dw::define("d_typed", R"j({
+    "columns": [ { "name": "id", "type": "long" }, { "name": "code", "type": "char(30)" },
+                 { "name": "amount", "type": "number" } ],
+    "objects": [
+      { "name": "id", "type": "column", "band": "detail", "x": 0, "width": 100 },
+      { "name": "code", "type": "column", "band": "detail", "x": 100, "width": 100 },
+      { "name": "amount", "type": "column", "band": "detail", "x": 200, "width": 100 },
+      { "name": "padded", "type": "compute", "band": "detail", "x": 300, "width": 100, "expression": "'00' + id" },
+      { "name": "code_again", "type": "compute", "band": "detail", "x": 400, "width": 100, "expression": "code" },
+      { "name": "doubled", "type": "compute", "band": "detail", "x": 500, "width": 100, "expression": "amount * 2" },
+      { "name": "as_text", "type": "compute", "band": "detail", "x": 600, "width": 100, "expression": "string(amount)" },
+      { "name": "broken", "type": "compute", "band": "detail", "x": 700, "width": 100, "expression": "code * 2" } ]
+  })j");
+  pb::DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_typed"), 1);
+  ASSERT_EQ(ds.importstring("1\t1e3\t2.5\n2\t12345678901234567890123\t-7\n"), 2);
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_detail = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(ds, path("typed.xls"), excel), 1);
+  pb::dw::undefine("d_typed");
+
+  auto cells = [](const std::vector<SheetCell>& row) {
+    std::vector<std::string> out;
+    for (const SheetCell& c : row) out.push_back(c.type + " " + c.text);
+    return out;
+  };
+  Workbook wb = workbook(path("typed.xls"));
+  ASSERT_EQ(wb.rows.size(), 2u);
+  EXPECT_EQ(cells(wb.rows[0]), (std::vector<std::string>{"Number 1", "String 1e3", "Number 2.5", "String 001",
+                                                         "String 1e3", "Number 5", "String 2.5", "String "}));
+  EXPECT_EQ(cells(wb.rows[1]),
+            (std::vector<std::string>{"Number 2", "String 12345678901234567890123", "Number -7", "String 002",
+                                      "String 12345678901234567890123", "Number -14", "String -7", "String "}));
+}
+
 TEST_F(Export, WordFileEscapesEveryControlCharacter) {
   struct Case {
     std::string text;
