@@ -4,6 +4,7 @@
 
 #include "host/dialog_font.h"
 #include "runtime/application.h"
+#include "runtime/args.h"
 #include "runtime/builtins.h"
 
 namespace printer {
@@ -53,9 +54,12 @@ w_print_preview::w_print_preview() : pb::Window("w_print_preview") {
   center = true;
 
   on_event("open", pb::PowerObject::Script([this](const pb::Args&) { return open(); }));
+  // Arguments are read in their order, so that a call that lacks several is told of the first.
   on_event("resize", pb::PowerObject::Script([this](const pb::Args& a) {
-             return resize(static_cast<unsigned long>(a.at(0).to_long()), static_cast<int>(a.at(1).to_long()),
-                           static_cast<int>(a.at(2).to_long()));
+             const auto sizetype = pb::integer_arg<unsigned long>(a, 0, "sizetype");
+             const int newwidth = pb::integer_arg<int>(a, 1, "newwidth");
+             const int newheight = pb::integer_arg<int>(a, 2, "newheight");
+             return resize(sizetype, newwidth, newheight);
            }));
   on_event("ue_scale", [this] { ue_scale(); });
   on_event("ue_setpage", [this] { ue_setpage(); });
@@ -63,23 +67,28 @@ w_print_preview::w_print_preview() : pb::Window("w_print_preview") {
   on_event("ue_refreshdata", [this] { ue_refreshdata(); });
   on_event("ue_preview", [this] { ue_preview(); });
   on_event("ue_loadmordal", pb::PowerObject::Script([this](const pb::Args& a) {
-             ue_loadmordal(static_cast<int>(a.at(0).to_long()), static_cast<int>(a.at(1).to_long()),
-                           a.at(2).to_object_as<pb::DataWindow>().get());
+             const int dwnum = pb::integer_arg<int>(a, 0, "ai_mordaldwnum");
+             const int num = pb::integer_arg<int>(a, 1, "ai_mordalnum");
+             ue_loadmordal(dwnum, num, pb::object_arg<pb::DataWindow>(a, 2, "adw_imput").get());
              return 0L;
            }));
   on_event("ue_applymordal", pb::PowerObject::Script([this](const pb::Args& a) {
-             ue_applymordal(static_cast<int>(a.at(0).to_long()), static_cast<int>(a.at(1).to_long()),
-                            *a.at(2).to_object_as<pb::DataWindow>(), *a.at(3).to_object_as<pb::DataWindow>());
+             const int id = pb::integer_arg<int>(a, 0, "ai_reportid");
+             const int num = pb::integer_arg<int>(a, 1, "ai_reportnum");
+             pb::DataWindow& front = *pb::object_arg<pb::DataWindow>(a, 2, "adw_front");
+             ue_applymordal(id, num, front, *pb::object_arg<pb::DataWindow>(a, 3, "adw_back"));
              return 0L;
            }));
   on_event("ue_savemordal", pb::PowerObject::Script([this](const pb::Args& a) {
-             ue_savemordal(static_cast<int>(a.at(0).to_long()), static_cast<int>(a.at(1).to_long()),
-                           a.at(2).to_string(), *a.at(3).to_object_as<pb::DataWindow>(),
-                           *a.at(4).to_object_as<pb::DataWindow>());
+             const int id = pb::integer_arg<int>(a, 0, "ai_reportid");
+             const int num = pb::integer_arg<int>(a, 1, "ai_reportnum");
+             const std::string name = pb::string_arg(a, 2, "as_reportname");
+             pb::DataWindow& front = *pb::object_arg<pb::DataWindow>(a, 3, "adw_front");
+             ue_savemordal(id, num, name, front, *pb::object_arg<pb::DataWindow>(a, 4, "adw_back"));
              return 0L;
            }));
   on_event("ue_set_data_font", pb::PowerObject::Script([this](const pb::Args& a) {
-             ue_set_data_font(a.at(0).to_string());
+             ue_set_data_font(pb::string_arg(a, 0, "as_columnname"));
              return 0L;
            }));
   define_function("wf_getcurrentdw", [this](const pb::Args&) { return pb::Value(wf_getcurrentdw()); });

@@ -4,6 +4,7 @@
 
 #include "host/globals.h"
 #include "printsetup/w_printer.h"
+#include "runtime/args.h"
 #include "runtime/builtins.h"
 #include "runtime/decimal.h"
 #include "runtime/error.h"
@@ -236,7 +237,7 @@ void tabpage_printer::create() {
   });
   ddlb_papersize->on_event("selectionchanged", pb::PowerObject::Script([this](const pb::Args& args) {
                              w_printer& w = dialog_of(*this);
-                             w.ii_index = static_cast<std::int16_t>(args.at(0).to_long());
+                             w.ii_index = pb::integer_arg<std::int16_t>(args, 0, "index");
                              w.ib_paperchosen = true;
                              return 0L;
                            }));

@@ -1,6 +1,7 @@
 // The column menu: its item tree, mf_setdw, and the alignment, font and title entries.
 #include "preview/controls/m_print_popmenu.h"
 
+#include "runtime/args.h"
 #include "runtime/window.h"
 
 namespace printer {
@@ -79,7 +80,8 @@ m_print_popmenu::m_print_popmenu() : pb::Menu("m_print_popmenu") {
   m_printset = create_item<m_printset_item>();
   append(m_printset);
   define_function("mf_setdw", [this](const pb::Args& a) {
-    mf_setdw(a.at(0).to_object_as<pb::DataWindow>().get(), a.at(1).to_optional_string());
+    pb::DataWindow* adw_print = pb::object_arg<pb::DataWindow>(a, 0, "adw_print").get();
+    mf_setdw(adw_print, pb::optional_string_arg(a, 1, "as_columnname"));
     return pb::Value();
   });
 }

@@ -4,6 +4,7 @@
 #include "preview/controls/m_print_popmenu.h"
 #include "preview/controls/scripts.h"
 #include "runtime/application.h"
+#include "runtime/args.h"
 #include "runtime/builtins.h"
 
 namespace printer::controls {
@@ -11,7 +12,7 @@ namespace {
 
 void rbuttondown(w_print_preview& w, const pb::Args& args) {
   if (!w.cbx_preview->enabled) return;
-  const pb::DwObject& dwo = *args.at(3).to_object_as<pb::DwObject>();
+  const pb::DwObject& dwo = *pb::object_arg<pb::DwObject>(args, 3, "dwo");
   const bool on_column = !dwo.name.empty() && (dwo.type == "column" || dwo.type == "compute");
   const bool lb_columnsetenabled = !on_column;
 

@@ -137,5 +137,47 @@ TEST_F(Window, ButtonsShowTheirPicturesAndTheMissingOneFallsBackToAPlainFace) {
   EXPECT_TRUE(w->cb_close->visible);
 }
 
+TEST_F(Window, EventsCalledWithMissingOrWrongArgumentsEndAsRunTimeErrorsAndChangeNothing) {
+  auto w = open_preview(pb::Value(host_report()));
+  ASSERT_TRUE(w.valid());
+  const pb::Value report(*w->dw_print);
+  const pb::Value print_page(*w->dw_temp);
+  const std::string layout = w->dw_print->describe("emp_name.x") + w->dw_print->describe("datawindow.print.copies");
+  struct Case {
+    const char* event;
+    pb::Args args;
+    const char* error;  // the start of the error reported; empty: the call is right
+  } cases[] = {
+      {"ue_loadmordal", {}, "Argument 1 (ai_mordaldwnum) missing"},
+      {"ue_loadmordal", {1, 2, report}, ""},
+      {"ue_applymordal", {1, 1}, "Argument 3 (adw_front) missing"},
+      {"ue_applymordal", {1, 1, report}, "Argument 4 (adw_back) missing"},
+      {"ue_applymordal", {"1", 1, report, print_page}, "Argument 1 (ai_reportid): a whole number in range expected"},
+      {"ue_applymordal", {1, 1e12, report, print_page}, "Argument 2 (ai_reportnum): a whole number in range expected"},
+      {"ue_applymordal", {1, 1, pb::Value(*w->cbx_preview), print_page}, "Argument 3 (adw_front): an object of the"},
+      {"ue_applymordal", {1, 1, pb::Value(), print_page}, "Null object reference"},
+      {"ue_savemordal", {1, 1, "名字"}, "Argument 4 (adw_front) missing"},
+      {"ue_savemordal", {1, 1, 5, report, print_page}, "Argument 3 (as_reportname): a string expected"},
+      {"ue_set_data_font", {}, "Argument 1 (as_columnname) missing"},
+      {"resize", {0, 100}, "Argument 3 (newheight) missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.event) + " " + std::to_string(c.args.size()));
+    ui->errors.clear();
+    EXPECT_NO_THROW(pb::app().step([&] { w->trigger_event(c.event, c.args); }));
+    if (*c.error == '\0') {
+      EXPECT_TRUE(ui->errors.empty());
+      continue;
+    }
+    ASSERT_EQ(ui->errors.size(), 1u);
+    EXPECT_EQ(ui->errors[0].rfind(c.error, 0), 0u) << ui->errors[0];
+    EXPECT_NE(ui->errors[0].find("(event " + std::string(c.event) + " of w_print_preview)"), std::string::npos);
+  }
+  pb::app().clear_errors();
+  ASSERT_TRUE(w.valid());
+  EXPECT_EQ(w->dw_print->describe("emp_name.x") + w->dw_print->describe("datawindow.print.copies"), layout);
+  EXPECT_EQ(w->dw_print->rowcount(), 5);
+}
+
 }  // namespace
 }  // namespace printer::testing

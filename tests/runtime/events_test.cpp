@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/application.h"
+#include "runtime/args.h"
 #include "runtime/scripted_ui.h"
 
 namespace pb {
@@ -136,6 +138,67 @@ TEST_F(Events, ValuesConvertAsTheRunTimeDoes) {
   EXPECT_EQ(Value("x").to_long(), 0);
   EXPECT_FALSE(Value(std::optional<std::string>{}).to_optional_string().has_value());
   EXPECT_EQ(Value(std::optional<std::string>{""}).to_optional_string(), std::optional<std::string>{""});
+}
+
+// A script that declares (integer, string, object of class n_target) and records what it read.
+TEST_F(Events, ArgumentsOfTheWrongNumberOrTypeEndTheScriptAsARunTimeError) {
+  NonVisualObject target("n_target");
+  Structure structure("struc_data");
+  auto gone = std::make_unique<NonVisualObject>("n_target");
+  const Value gone_value(gone.get());
+  gone.reset();
+  NonVisualObject o("n_obj");
+  o.on_event("ue_take", PowerObject::Script([&](const Args& a) {
+               const auto count = integer_arg<std::int16_t>(a, 0, "ai_count");
+               const std::optional<std::string> text = optional_string_arg(a, 1, "as_text");
+               Ref<NonVisualObject> object = object_arg<NonVisualObject>(a, 2, "ao_target");
+               log.push_back(std::to_string(count) + " " + text.value_or("<null>") + " " +
+                             (object.valid() ? object->classname() : "<none>"));
+               return 1L;
+             }));
+  struct Case {
+    const char* what;
+    Args args;
+    const char* outcome;  // what the script read, or the start of the error it ended with
+  } cases[] = {
+      {"all there", {7, "x", Value(target)}, "7 x n_target"},
+      {"whole double", {7.0, "x", Value(target)}, "7 x n_target"},
+      {"nulls", {Value(), Value(), Value()}, "0 <null> <none>"},
+      {"object gone", {1, "", gone_value}, "1  <none>"},
+      {"extra argument", {1, "", Value(target), 99}, "1  n_target"},
+      {"none", {}, "Argument 1 (ai_count) missing"},
+      {"two of three", {1, "x"}, "Argument 3 (ao_target) missing"},
+      {"string for integer", {"7", "x", Value(target)},
+       "Argument 1 (ai_count): a whole number in range expected, a string given"},
+      {"fraction", {7.5, "x", Value(target)}, "Argument 1 (ai_count): a whole number in range expected, a number"},
+      {"beyond 16 bits", {40000, "x", Value(target)}, "Argument 1 (ai_count): a whole number in range"},
+      {"huge double", {1e30, "x", Value(target)}, "Argument 1 (ai_count): a whole number in range"},
+      {"not a number", {std::nan(""), "x", Value(target)}, "Argument 1 (ai_count)"},
+      {"boolean", {true, "x", Value(target)}, "Argument 1 (ai_count): a whole number in range expected, a boolean"},
+      {"number for string", {1, 2, Value(target)}, "Argument 2 (as_text): a string expected, an integer given"},
+      {"string for object", {1, "x", "n_target"}, "Argument 3 (ao_target): an object expected, a string given"},
+      {"object of another class", {1, "x", Value(structure)},
+       "Argument 3 (ao_target): an object of the declared class expected, an object of class struc_data given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    app().clear_errors();
+    long result = 0;
+    EXPECT_NO_THROW(result = o.trigger_event("ue_take", c.args));
+    if (std::string(c.outcome).rfind("Argument", 0) == 0) {
+      EXPECT_TRUE(log.empty());
+      EXPECT_EQ(result, 0);
+      ASSERT_EQ(app().errors().size(), 1u);
+      EXPECT_EQ(app().errors()[0].rfind(c.outcome, 0), 0u) << app().errors()[0];
+      EXPECT_NE(app().errors()[0].find("(event ue_take of n_obj)"), std::string::npos);
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(log, std::vector<std::string>{c.outcome});
+      EXPECT_TRUE(app().errors().empty());
+    }
+  }
+  EXPECT_EQ(ui->errors.size(), 11u);
 }
 
 }  // namespace
