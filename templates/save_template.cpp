@@ -31,6 +31,7 @@ void w_print_preview::ue_savemordal(int ai_reportid, int ai_reportnum, const std
   pb::DataWindow& header = *dw_reportsetting;
   pb::DataWindow& columns = *dw_reportsettingcolumn;
   pb::Transaction& sqlca = host::sqlca;
+  const templates::OwnTransaction own(sqlca);
 
   auto fail = [&] {
     sqlca.rollback();

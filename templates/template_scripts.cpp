@@ -33,6 +33,8 @@ bool name_new_template(w_print_preview& w, std::string& ls_reportname) {
 }
 
 void save_clicked(w_print_preview& w) {
+  // The next-number query begins the transaction that ue_savemordal ends.
+  const templates::OwnTransaction own(host::sqlca);
   const int li_previous = w.ii_report_num;
   std::string ls_reportname;
   if (w.ii_report_num == 0) {

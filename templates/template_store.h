@@ -40,6 +40,23 @@ std::optional<std::string> height_text(std::optional<double> stored_pixels);
 // `<object><property>=<quoted value>`; null when the value is null.
 std::optional<std::string> assignment(std::string_view object_property, const std::optional<std::string>& value);
 
+// Rolls back, when it ends, the transaction that began on `sqlca` while it lived: a save that a run-time
+// error ends makes neither a commit nor a rollback, and the transaction its reads began would keep every
+// other connection from committing. A transaction already open when it began is the caller's and stays.
+class OwnTransaction {
+ public:
+  explicit OwnTransaction(pb::Transaction& sqlca) : sqlca_(sqlca), had_one_(sqlca.in_transaction()) {}
+  ~OwnTransaction() {
+    if (!had_one_ && sqlca_.in_transaction()) sqlca_.rollback();
+  }
+  OwnTransaction(const OwnTransaction&) = delete;
+  OwnTransaction& operator=(const OwnTransaction&) = delete;
+
+ private:
+  pb::Transaction& sqlca_;
+  bool had_one_;
+};
+
 // Whether the last save from a window reached the database: the save button starts it as not saved,
 // ue_savemordal records the outcome, and the button reads it once the event has run (a run-time error that
 // ends the event leaves it not saved).

@@ -141,6 +141,50 @@ TEST_F(SaveFailure, NextNumberThatCannotBeReadStopsASaveAs) {
   expect_retry_saves(2);
 }
 
+// The host's header object names its name column otherwise and reads every template of the report: the
+// save's read of the stored name is a run-time error that ends ue_savemordal after its reads, before any
+// update. Whichever way the save was started, no transaction of it stays open, so
+// another connection can commit at once.
+TEST_F(SaveFailure, ARunTimeErrorEndingTheSaveLeavesNoTransactionOpen) {
+  const std::function<void()> starts[] = {
+      [&] {
+        choose("overriding");
+        click_save(*w);
+      },
+      [&] {
+        choose("saveas");
+        type_name("另存");
+        click_save(*w);
+      },
+      [&] {
+        pb::app().step([&] {
+          w->trigger_event("ue_savemordal", {1, 1, "直接", pb::Value(*w->dw_print), pb::Value(*w->dw_temp)});
+        });
+      },
+  };
+  w->dw_reportsetting->set_dataobject("dw_report_setting_renamed");
+  int start = 0;
+  for (const auto& save : starts) {
+    SCOPED_TRACE(++start);
+    save();
+    ASSERT_EQ(pb::app().errors().size(), 1u);
+    EXPECT_NE(pb::app().errors()[0].find("report_name"), std::string::npos) << pb::app().errors()[0];
+    pb::app().clear_errors();
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_FALSE(host::sqlca.in_transaction());
+    EXPECT_EQ(w->ii_report_num, 1);
+
+    Blocker other(database);
+    EXPECT_EQ(other.t.execute("UPDATE report_setting SET report_name = report_name"), 0) << other.t.SQLErrText;
+    EXPECT_EQ(other.t.commit(), 0) << other.t.SQLErrText;
+  }
+  expect_nothing_saved();
+  ui->errors.clear();
+
+  w->dw_reportsetting->set_dataobject("dw_report_setting");
+  expect_retry_saves(2);
+}
+
 using NextNumberFailure = TemplateTest;
 
 TEST_F(NextNumberFailure, MissingHeaderTableStopsTheFirstSaveWithoutTouchingTheColumnTable) {
