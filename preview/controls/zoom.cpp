@@ -1,7 +1,6 @@
 // The zoom box and its spin bar.
 #include <algorithm>
 #include <memory>
-#include <optional>
 
 #include "preview/controls/scripts.h"
 #include "runtime/builtins.h"
@@ -37,21 +36,25 @@ void step_zoom(w_print_preview& w, int direction) {
 
 void install_zoom_scripts(w_print_preview& w) {
   pb::SingleLineEdit& box = *w.sle_scale;
-  // The text the focus warning was last shown for: a focus that comes back to the same text (as it does
-  // when the warning closes) is not warned again.
-  auto warned = std::make_shared<std::optional<std::string>>();
+  // True while the focus warning is shown: a platform that gives the focus back to the box when the
+  // warning closes runs getfocus again from inside it, and that focus must not warn once more, or the
+  // warning would come back without end. Every other focus on a text that is no number is warned.
+  auto warning = std::make_shared<bool>(false);
 
   box.on_event("ue_clicked", [&box] { box.selecttext(1, static_cast<int>(pb::len(box.text))); });
 
-  box.on_event("getfocus", [&w, &box, warned] {
+  box.on_event("getfocus", [&w, &box, warning] {
     const std::string ls_scale = pb::trim(box.text);
     if (!pb::isnumber(ls_scale)) {
-      if (*warned == ls_scale) return;
-      *warned = ls_scale;
+      if (*warning) return;
+      *warning = true;
+      struct Shown {
+        bool& flag;
+        ~Shown() { flag = false; }
+      } shown{*warning};
       pb::messagebox("提示信息", "当前内容非数字类型，请输入数字!");
       return;
     }
-    warned->reset();
     w.is_zoom = ls_scale;
     box.trigger_event("ue_clicked");
   });

@@ -114,6 +114,31 @@ TEST_F(Zoom, NonNumericTextAtFocusWarnsOnceEvenWhenTheFocusComesBack) {
   EXPECT_EQ(ui->messages.size(), 3u);
 }
 
+TEST_F(Zoom, NonNumericTextIsWarnedAtEveryFocusOnlyTheWarningsOwnReturnIsSilent) {
+  auto returning = std::make_shared<FocusReturningUi>();
+  returning->keep_open("w_print_preview");
+  pb::app().set_ui(returning);
+  ui = returning;
+  ui->answer_message(1, "当前内容非数字类型，请输入数字数据!");
+  pb::person::type(*w->sle_scale, "abc");
+  pb::person::focus(*w->cb_rule);
+  returning->box = w->sle_scale;
+
+  // The person comes back to the box three times with the same text: a warning each time, however often
+  // the platform hands the focus back while it is shown.
+  for (int visit = 1; visit <= 3; ++visit) {
+    SCOPED_TRACE(visit);
+    returning->returns = 0;
+    ui->answer_message(1, "当前内容非数字类型，请输入数字!");
+    pb::person::focus(*w->sle_scale);
+    EXPECT_EQ(returning->returns, 1);
+    EXPECT_EQ(ui->messages.size(), 1u + visit);
+    EXPECT_EQ(w->is_zoom, "100");
+    pb::person::focus(*w->cb_rule);
+  }
+  EXPECT_EQ(ui->messages.back().title, "提示信息");
+}
+
 TEST_F(Zoom, SpinBarStepsByOneWithinTenToFourHundredOnBothReportAreas) {
   struct Case {
     const char* box;
