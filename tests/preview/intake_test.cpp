@@ -1,3 +1,5 @@
+#include <map>
+
 #include "preview_support.h"
 
 namespace printer::testing {
@@ -80,16 +82,51 @@ TEST_F(Intake, ReportWithoutRowsIsRefusedWithAWarning) {
 TEST_F(Intake, HostsRunTimeLayoutIsCarriedOver) {
   pb::DataWindow& host = host_report();
   host.title = "它's \"引号\" 标题";
-  host.modify("p_photo.filename='photos\\张三''s.jpg'");
+  ASSERT_EQ(host.modify("p_photo.filename=" + pb::quote("photos\\张三's.jpg")), "");
   host.modify("pay.expression=\"salary + bonus + 1\" emp_name.x=900 dept.x=1500");
   host.modify("dept.visible=0");
   auto w = open_preview(pb::Value(host));
   ASSERT_TRUE(w.valid());
   EXPECT_EQ(w->dw_print->title, "它's \"引号\" 标题");
-  EXPECT_EQ(w->dw_print->describe("p_photo.filename"), host.describe("p_photo.filename"));
+  EXPECT_EQ(w->dw_print->describe("p_photo.filename"), "photos\\张三's.jpg");
   EXPECT_EQ(w->dw_print->describe("pay.expression"), "salary + bonus + 1");
   EXPECT_EQ(w->dw_print->describe("emp_name.x"), "900");
   EXPECT_EQ(w->dw_print->describe("dept.x"), "820");  // hidden: its position is not carried
+}
+
+// Every property a person could see of every object of the shown report.
+std::map<std::string, std::string> shown_layout(pb::DataWindow& dw) {
+  std::map<std::string, std::string> out;
+  std::string objects = dw.describe("datawindow.Objects");
+  for (std::size_t start = 0; start <= objects.size();) {
+    std::size_t end = objects.find('\t', start);
+    if (end == std::string::npos) end = objects.size();
+    const std::string name = objects.substr(start, end - start);
+    for (const char* property : {".x", ".y", ".width", ".height", ".visible", ".text", ".filename", ".expression",
+                                 ".color", ".font.face", ".alignment", ".band"})
+      out[name + property] = dw.describe(name + property);
+    start = end + 1;
+  }
+  for (const char* property : {"datawindow.print.orientation", "datawindow.print.copies", "datawindow.color"})
+    out[property] = dw.describe(property);
+  return out;
+}
+
+TEST_F(Intake, HostsPhotoArrivesWholeThroughTheQuotingAndChangesNothingElse) {
+  pb::DataWindow& host = host_report();
+  auto plain = open_preview(pb::Value(host));
+  ASSERT_TRUE(plain.valid());
+  std::map<std::string, std::string> expected = shown_layout(*plain->dw_print);
+  pb::close(*plain);
+
+  // A name that would end the value early and add statements of its own if it were pasted unquoted.
+  const std::string photo = "照片\\张三's \"像\"~t.jpg' p_photo.x='0' dept_t.text='改";
+  ASSERT_EQ(host.modify("p_photo.filename=" + pb::quote(photo)), "");
+  ASSERT_EQ(host.describe("p_photo.filename"), photo);
+  auto w = open_preview(pb::Value(host));
+  ASSERT_TRUE(w.valid());
+  expected["p_photo.filename"] = photo;
+  EXPECT_EQ(shown_layout(*w->dw_print), expected);
 }
 
 TEST_F(Intake, DefaultPhotoIsNotCopiedAndAnExpressionWithQuotesArrivesWhole) {

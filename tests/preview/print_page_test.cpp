@@ -211,10 +211,17 @@ TEST_F(PrintPage, MarginsKeepTheirLengthWhenTheUnitsDiffer) {
 TEST_F(PrintPage, APrintPageWithoutItsNestedReportStillGetsTitlesAndLeavesNothingSwitchedOff) {
   auto w = open_preview(pb::Value(host_report()));
   ASSERT_TRUE(w.valid());
-  w->dw_temp->set_dataobject("d_staff");  // no nested report any more
-  w->dw_temp->modify("datawindow.print.orientation=2");
+  w->dw_temp->set_dataobject("d_print_page_without_rpt");  // titles, date and footer, but no nested report
+  ASSERT_EQ(w->dw_temp->describe("title_main.text"), "主标题");
+  ASSERT_EQ(w->dw_print->modify("datawindow.print.orientation=1 datawindow.print.copies=3"), "");
   w->trigger_event("ue_refreshdata");
   w->trigger_event("ue_preview");
+  EXPECT_TRUE(pb::app().errors().empty());
+  EXPECT_EQ(w->dw_temp->describe("title_main.text"), "员工工资表");
+  EXPECT_EQ(w->dw_temp->describe("title_sub.text"), "某某公司");
+  EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期：2024年5月7日");
+  EXPECT_EQ(w->dw_temp->describe("datawindow.print.orientation"), "1");
+  EXPECT_EQ(w->dw_temp->describe("datawindow.print.copies"), "3");
   EXPECT_TRUE(w->redraw());
   EXPECT_TRUE(w->dw_temp->redraw());
   EXPECT_EQ(ui->pointer(), pb::kPointerArrow);
