@@ -2,6 +2,7 @@
 // bitmap loader.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,9 @@ template <std::size_t N>
 int send(HANDLE hPort, const unsigned char (&bytes)[N]) {
     return send(hPort, bytes, N);
 }
+
+// A log message as formatted, cut to 10240 bytes; a message that ends in a line end keeps it when cut.
+std::string FormatLogMessage(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Daily log. Levels above 2 are dropped.
 void WriteLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -11,6 +11,23 @@ constexpr std::size_t kMessageMax = 10240;  // longer messages are cut
 
 }  // namespace
 
+std::string FormatLogMessage(const char* format, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    char message[kMessageMax + 1] = {};
+    const int n = std::vsnprintf(message, sizeof message, format, args);
+    std::string text(message);
+    if (n > static_cast<int>(kMessageMax)) {
+        // Cut: the record keeps the line end its message closes with, or the next record would run on
+        // the same line.
+        std::string whole(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(whole.data(), whole.size(), format, again);
+        if (!text.empty() && whole[static_cast<std::size_t>(n) - 1] == '\n') text.back() = '\n';
+    }
+    va_end(again);
+    return text;
+}
+
 std::string DateString(const platform::LocalTime& t) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%d%02d%02d", t.year, t.month, t.day);
@@ -34,10 +51,9 @@ void WriteLog(int level, const char* format, ...) {
     const std::string root = sys.log_root();
     sys.make_directory(root);  // fails harmlessly when it is there
 
-    char message[kMessageMax + 1] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    const std::string message = FormatLogMessage(format, args);
     va_end(args);
 
     // One reading, so a record written across midnight goes to the file of its stamp.

@@ -1,6 +1,8 @@
 // The daily log file: name, stamp, CR LF, GBK texts, levels, and what may go wrong.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/gbk.h"
 #include "slipdrv/internal.h"
 #include "tests/slipdrv/fixture.h"
@@ -64,13 +66,28 @@ TEST_F(Receipt, OneClockReadingStampsTheLineAndNamesTheFile) {
     EXPECT_EQ(log("20091022"), "[2009-10-22 00:00:00] early\r\n");
 }
 
-TEST_F(Receipt, ALongMessageIsCutAtTenThousandTwoHundredFortyBytes) {
-    std::string name(20000, 'x');
-    name.replace(0, 3, "LPT");  // logged, and no such device
-    HANDLE h = nullptr;
-    EXPECT_EQ(OpenPort(name.c_str(), &h), -1);
-    const std::string expected = "[2009-10-21 08:05:09] " + ("pcPortName:" + name).substr(0, 10240);
-    EXPECT_EQ(log(), expected);
+TEST_F(Receipt, ALongMessageIsCutAtTenThousandTwoHundredFortyBytesAndKeepsItsLineEnd) {
+    // "pcPortName:" + the name + " 并口\n" is the name's length + 18 bytes.
+    const struct {
+        std::size_t name_length;
+        bool cut;
+    } cases[] = {{20000, true}, {10223, true}, {10222, false}};
+    std::string expected;
+    for (const auto& c : cases) {
+        std::string name(c.name_length, 'x');
+        name.replace(0, 3, "LPT");  // logged, and no such device
+        HANDLE h = nullptr;
+        EXPECT_EQ(OpenPort(name.c_str(), &h), -1);
+        std::string message = "pcPortName:" + name + " \xb2\xa2\xbf\xda";
+        if (c.cut) message.resize(10239);
+        expected += "[2009-10-21 08:05:09] " + message + "\r\n";
+    }
+    slipdrv::WriteLog(0, "next\n");
+    expected += "[2009-10-21 08:05:09] next\r\n";
+    const std::string written = log();
+    // Compared without printing: the records are tens of thousands of bytes.
+    EXPECT_TRUE(written == expected) << "log of " << written.size() << " bytes, " << expected.size() << " expected";
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 4);
 }
 
 TEST_F(Receipt, TheLogDirectoryIsCreatedByTheNextRecord) {
