@@ -2,13 +2,26 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
 namespace {
 
+std::atomic<int> g_missing{0};
+
+// iconv_open, failing as iconv_open does where the converter is not installed while a
+// GbkConverterMissing lives.
+iconv_t open_converter(const char* to, const char* from) {
+    if (g_missing.load() > 0) {
+        errno = EINVAL;
+        return reinterpret_cast<iconv_t>(-1);
+    }
+    return ::iconv_open(to, from);
+}
+
 Result<std::string> convert(std::string_view in, const char* to, const char* from) {
-    iconv_t cd = ::iconv_open(to, from);
+    iconv_t cd = open_converter(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return Status::fail(Errc::unsupported, std::string("no converter from ") + from + " to " + to, errno);
     std::string out(in.size() * 2 + 16, '\0');
@@ -29,5 +42,8 @@ Result<std::string> convert(std::string_view in, const char* to, const char* fro
 
 Result<std::string> utf8_to_gbk(std::string_view utf8) { return convert(utf8, "GBK", "UTF-8"); }
 Result<std::string> gbk_to_utf8(std::string_view gbk) { return convert(gbk, "UTF-8", "GBK"); }
+
+GbkConverterMissing::GbkConverterMissing() { ++g_missing; }
+GbkConverterMissing::~GbkConverterMissing() { --g_missing; }
 
 }  // namespace platform

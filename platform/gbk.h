@@ -13,4 +13,14 @@ namespace platform {
 Result<std::string> utf8_to_gbk(std::string_view utf8);
 Result<std::string> gbk_to_utf8(std::string_view gbk);
 
+// While one lives, the converter cannot be opened, as on a system without glibc's GBK
+// module: tests see what still works there.
+class GbkConverterMissing {
+public:
+    GbkConverterMissing();
+    ~GbkConverterMissing();
+    GbkConverterMissing(const GbkConverterMissing&) = delete;
+    GbkConverterMissing& operator=(const GbkConverterMissing&) = delete;
+};
+
 }  // namespace platform

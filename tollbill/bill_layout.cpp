@@ -1,10 +1,9 @@
 #include "tollbill/bill_layout.h"
 
-#include <array>
 #include <cstdio>
 #include <string>
 
-#include "tollbill/gbk.h"
+#include "tollbill/texts.h"
 
 namespace tollbill {
 namespace {
@@ -27,20 +26,9 @@ std::size_t fitting_prefix(std::string_view text, std::size_t width) {
 
 }  // namespace
 
-const std::string& vehicle_class_text(int index) {
-  static const std::array<std::string, 16> table = [] {
-    std::array<std::string, 16> t;
-    const char* const passenger[] = {"客一型", "客二型", "客三型", "客四型", "客五型"};
-    const char* const goods[] = {"货一型", "货二型", "货三型", "货四型", "货五型"};
-    for (int i = 0; i < 5; ++i) {
-      t[static_cast<std::size_t>(1 + i)] = to_gbk(passenger[i]);
-      t[static_cast<std::size_t>(11 + i)] = to_gbk(goods[i]);
-    }
-    return t;
-  }();
-  static const std::string none;
-  if (index < 0 || index >= static_cast<int>(table.size())) return none;
-  return table[static_cast<std::size_t>(index)];
+std::string_view vehicle_class_text(int index) {
+  if (index < 0 || index >= static_cast<int>(texts::kVehicleClasses.size())) return {};
+  return texts::kVehicleClasses[static_cast<std::size_t>(index)];
 }
 
 void PutCentered(std::string& line, std::string_view text, int start, int end) {

@@ -24,7 +24,7 @@ struct Bill {
 
 // The GBK text of a vehicle class; empty for the unused rows and for any index outside
 // the table.
-const std::string& vehicle_class_text(int index);
+std::string_view vehicle_class_text(int index);
 
 // Places `text` centred in the byte columns [start, end) of `line`, an odd spare byte
 // falling to the right. A text wider than the columns is cut to the longest run of

@@ -5,7 +5,7 @@
 
 #include "platform/log_record.h"
 #include "platform/system.h"
-#include "tollbill/gbk.h"
+#include "tollbill/texts.h"
 
 namespace tollbill {
 namespace {
@@ -27,13 +27,11 @@ bool starts_with_com(std::string_view name) {
 }  // namespace
 
 namespace records {
-std::string port_heading() { return "**Printer : " + to_gbk("打印机端口"); }
-std::string ini_error() { return "**Printer : " + to_gbk("读 ini 文件 出错!"); }
-std::string cannot_open(std::string_view port) {
-  return "**Printer : " + to_gbk("打印机故障:无法打开端口[") + std::string(port) + "]";
-}
-std::string printed() { return "**Printer : " + to_gbk("发票已打印"); }
-std::string not_printed() { return "**Printer : " + to_gbk("发票打印失败"); }
+std::string port_heading() { return std::string(texts::kPortHeading); }
+std::string ini_error() { return std::string(texts::kIniError); }
+std::string cannot_open(std::string_view port) { return std::string(texts::kCannotOpen) + std::string(port) + "]"; }
+std::string printed() { return std::string(texts::kPrinted); }
+std::string not_printed() { return std::string(texts::kNotPrinted); }
 }  // namespace records
 
 std::string bill_time() {
@@ -64,7 +62,8 @@ int BillPrinter::SetBill(const char* station1, const char* station2, int vehicle
 }
 
 int BillPrinter::PrintTest() {
-  SetBill(to_gbk("香河").c_str(), to_gbk("山海关").c_str(), 1, "007", 100, to_gbk("设备测试").c_str());
+  SetBill(std::string(texts::kTestStation1).c_str(), std::string(texts::kTestStation2).c_str(), 1, "007", 100,
+          std::string(texts::kTestRemark).c_str());
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/fake.h"
+#include "platform/gbk.h"
 #include "platform/log_record.h"
 #include "tollbill/tollbill.h"
 
@@ -128,6 +129,27 @@ TEST_F(TollBill, TestBillOnASerialPort) {
     if (e.op == platform::Op::write) break;
   }
   EXPECT_THAT(modem, ElementsAre("COM1 rts 0", "COM1 dtr 1"));
+}
+
+// The library's own texts are bytes it carries: without a code-page converter it still starts, prints
+// the test bill and writes every record, byte for byte as with one.
+TEST_F(TollBill, EverythingWorksWhereTheConverterCannotBeOpened) {
+  platform::GbkConverterMissing no_converter;
+  ASSERT_FALSE(platform::utf8_to_gbk("香河").ok());
+  platform::FakeDevice& com1 = fake_.add_port("COM1");
+  write_ini("[Printer]\nPort=COM1\n");
+  ASSERT_EQ(Printer_Init(), 0);
+  Printer_Test();
+  EXPECT_THAT(com1.writes(), ElementsAre(kPreamble, test_bill("2024-03-05 08:09:10")));
+  ASSERT_EQ(Print_Bill(kXiangHe.c_str(), "", 15, "", 5, ""), 0);
+  EXPECT_EQ(line_of(com1.writes().back(), 1).substr(23, 6), "\xBB\xF5\xCE\xE5\xD0\xCD");  // 货五型
+  write_ini("[Printer]\nPort=COM9\n");
+  ASSERT_EQ(Printer_Init(), 0);
+  EXPECT_EQ(Print_Bill("", "", 0, "", 1, ""), 1);
+  fs::remove(dir_ / "PrinterInfo.ini");
+  EXPECT_EQ(Printer_Init(), -1);
+  EXPECT_THAT(records_, ElementsAre(kPortHeading, "COM1", kPrinted, kPrinted, kPortHeading, "COM9",
+                                    cannot_open("COM9"), kNotPrinted, kPortHeading, "", kIniError));
 }
 
 TEST_F(TollBill, ReprintIsTheStoredBillWithTheNewTime) {

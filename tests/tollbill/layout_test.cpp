@@ -6,11 +6,18 @@
 #include <string>
 
 #include "tollbill/bill_layout.h"
-#include "tollbill/gbk.h"
+#include "platform/gbk.h"
+#include "tollbill/texts.h"
 
 namespace {
 
 using tollbill::Bill;
+
+std::string gbk(std::string_view utf8) {
+  auto r = platform::utf8_to_gbk(utf8);
+  EXPECT_TRUE(r.ok()) << r.status().message;
+  return r.ok() ? r.value() : std::string();
+}
 using tollbill::compose_bill;
 using tollbill::PutCentered;
 
@@ -81,9 +88,9 @@ TEST(BillLayout, VehicleClassTable) {
                                  "货一型", "货二型", "货三型", "货四型", "货五型"};
   for (int i = 0; i < 16; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(tollbill::vehicle_class_text(i), tollbill::to_gbk(names[i]));
+    EXPECT_EQ(tollbill::vehicle_class_text(i), gbk(names[i]));
     const std::string line = line_of(compose_bill(Bill{"", "", i, "", 1, ""}, kTime), 1);
-    EXPECT_EQ(line.substr(23, 6), names[i][0] ? tollbill::to_gbk(names[i]) : std::string(6, ' '));
+    EXPECT_EQ(line.substr(23, 6), names[i][0] ? gbk(names[i]) : std::string(6, ' '));
   }
   EXPECT_EQ(tollbill::vehicle_class_text(1), kKeYiXing);
   EXPECT_EQ(tollbill::vehicle_class_text(15), "\xBB\xF5\xCE\xE5\xD0\xCD");  // 货五型
@@ -107,16 +114,17 @@ struct Centring {
 
 TEST(BillLayout, CentringAtByteAndCharacterLimits) {
   const std::string twelve = kShanHaiGuan + kShanHaiGuan;  // 6 characters, 12 bytes
+  const std::string a = "a";
   const Centring cases[] = {
       {"odd spare byte goes right", "007", 31, 39, 33, "007"},
       {"even spare", "100", 1, 14, 6, "100"},
       {"exactly the width", "ABCDEFGHIJ", 1, 11, 1, "ABCDEFGHIJ"},
       {"one byte too wide is cut at the end", "ABCDEFGHIJK", 1, 11, 1, "ABCDEFGHIJ"},
       {"12-byte GBK name keeps its first 10 bytes", twelve, 1, 11, 1, twelve.substr(0, 10)},
-      {"cut never splits a character", "a" + twelve, 1, 11, 1, "a" + twelve.substr(0, 8)},
-      {"class column with a straddling character", "a" + kKeYiXing, 23, 29, 23, "a" + kKeYiXing.substr(0, 4)},
+      {"cut never splits a character", a + twelve, 1, 11, 1, a + twelve.substr(0, 8)},
+      {"class column with a straddling character", a + kKeYiXing, 23, 29, 23, a + kKeYiXing.substr(0, 4)},
       {"GBK text that fits", kXiangHe, 1, 11, 4, kXiangHe},
-      {"mixed bytes, whole characters", "ab" + kXiangHe, 11, 21, 13, "ab" + kXiangHe},
+      {"mixed bytes, whole characters", a + "b" + kXiangHe, 11, 21, 13, a + "b" + kXiangHe},
       {"empty text", "", 8, 39, 8, ""},
       {"lone lead byte at the end counts as one byte", "A\xB0", 31, 39, 34, "A\xB0"},
       {"remark of the full width", std::string(31, 'r'), 8, 39, 8, std::string(31, 'r')},
@@ -138,7 +146,7 @@ TEST(BillLayout, CutStationNameLeavesItsLastColumnBlank) {
   const std::string name = "a" + kShanHaiGuan + kXiangHe;  // 1 + 6 + 4 bytes
   const std::string line = line_of(compose_bill(Bill{name, "", 0, "", 1, ""}, kTime), 1);
   EXPECT_EQ(line.substr(1, 10), "a" + kShanHaiGuan + "\xCF\xE3" " ");
-  EXPECT_EQ(tollbill::from_gbk(line.substr(1, 9)), "a山海关香");
+  EXPECT_EQ(platform::gbk_to_utf8(line.substr(1, 9)).value(), "a山海关香");
 }
 
 TEST(BillLayout, NewLines) {
@@ -151,11 +159,22 @@ TEST(BillLayout, PreambleBytes) {
   EXPECT_EQ(tollbill::kPreamble, std::string_view("\x18\x1B\x7A\x01\x1B\x43\x15", 7));
 }
 
-TEST(Gbk, RoundTripAndRefusal) {
-  EXPECT_EQ(tollbill::to_gbk("香河 ok"), kXiangHe + " ok");
-  EXPECT_EQ(tollbill::from_gbk(kSheBeiCeShi), "设备测试");
-  EXPECT_THROW(tollbill::to_gbk("\xF0\x9F\x98\x80"), std::runtime_error);  // an emoji has no GBK form
-  EXPECT_THROW(tollbill::from_gbk("\xB0"), std::runtime_error);            // half a character
+TEST(Texts, AreTheGbkBytesOfTheirChineseTexts) {
+  namespace texts = tollbill::texts;
+  const struct {
+    std::string_view bytes;
+    const char* utf8;
+  } cases[] = {
+      {texts::kPortHeading, "**Printer : 打印机端口"},
+      {texts::kIniError, "**Printer : 读 ini 文件 出错!"},
+      {texts::kCannotOpen, "**Printer : 打印机故障:无法打开端口["},
+      {texts::kPrinted, "**Printer : 发票已打印"},
+      {texts::kNotPrinted, "**Printer : 发票打印失败"},
+      {texts::kTestStation1, "香河"},
+      {texts::kTestStation2, "山海关"},
+      {texts::kTestRemark, "设备测试"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.bytes, gbk(c.utf8)) << c.utf8;
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(SharedLibrary, ExportsTheFiveEntryPointsAndNothingOfItsInsides) {
   ASSERT_NE(lib, nullptr) << dlerror();
   for (const char* name : {"Printer_Init", "Printer_Close", "Printer_Test", "Print_Bill", "RePrint_Bill"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
-  for (const char* name : {"_ZN8platform15LogRecord_WriteEPKc", "_ZN8platform6systemEv", "_ZN8tollbill6to_gbkB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEE"})
+  for (const char* name : {"_ZN8platform15LogRecord_WriteEPKc", "_ZN8platform6systemEv", "_ZN8tollbill12compose_billB5cxx11ERKNS_4BillESt17basic_string_viewIcSt11char_traitsIcEE"})
     EXPECT_EQ(dlsym(lib, name), nullptr) << name;
   dlclose(lib);
 }
