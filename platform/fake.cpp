@@ -49,7 +49,8 @@ std::string line_text(const LineSettings& s) {
     const char parity = s.parity == Parity::none ? 'N' : s.parity == Parity::odd ? 'O' : 'E';
     const char* flow = s.flow == FlowControl::none ? "none" : s.flow == FlowControl::software ? "xonxoff" : "rtscts";
     return std::to_string(s.baud) + " " + std::to_string(s.data_bits) + parity +
-           (s.stop_bits == StopBits::one ? "1" : "2") + " " + flow;
+           (s.stop_bits == StopBits::one ? "1" : "2") + " " + flow +
+           (s.others == LineSettings::OtherFlags::keep ? " keep" : "");
 }
 
 Event ev(Op op, std::string port, std::string bytes = {}, std::uint64_t value = 0, std::string detail = {}) {
@@ -146,7 +147,13 @@ public:
         } else if (dev_->kind != PortKind::serial) {
             st = Status::fail(Errc::unsupported, dev_->name() + ": not a serial line");
         } else {
+            // The device holds its line as load() would answer it: RTS/CTS that the settings keep
+            // stays on.
+            const bool kept_cts = s.others == LineSettings::OtherFlags::keep && s.flow == FlowControl::none &&
+                                  dev_->line.flow == FlowControl::hardware;
             dev_->line = s;
+            dev_->line.others = LineSettings::OtherFlags::reset;
+            if (kept_cts) dev_->line.flow = FlowControl::hardware;
         }
         e.ok = st.ok();
         state_->record(std::move(e));

@@ -43,11 +43,12 @@ Status LineSettings::store(termios& t) const {
     cfsetospeed(&t, speed);
 
     // Raw: no byte is translated, dropped or echoed in either direction.
+    const bool keep = others == OtherFlags::keep;
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IUCLC | IXON |
-                                        IXOFF | IXANY | INPCK);
+                                        IXOFF | IXANY | (keep ? 0 : INPCK));
     t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | (keep ? 0 : CRTSCTS));
     t.c_cflag |= size | CREAD | CLOCAL;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;

@@ -23,11 +23,17 @@ enum class FlowControl { none, software, hardware };  // software: XON/XOFF, har
 // so the mapping is checked on a plain struct without a device. store() also puts the
 // line in raw mode: no byte is ever translated, in or out.
 struct LineSettings {
+    // What store() does with the line's RTS/CTS flow control and input parity check when
+    // `flow` does not ask for RTS/CTS: `reset` clears both, as for a line set up afresh;
+    // `keep` leaves them as the line has them. load() answers `reset`.
+    enum class OtherFlags { reset, keep };
+
     std::uint32_t baud = 9600;       // one of the standard rates 50 .. 4000000
     std::uint8_t data_bits = 8;      // 5 .. 8
     Parity parity = Parity::none;
     StopBits stop_bits = StopBits::one;
     FlowControl flow = FlowControl::none;
+    OtherFlags others = OtherFlags::reset;
 
     Status store(termios& t) const;
     static Result<LineSettings> load(const termios& t);

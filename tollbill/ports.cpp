@@ -39,7 +39,9 @@ platform::LineSettings SerialPort::line_settings() {
   s.data_bits = 8;
   s.parity = platform::Parity::none;
   s.stop_bits = platform::StopBits::one;
-  s.flow = platform::FlowControl::none;
+  s.flow = platform::FlowControl::none;  // XON/XOFF off
+  // RTS/CTS flow control and the parity check stay as the port has them.
+  s.others = platform::LineSettings::OtherFlags::keep;
   return s;
 }
 

@@ -47,7 +47,8 @@ class SerialPort : public PortBase {
   ~SerialPort() override = default;
 
   // Opens the named port and sets it to 9600 baud, 8 data bits, no parity, one stop
-  // bit, no flow control, RTS off and DTR on, with 2 ms per byte for a write. Only the
+  // bit, no XON/XOFF, RTS off and DTR on, with 2 ms per byte for a write; RTS/CTS flow
+  // control and the parity check stay as the port had them. Only the
   // open itself can fail: once the device is open, a setting it refuses does not stop
   // the bill. Answers 1 when open, 0 when not.
   int Open(std::string name);

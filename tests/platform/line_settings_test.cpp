@@ -55,6 +55,46 @@ TEST(LineSettings, StoreThenLoadGivesTheSameSettings) {
     }
 }
 
+TEST(LineSettings, OtherFlagsKeepOrClearTheLinesRtsCtsAndParityCheck) {
+    using Others = LineSettings::OtherFlags;
+    const struct {
+        FlowControl flow;
+        Others others;
+        bool had;          // the line had RTS/CTS and the parity check before
+        bool rts_cts;      // after store()
+        bool parity_check;
+        bool xon_xoff;
+    } cases[] = {
+        {FlowControl::none, Others::reset, true, false, false, false},
+        {FlowControl::none, Others::keep, true, true, true, false},
+        {FlowControl::none, Others::keep, false, false, false, false},
+        {FlowControl::hardware, Others::keep, false, true, false, false},
+        {FlowControl::hardware, Others::reset, true, true, false, false},
+        {FlowControl::software, Others::keep, true, true, true, true},
+        {FlowControl::software, Others::reset, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.flow) << " " << static_cast<int>(c.others) << " "
+                                        << c.had);
+        termios t = all_set();
+        if (!c.had) {
+            t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+            t.c_iflag &= ~static_cast<tcflag_t>(INPCK);
+        }
+        LineSettings s;
+        s.flow = c.flow;
+        s.others = c.others;
+        ASSERT_TRUE(s.store(t).ok());
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, c.rts_cts);
+        EXPECT_EQ((t.c_iflag & INPCK) != 0, c.parity_check);
+        EXPECT_EQ((t.c_iflag & (IXON | IXOFF)) == (IXON | IXOFF), c.xon_xoff);
+        // Whatever is kept, the rest is set: 9600 8N1, raw.
+        EXPECT_EQ(cfgetospeed(&t), B9600);
+        EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(t.c_lflag & ICANON, 0u);
+    }
+}
+
 TEST(LineSettings, RefusesWhatTermiosCannotHoldAndLeavesItUntouched) {
     for (const LineSettings& s : {LineSettings{9601}, LineSettings{0}, LineSettings{9600, 9}, LineSettings{9600, 4}}) {
         termios t = all_set();

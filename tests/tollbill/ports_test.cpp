@@ -43,7 +43,7 @@ TEST_F(Ports, AbsentDeviceLeavesThePortClosed) {
   EXPECT_EQ(parallel.PortName(), "");
 }
 
-TEST_F(Ports, SerialOpenAppliesItsSettingsWhateverTheLineHad) {
+TEST_F(Ports, SerialOpenAppliesItsSettingsWhateverTheLineHadAndKeepsRtsCts) {
   platform::FakeDevice& com2 = fake_.add_port("COM2");
   com2.line.baud = 19200;
   com2.line.data_bits = 7;
@@ -54,12 +54,13 @@ TEST_F(Ports, SerialOpenAppliesItsSettingsWhateverTheLineHad) {
   tollbill::SerialPort port;
   ASSERT_EQ(port.Open("com2"), 1);
   EXPECT_EQ(port.PortName(), "com2");
-  EXPECT_EQ(com2.line, tollbill::SerialPort::line_settings());
   EXPECT_EQ(com2.line.baud, 9600u);
   EXPECT_EQ(com2.line.data_bits, 8);
   EXPECT_EQ(com2.line.parity, platform::Parity::none);
   EXPECT_EQ(com2.line.stop_bits, platform::StopBits::one);
-  EXPECT_EQ(com2.line.flow, platform::FlowControl::none);
+  // XON/XOFF is switched off; the line's RTS/CTS flow control (and its parity check) stay.
+  EXPECT_EQ(com2.line.flow, platform::FlowControl::hardware);
+  EXPECT_THAT(fake_.trace(), ::testing::Contains("COM2 line 9600 8N1 none keep"));
   const platform::Timeouts expected{platform::Timeouts::no_interval, 0, 1000, 2, 0};
   EXPECT_EQ(com2.timeouts, expected);
   EXPECT_EQ(com2.calls(platform::Op::set_rts), 1);

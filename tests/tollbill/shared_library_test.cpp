@@ -141,6 +141,37 @@ TEST_F(SharedLibrary, PrintsOnASerialLineNamedInTheIni) {
               ::testing::ElementsAre(::testing::EndsWith("\xB6\xCB\xBF\xDA"), "COM5", kPrinted, kPrinted));
 }
 
+TEST_F(SharedLibrary, SerialLineKeepsItsRtsCtsFlowControlAndParityCheck) {
+  auto pty = platform::PseudoTerminal::open();
+  ASSERT_TRUE(pty) << pty.status().message;
+  // The line as some earlier user left it: 19200 7E2 with XON/XOFF, RTS/CTS and the parity check.
+  const int fd = ::open(pty->slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(fd, &t), 0);
+  cfsetospeed(&t, B19200);
+  cfsetispeed(&t, B19200);
+  t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS7 | PARENB | CSTOPB | CRTSCTS;
+  t.c_iflag |= INPCK | IXON | IXOFF;
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &t), 0);
+  ::close(fd);  // the line keeps its settings while the far end is open
+  setenv("PRINTING_PORTS", ("COM5=" + pty->slave_path()).c_str(), 1);
+  write_ini("COM5");
+
+  ASSERT_EQ(Printer_Init(), 0);
+  Printer_Test();
+  EXPECT_EQ(drain(*pty).size(), 7u + 138u);
+  const int again = ::open(pty->slave_path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(again, 0);
+  ASSERT_EQ(tcgetattr(again, &t), 0);
+  ::close(again);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+  EXPECT_EQ(t.c_cflag & (CSIZE | PARENB | CSTOPB), static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+  EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+  EXPECT_NE(t.c_iflag & INPCK, 0u);
+}
+
 TEST_F(SharedLibrary, PortNamingAnOrdinaryFileIsRefusedAndLeftAlone) {
   const fs::path file = dir_ / "not-a-port.txt";
   std::ofstream(file) << "keep me\n";
