@@ -41,7 +41,9 @@ int remaining_ms(const Deadline& d) {
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-enum class Device { tty, ppdev, lp, fifo, other };
+// The longest pause between two tries on a device that gives no sign of when it can
+// take more.
+constexpr int kRetryPauseMs = 10;
 
 // A write to a FIFO whose reader has gone raises SIGPIPE, which would end the caller's
 // process. Holds SIGPIPE back for the write and swallows one that the write raised.
@@ -77,19 +79,19 @@ private:
 
 class FdPort final : public Port {
 public:
-    FdPort(std::string name, std::string path, Device dev, int fd)
-        : name_(std::move(name)), path_(std::move(path)), dev_(dev), fd_(fd) {}
+    FdPort(std::string name, std::string path, DeviceKind dev, int fd, DeviceIo& io)
+        : name_(std::move(name)), path_(std::move(path)), dev_(dev), fd_(fd), io_(io) {}
     ~FdPort() override { close(); }
 
     const std::string& name() const override { return name_; }
     const std::string& path() const override { return path_; }
     PortKind kind() const override {
         switch (dev_) {
-        case Device::tty: return PortKind::serial;
-        case Device::ppdev:
-        case Device::lp: return PortKind::parallel;
-        case Device::fifo: return PortKind::fifo;
-        case Device::other: return PortKind::other;
+        case DeviceKind::tty: return PortKind::serial;
+        case DeviceKind::ppdev:
+        case DeviceKind::lp: return PortKind::parallel;
+        case DeviceKind::fifo: return PortKind::fifo;
+        case DeviceKind::other: return PortKind::other;
         }
         return PortKind::other;
     }
@@ -114,7 +116,7 @@ public:
     Status set_timeouts(const Timeouts& t) override {
         if (fd_ < 0) return closed();
         timeouts_ = t;
-        if (dev_ == Device::ppdev) {
+        if (dev_ == DeviceKind::ppdev) {
             // ppdev gives up a transfer on its own time-out; the total is the nearest match.
             timeval tv{};
             tv.tv_sec = t.write_total_constant / 1000;
@@ -131,16 +133,13 @@ public:
 
     Status purge(unsigned flags) override {
         if (fd_ < 0) return closed();
-        if (dev_ != Device::tty) return Status::success();  // nothing is queued on our side
-        if ((flags & purge_rx_clear) != 0 && ::tcflush(fd_, TCIFLUSH) != 0)
+        if (dev_ != DeviceKind::tty) return Status::success();  // nothing is queued on our side
+        if ((flags & purge_rx_clear) != 0 && io_.flush(fd_, TCIFLUSH) != 0)
             return Status::from_errno(path_ + ": tcflush", errno);
         // Only what has not left yet is dropped. On a pseudo-terminal TCOFLUSH would also
         // throw away what the other side has not read, bytes that have long left us.
-        if ((flags & purge_tx_clear) != 0) {
-            int queued = 0;
-            if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0 && ::tcflush(fd_, TCOFLUSH) != 0)
-                return Status::from_errno(path_ + ": tcflush", errno);
-        }
+        if ((flags & purge_tx_clear) != 0 && io_.output_queue(fd_) > 0 && io_.flush(fd_, TCOFLUSH) != 0)
+            return Status::from_errno(path_ + ": tcflush", errno);
         return Status::success();
     }
 
@@ -150,38 +149,43 @@ public:
     IoResult write(const void* data, std::size_t n) override {
         if (fd_ < 0) return {closed(), 0};
         std::optional<SigpipeGuard> no_sigpipe;
-        if (dev_ == Device::fifo) no_sigpipe.emplace();
+        if (dev_ == DeviceKind::fifo) no_sigpipe.emplace();
         const std::uint64_t limit =
             static_cast<std::uint64_t>(timeouts_.write_total_multiplier) * n + timeouts_.write_total_constant;
         const Deadline deadline = deadline_after(limit);
         const auto* p = static_cast<const unsigned char*>(data);
         std::size_t sent = 0;
+        bool stalled = false;  // the device was ready by its own word and still took nothing
         while (sent < n) {
-            const ssize_t r = ::write(fd_, p + sent, n - sent);
+            const ssize_t r = io_.write(fd_, p + sent, n - sent);
             if (r > 0) {
                 sent += static_cast<std::size_t>(r);
+                stalled = false;
                 continue;
             }
             if (r < 0 && errno == EINTR) continue;
-            if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                const int wait = remaining_ms(deadline);
-                if (wait == 0) return {timed_out("write", sent, n), sent};
-                pollfd pfd{fd_, POLLOUT, 0};
-                const int pr = ::poll(&pfd, 1, wait);
-                if (pr < 0 && errno != EINTR) return {Status::from_errno(path_ + ": poll", errno), sent};
-                if (pr == 0) return {timed_out("write", sent, n), sent};
+            // The parallel drivers answer 0 for "nothing taken yet" on a non-blocking write.
+            const bool not_now = (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) || (r == 0 && parallel());
+            if (r == 0 && !not_now) return {Status::fail(Errc::io, path_ + ": write moved nothing"), sent};
+            if (!not_now) return {Status::from_errno(path_ + ": write", errno), sent};
+            const int wait = remaining_ms(deadline);
+            if (wait == 0) return {timed_out("write", sent, n), sent};
+            if (parallel() || stalled) {
+                io_.pause(wait < 0 ? kRetryPauseMs : std::min(wait, kRetryPauseMs));
                 continue;
             }
-            if (r == 0) return {Status::fail(Errc::io, path_ + ": write moved nothing"), sent};
-            return {Status::from_errno(path_ + ": write", errno), sent};
+            const int pr = io_.wait_writable(fd_, wait);
+            if (pr < 0 && errno != EINTR) return {Status::from_errno(path_ + ": poll", errno), sent};
+            if (pr == 0) return {timed_out("write", sent, n), sent};
+            stalled = pr > 0;
         }
-        if (dev_ == Device::tty) return drain(deadline, n);
+        if (dev_ == DeviceKind::tty) return drain(deadline, n);
         return {Status::success(), n};
     }
 
     IoResult read(void* buf, std::size_t n) override {
         if (fd_ < 0) return {closed(), 0};
-        if (dev_ != Device::tty && dev_ != Device::other)
+        if (dev_ != DeviceKind::tty && dev_ != DeviceKind::other)
             return {Status::fail(Errc::unsupported, path_ + ": the port is not read from"), 0};
         if (n == 0) return {Status::success(), 0};
         const Timeouts& t = timeouts_;
@@ -200,7 +204,7 @@ public:
             }
             // A terminal in raw mode with VMIN = VTIME = 0 answers 0 when nothing is there;
             // anything else answers 0 at its end.
-            if (r == 0 && dev_ != Device::tty) break;
+            if (r == 0 && dev_ != DeviceKind::tty) break;
             if (r < 0 && errno == EINTR) continue;
             if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
                 return {Status::from_errno(path_ + ": read", errno), got};
@@ -223,12 +227,12 @@ public:
 
     Result<std::uint8_t> status_register() override {
         if (fd_ < 0) return closed();
-        if (dev_ == Device::ppdev) {
+        if (dev_ == DeviceKind::ppdev) {
             unsigned char s = 0;
             if (::ioctl(fd_, PPRSTATUS, &s) != 0) return Status::from_errno(path_ + ": PPRSTATUS", errno);
             return static_cast<std::uint8_t>(s);
         }
-        if (dev_ == Device::lp) {
+        if (dev_ == DeviceKind::lp) {
             int s = 0;
             if (::ioctl(fd_, LPGETSTATUS, &s) != 0) return Status::from_errno(path_ + ": LPGETSTATUS", errno);
             return static_cast<std::uint8_t>(s & 0xFF);
@@ -238,7 +242,7 @@ public:
 
     Status close() override {
         if (fd_ < 0) return Status::success();
-        if (dev_ == Device::ppdev) ::ioctl(fd_, PPRELEASE);
+        if (dev_ == DeviceKind::ppdev) ::ioctl(fd_, PPRELEASE);
         const int r = ::close(fd_);  // also drops the flock
         fd_ = -1;
         if (r != 0 && errno != EINTR) return Status::from_errno(path_ + ": close", errno);
@@ -247,10 +251,11 @@ public:
 
 private:
     Status closed() const { return Status::fail(Errc::closed, name_ + ": port is closed"); }
+    bool parallel() const { return dev_ == DeviceKind::ppdev || dev_ == DeviceKind::lp; }
 
     Status need_tty(const char* what) const {
         if (fd_ < 0) return closed();
-        if (dev_ != Device::tty) return Status::fail(Errc::unsupported, path_ + ": not a serial line, cannot " + what);
+        if (dev_ != DeviceKind::tty) return Status::fail(Errc::unsupported, path_ + ": not a serial line, cannot " + what);
         return Status::success();
     }
 
@@ -269,24 +274,24 @@ private:
     // Waits until the kernel's output queue is empty, then for the transmitter itself.
     IoResult drain(const Deadline& deadline, std::size_t n) {
         for (;;) {
-            int queued = 0;
-            if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+            const int queued = io_.output_queue(fd_);
+            if (queued <= 0) break;
             const int wait = remaining_ms(deadline);
             if (wait == 0) {
                 const std::size_t left = n - std::min<std::size_t>(n, static_cast<std::size_t>(queued));
                 return {timed_out("write", left, n), left};
             }
-            const timespec step{0, 1'000'000};  // 1 ms
-            ::nanosleep(&step, nullptr);
+            io_.pause(1);
         }
-        if (::tcdrain(fd_) != 0 && errno != EINTR) return {Status::from_errno(path_ + ": tcdrain", errno), n};
+        if (io_.drain(fd_) != 0 && errno != EINTR) return {Status::from_errno(path_ + ": tcdrain", errno), n};
         return {Status::success(), n};
     }
 
     std::string name_;
     std::string path_;
-    Device dev_;
+    DeviceKind dev_;
     int fd_;
+    DeviceIo& io_;
     Timeouts timeouts_{};
 };
 
@@ -305,34 +310,50 @@ void make_raw(int fd) {
 
 }  // namespace
 
-Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path) {
+namespace {
+
+// The device behind the path, or why it is no port.
+Result<struct stat> port_device(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return Status::from_errno(path, errno);
     if (S_ISREG(st.st_mode)) return Status::fail(Errc::refused, path + ": a regular file is not a port");
     if (!S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
         return Status::fail(Errc::refused, path + ": not a character device or FIFO");
+    return st;
+}
 
-    Device dev = Device::other;
+}  // namespace
+
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path) {
+    auto st = port_device(path);
+    if (!st) return st.status();
+    DeviceKind kind = DeviceKind::other;  // a terminal is told once it is open
+    if (S_ISFIFO(st->st_mode))
+        kind = DeviceKind::fifo;
+    else if (major(st->st_rdev) == kPpdevMajor)
+        kind = DeviceKind::ppdev;
+    else if (major(st->st_rdev) == kLpMajor)
+        kind = DeviceKind::lp;
+    return open_device(std::move(name), path, kind);
+}
+
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path, DeviceKind dev, DeviceIo& io) {
+    auto st = port_device(path);
+    if (!st) return st.status();
+
+    // Non-blocking, every kind: an open must not wait for a carrier or a reader, nor a write
+    // for a printer that is off line.
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
-    if (S_ISFIFO(st.st_mode)) {
-        dev = Device::fifo;
-        flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK;
-    } else if (major(st.st_rdev) == kPpdevMajor) {
-        dev = Device::ppdev;
-        flags = O_RDWR | O_NOCTTY | O_CLOEXEC;
-    } else if (major(st.st_rdev) == kLpMajor) {
-        dev = Device::lp;
-        flags = O_WRONLY | O_NOCTTY | O_CLOEXEC;
-    }
+    if (dev == DeviceKind::fifo || dev == DeviceKind::lp) flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
 
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        if (dev == Device::fifo && errno == ENXIO)
+        if (dev == DeviceKind::fifo && errno == ENXIO)
             return Status::fail(Errc::not_found, path + ": no one reads the FIFO", errno);
         return Status::from_errno(path, errno);
     }
     struct stat fst{};
-    if (::fstat(fd, &fst) != 0 || fst.st_ino != st.st_ino || fst.st_dev != st.st_dev) {
+    if (::fstat(fd, &fst) != 0 || fst.st_ino != st->st_ino || fst.st_dev != st->st_dev) {
         ::close(fd);
         return Status::fail(Errc::refused, path + ": changed while being opened");
     }
@@ -342,14 +363,14 @@ Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& p
         if (err == EWOULDBLOCK) return Status::fail(Errc::busy, path + ": in use by another open", err);
         return Status::from_errno(path + ": flock", err);
     }
-    if (dev == Device::other && ::isatty(fd)) dev = Device::tty;
-    if (dev == Device::tty) make_raw(fd);
-    if (dev == Device::ppdev && ::ioctl(fd, PPCLAIM) != 0) {
+    if (dev == DeviceKind::other && ::isatty(fd)) dev = DeviceKind::tty;
+    if (dev == DeviceKind::tty) make_raw(fd);
+    if (dev == DeviceKind::ppdev && ::ioctl(fd, PPCLAIM) != 0) {
         const int err = errno;
         ::close(fd);
         return Status::from_errno(path + ": PPCLAIM", err);
     }
-    return std::unique_ptr<Port>(std::make_unique<FdPort>(std::move(name), path, dev, fd));
+    return std::unique_ptr<Port>(std::make_unique<FdPort>(std::move(name), path, dev, fd, io));
 }
 
 Result<std::unique_ptr<Port>> LinuxSystem::open_port(std::string_view name) {

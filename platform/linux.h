@@ -3,7 +3,10 @@
 // Ports: the name goes through a PortTable (platform/port_names.h) to a device path;
 // the device must be a character device or a FIFO. Every open takes flock(LOCK_EX |
 // LOCK_NB) on the device, so a second open of the same device fails with Errc::busy as
-// Windows' exclusive open did.
+// Windows' exclusive open did. Every device is opened non-blocking, so that no open or
+// write waits longer than the port's write time-outs, whatever the device does: a write
+// waits for room with poll(), or in short pauses on the parallel drivers, whose poll()
+// tells nothing, and gives up at its time-out.
 //  - A terminal device (a UART, a USB adapter, a pseudo-terminal) is a serial port:
 //    termios in raw mode (no byte translated), modem lines through TIOCMBIS/TIOCMBIC,
 //    write() drains (the kernel queue, then tcdrain) before it returns.
@@ -16,10 +19,14 @@
 
 #include <optional>
 
+#include "platform/device_io.h"
 #include "platform/port_names.h"
 #include "platform/system.h"
 
 namespace platform {
+
+// The kinds of device the backend tells apart.
+enum class DeviceKind { tty, ppdev, lp, fifo, other };
 
 class LinuxSystem : public System {
 public:
@@ -40,7 +47,12 @@ private:
     std::optional<PortTable> table_;
 };
 
-// Opens a device path (already resolved) as a port named `name`.
+// Opens a device path (already resolved) as a port named `name`; the device tells its kind.
 Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path);
+
+// The same, as a device of the given kind whose calls go through `io`: tests stand a FIFO
+// or a pseudo-terminal in for a printer device that is not at hand.
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path, DeviceKind kind,
+                                          DeviceIo& io = kernel_io());
 
 }  // namespace platform

@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/linux.h"
 #include "platform/pty.h"
+#include "tests/platform/full_devices.h"
 
 namespace {
 
@@ -83,14 +86,63 @@ TEST_F(PtyPort, SetLineIsReadBack) {
     EXPECT_EQ(*back, s);
 }
 
+// A UART in front of the pseudo-terminal: written bytes wait in its output queue and go down
+// the line a few at a time, as time passes (each look at the queue), or all at once when the
+// writer drains; a flush of the output queue drops what is still waiting. It keeps the calls
+// in their order.
+class HeldBackUart : public platform::DeviceIo {
+public:
+    ssize_t write(int, const void* data, std::size_t n) override {
+        queue_.append(static_cast<const char*>(data), n);
+        calls.push_back("write " + std::to_string(n));
+        return static_cast<ssize_t>(n);
+    }
+    int output_queue(int fd) override {
+        send(fd, 2);
+        calls.push_back("queue " + std::to_string(queue_.size()));
+        return static_cast<int>(queue_.size());
+    }
+    int drain(int fd) override {
+        send(fd, queue_.size());
+        calls.push_back("drain");
+        return 0;
+    }
+    int flush(int fd, int queue) override {
+        if (queue != TCOFLUSH) return DeviceIo::flush(fd, queue);
+        calls.push_back("flush dropping " + std::to_string(queue_.size()));
+        queue_.clear();
+        return 0;
+    }
+    void pause(int) override {}
+    std::vector<std::string> calls;
+
+private:
+    void send(int fd, std::size_t n) {
+        n = std::min(n, queue_.size());
+        ASSERT_EQ(::write(fd, queue_.data(), n), static_cast<ssize_t>(n));
+        queue_.erase(0, n);
+    }
+    std::string queue_;
+};
+
 TEST_F(PtyPort, PurgeAfterAWriteDropsNothingThatWasWritten) {
-    auto port = sys->open_port("COM1");
-    ASSERT_TRUE(port.ok());
-    ASSERT_TRUE((*port)->write("first").ok());
-    EXPECT_TRUE((*port)->purge(platform::purge_all).ok());
-    ASSERT_TRUE((*port)->write("second").ok());
-    EXPECT_TRUE((*port)->purge(platform::purge_all).ok());
-    EXPECT_EQ(read_n(*pty, 11), "firstsecond");
+    // On the pseudo-terminal itself, whose unread bytes a flush would throw away, and behind a UART
+    // that holds written bytes back until the write has drained them.
+    HeldBackUart uart;
+    for (platform::DeviceIo* io : {&platform::kernel_io(), static_cast<platform::DeviceIo*>(&uart)}) {
+        SCOPED_TRACE(io == &uart ? "uart" : "pseudo-terminal");
+        auto port = platform::open_device("COM1", pty->slave_path(), platform::DeviceKind::tty, *io);
+        ASSERT_TRUE(port.ok()) << port.status().message;
+        ASSERT_TRUE((*port)->write("first").ok());
+        EXPECT_TRUE((*port)->purge(platform::purge_all).ok());
+        ASSERT_TRUE((*port)->write("second").ok());
+        EXPECT_TRUE((*port)->purge(platform::purge_all).ok());
+        EXPECT_EQ(read_n(*pty, 11), "firstsecond");
+    }
+    // Each write waited for its bytes to leave; each purge found nothing left to drop.
+    EXPECT_EQ(uart.calls,
+              (std::vector<std::string>{"write 5", "queue 3", "queue 1", "queue 0", "drain", "queue 0", "write 6",
+                                        "queue 4", "queue 2", "queue 0", "drain", "queue 0"}));
 }
 
 TEST_F(PtyPort, PurgeDropsUnreadInput) {
@@ -173,6 +225,42 @@ struct TempDir {
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
     std::string path;
 };
+
+// A printer that takes nothing (off line, or holding its busy line) must not hold the caller
+// past the port's write time-out, whatever kind of device it sits on. A FIFO stands in for the
+// line-printer driver, whose poll() says nothing of when it can take more; the watchdog makes
+// room on the device if a write waits on regardless, so that the test ends either way.
+TEST(LinuxPorts, WriteToADeviceThatTakesNothingGivesUpAtItsTimeOut) {
+    TempDir dir;
+    platform_test::FullFifo fifo(dir.path + "/printer");
+    platform_test::FullPty pty;
+    const struct {
+        const char* what;
+        std::string path;
+        platform::DeviceKind kind;
+    } cases[] = {
+        {"line printer", fifo.path(), platform::DeviceKind::lp},
+        {"FIFO", fifo.path(), platform::DeviceKind::fifo},
+        {"serial line", pty.path(), platform::DeviceKind::tty},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto port = platform::open_device("LPT1", c.path, c.kind);
+        ASSERT_TRUE(port.ok()) << port.status().message;
+        ASSERT_TRUE((*port)->set_timeouts({0, 0, 0, 20, 300}).ok());
+        auto write = std::async(std::launch::async, [&] { return (*port)->write("\x1b@receipt\r\n"); });
+        if (write.wait_for(std::chrono::seconds(platform_test::kGenerousSeconds)) != std::future_status::ready) {
+            ADD_FAILURE() << "the write waits on past its time-out";
+            while (write.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+                fifo.read_some();
+                pty.pty().read(0);
+            }
+        }
+        const platform::IoResult r = write.get();
+        EXPECT_EQ(r.status.code, Errc::timeout) << r.status.message;
+        EXPECT_EQ(r.count, 0u);
+    }
+}
 
 TEST(LinuxPorts, WhatIsNotAPortIsRefused) {
     TempDir dir;

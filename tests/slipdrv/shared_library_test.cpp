@@ -17,6 +17,7 @@
 #include "platform/fake.h"
 #include "platform/pty.h"
 #include "slipdrv/slipdrv.h"
+#include "tests/platform/full_devices.h"
 #include "tests/slipdrv/bmp.h"
 
 namespace {
@@ -162,6 +163,30 @@ TEST(SharedLibrary, LptOpenWritesTheDailyLog) {
     const std::string stamp_date = record.substr(1, 4) + record.substr(6, 2) + record.substr(9, 2);
     EXPECT_EQ(files[0].filename().string(), "Receipt" + stamp_date + ".txt");
     EXPECT_EQ(record.substr(22), "pcPortName:LPT1 \xb2\xa2\xbf\xda\r\n");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// A printer that takes nothing holds no call longer than the write time-out of 20 ms a byte
+// and 2 s: on the parallel port (a FIFO whose reader never reads stands in for it) and on the
+// serial line (a pseudo-terminal whose far end never reads).
+TEST(SharedLibrary, AWriteToAPrinterThatTakesNothingFailsAtItsTimeOut) {
+    char tmpl[] = "/tmp/slipdrv-full-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    setenv("PRINTING_LOG_DIR", (dir + "/logfile").c_str(), 1);
+    platform_test::FullFifo fifo(dir + "/lp0");
+    platform_test::FullPty pty;
+    setenv("PRINTING_PORTS", ("LPT1=" + fifo.path() + ";COM1=" + pty.path()).c_str(), 1);
+    for (const char* name : {"LPT1", "COM1"}) {
+        SCOPED_TRACE(name);
+        HANDLE h = INVALID_HANDLE_VALUE;
+        ASSERT_EQ(OpenPort(name, &h), 0);
+        int fed = 0;
+        EXPECT_LE(platform_test::seconds_taken([&] { fed = PrtFeed(h); }), platform_test::kGenerousSeconds);
+        EXPECT_EQ(fed, -1);
+        EXPECT_EQ(ClosePort(h), 0);
+    }
+    unsetenv("PRINTING_PORTS");
+    unsetenv("PRINTING_LOG_DIR");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 

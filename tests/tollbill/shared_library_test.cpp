@@ -19,6 +19,7 @@
 
 #include "platform/pty.h"
 #include "tollbill/tollbill.h"
+#include "tests/platform/full_devices.h"
 #include "tests/tollbill/time_text.h"
 
 namespace {
@@ -170,6 +171,26 @@ TEST_F(SharedLibrary, SerialLineKeepsItsRtsCtsFlowControlAndParityCheck) {
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
   EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
   EXPECT_NE(t.c_iflag & INPCK, 0u);
+}
+
+// A printer that takes nothing holds no bill past the port's write time-out: 2 s on the
+// parallel port (a FIFO whose reader never reads stands in for it), 2 ms a byte on the serial
+// line (a pseudo-terminal whose far end never reads). The bill is not printed, and said so.
+TEST_F(SharedLibrary, ABillToAPrinterThatTakesNothingFailsAtItsTimeOut) {
+  platform_test::FullFifo fifo((dir_ / "lp0").string());
+  platform_test::FullPty pty;
+  setenv("PRINTING_PORTS", ("LPT1=" + fifo.path() + ";COM1=" + pty.path()).c_str(), 1);
+  for (const char* port : {"LPT1", "COM1"}) {
+    SCOPED_TRACE(port);
+    fs::remove(dir_ / "records.log");
+    write_ini(port);
+    ASSERT_EQ(Printer_Init(), 0);
+    int printed = 0;
+    EXPECT_LE(platform_test::seconds_taken([&] { printed = Print_Bill("A", "B", 1, "C", 10, "D"); }),
+              platform_test::kGenerousSeconds);
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(records_in(dir_ / "records.log").back(), kNotPrinted);
+  }
 }
 
 TEST_F(SharedLibrary, PortNamingAnOrdinaryFileIsRefusedAndLeftAlone) {
