@@ -85,15 +85,23 @@ class FocusReturningUi : public pb::ScriptedUi {
   int returns = 0;
 };
 
-TEST_F(Zoom, NonNumericTextAtFocusWarnsOnceEvenWhenTheFocusComesBack) {
-  auto returning = std::make_shared<FocusReturningUi>();
-  returning->keep_open("w_print_preview");
-  pb::app().set_ui(returning);
-  ui = returning;
-  ui->answer_message(1, "当前内容非数字类型，请输入数字数据!");
-  pb::person::type(*w->sle_scale, "abc");
-  pb::person::focus(*w->cb_rule);
+// On that platform, with "abc" typed into the box and the focus moved on to the ruler button.
+class ZoomFocusReturns : public Zoom {
+ protected:
+  void SetUp() override {
+    Zoom::SetUp();
+    returning = std::make_shared<FocusReturningUi>();
+    returning->keep_open("w_print_preview");
+    pb::app().set_ui(returning);
+    ui = returning;
+    ui->answer_message(1, "当前内容非数字类型，请输入数字数据!");
+    pb::person::type(*w->sle_scale, "abc");
+    pb::person::focus(*w->cb_rule);
+  }
+  std::shared_ptr<FocusReturningUi> returning;
+};
 
+TEST_F(ZoomFocusReturns, NonNumericTextAtFocusWarnsOnceEvenWhenTheFocusComesBack) {
   returning->box = w->sle_scale;
   ui->answer_message(1, "当前内容非数字类型，请输入数字!");
   pb::person::focus(*w->sle_scale);
@@ -114,14 +122,7 @@ TEST_F(Zoom, NonNumericTextAtFocusWarnsOnceEvenWhenTheFocusComesBack) {
   EXPECT_EQ(ui->messages.size(), 3u);
 }
 
-TEST_F(Zoom, NonNumericTextIsWarnedAtEveryFocusOnlyTheWarningsOwnReturnIsSilent) {
-  auto returning = std::make_shared<FocusReturningUi>();
-  returning->keep_open("w_print_preview");
-  pb::app().set_ui(returning);
-  ui = returning;
-  ui->answer_message(1, "当前内容非数字类型，请输入数字数据!");
-  pb::person::type(*w->sle_scale, "abc");
-  pb::person::focus(*w->cb_rule);
+TEST_F(ZoomFocusReturns, NonNumericTextIsWarnedAtEveryFocusOnlyTheWarningsOwnReturnIsSilent) {
   returning->box = w->sle_scale;
 
   // The person comes back to the box three times with the same text: a warning each time, however often
