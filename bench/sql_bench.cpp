@@ -159,12 +159,16 @@ void BM_RetrieveEach_Engine(benchmark::State& state) {
 void BM_RetrieveEach_Direct(benchmark::State& state) {
   sqlite3_stmt* s = db().prepare("SELECT rowid, id, name, amount FROM bench_rows WHERE id = ? ORDER BY rowid");
   for (auto _ : state) {
+    db().exec("BEGIN");  // as the engine's transaction object keeps one open
     for (long i = 1; i <= kRows; ++i) {
       std::vector<Item> items;
       sqlite3_bind_int64(s, 1, i);
       read_items(s, items);
       benchmark::DoNotOptimize(items.data());
     }
+    state.PauseTiming();
+    db().exec("COMMIT");
+    state.ResumeTiming();
   }
   sqlite3_finalize(s);
 }

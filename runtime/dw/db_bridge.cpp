@@ -8,7 +8,17 @@
 namespace pb::dw {
 namespace {
 
-std::string ident(const std::string& name) { return "\"" + name + "\""; }
+void append_ident(std::string& sql, std::string_view name) {
+  sql += '"';
+  sql += name;
+  sql += '"';
+}
+
+std::string ident(std::string_view name) {
+  std::string out;
+  append_ident(out, name);
+  return out;
+}
 
 SqlValue to_sql(const Value& v, ColumnKind kind) {
   if (v.is_null()) return SqlValue();
@@ -20,15 +30,13 @@ SqlValue to_sql(const Value& v, ColumnKind kind) {
   return SqlValue();
 }
 
-Value from_sql(const SqlValue& v, ColumnKind kind) {
+Value from_sql(SqlValue& v, ColumnKind kind) {
   if (v.is_null()) return Value();
   switch (kind) {
-    case ColumnKind::Whole: {
-      if (v.type() == SqlValue::Type::Real) return Value(static_cast<long long>(std::trunc(*v.as_real())));
-      return Value(static_cast<long long>(*v.as_integer()));
-    }
+    // A real truncates toward zero, held to the 64-bit range.
+    case ColumnKind::Whole: return Value(static_cast<long long>(*v.as_integer()));
     case ColumnKind::Fraction: return Value(*v.as_real());
-    case ColumnKind::Text: return Value(*v.as_text());
+    case ColumnKind::Text: return Value(*std::move(v).as_text());
   }
   return Value();
 }
@@ -59,47 +67,61 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
   if (arguments.size() != t.arguments.size())
     return s.fail("retrieve: " + std::to_string(t.arguments.size()) + " arguments expected, " +
                   std::to_string(arguments.size()) + " given");
-  std::string sql = "SELECT ";
+  std::string sql;
+  sql.reserve(128);
+  sql += "SELECT ";
   if (t.rowid_key) sql += "rowid, ";
   for (std::size_t i = 0; i < s.def.columns.size(); ++i) {
     if (i) sql += ", ";
-    sql += ident(s.def.columns[i].dbname);
+    append_ident(sql, s.def.columns[i].dbname);
   }
-  sql += " FROM " + ident(t.name);
+  sql += " FROM ";
+  append_ident(sql, t.name);
   std::vector<SqlValue> params;
   for (std::size_t i = 0; i < t.where.size(); ++i) {
     sql += i == 0 ? " WHERE " : " AND ";
-    sql += ident(t.where[i].first) + " = ?";
+    append_ident(sql, t.where[i].first);
+    sql += " = ?";
     for (std::size_t a = 0; a < t.arguments.size(); ++a)
       if (lower_ascii(t.arguments[a].name) == lower_ascii(t.where[i].second))
         params.push_back(argument_value(arguments[a], t.arguments[a]));
   }
   for (std::size_t i = 0; i < t.order.size(); ++i) {
     sql += i == 0 ? " ORDER BY " : ", ";
-    std::string term = t.order[i];
-    std::string col = term.substr(0, term.find(' '));
-    sql += lower_ascii(col) == "rowid" ? std::string("rowid") : ident(col);
-    if (term.size() > col.size()) sql += " " + term.substr(col.size() + 1);
+    const std::string_view term = t.order[i];
+    const std::string_view col = term.substr(0, term.find(' '));
+    if (lower_ascii(col) == "rowid") sql += "rowid";
+    else append_ident(sql, col);
+    if (term.size() > col.size()) {
+      sql += ' ';
+      sql += term.substr(col.size() + 1);
+    }
   }
   Transaction& tr = *s.transaction;
-  SqlRows result;
-  if (tr.query(sql, params, result) != 0) {
+  RowData& rows = *s.rows;
+  // Rows go straight from the statement into the buffer's form; the buffer changes only when all came.
+  struct Reading {
+    const RowData& rows;
+    std::size_t offset;
+    bool rowid_key;
+    std::vector<Row> out;
+  } reading{rows, t.rowid_key ? std::size_t{1} : 0, t.rowid_key, {}};
+  const long rc = tr.query_each(sql, params, [&reading](std::vector<SqlValue>& sr) {
+    Row r = reading.rows.new_row();
+    for (std::size_t c = 0; c < reading.rows.column_count(); ++c)
+      r.values[c] = from_sql(sr[c + reading.offset], reading.rows.kinds()[c]);
+    r.original = r.values;
+    r.status = DwItemStatus::NotModified;
+    if (reading.rowid_key) r.rowid = sr[0].as_integer();
+    reading.out.push_back(std::move(r));
+  });
+  if (rc != 0) {
     report(s, tr, sql, DwBuffer::Primary, 0);
     return -1;
   }
-  RowData& rows = *s.rows;
-  rows.primary.clear();
+  rows.primary = std::move(reading.out);
   rows.deleted.clear();
   rows.filtered.clear();
-  const std::size_t offset = t.rowid_key ? 1 : 0;
-  for (const auto& sr : result.rows) {
-    Row r = rows.new_row();
-    for (std::size_t c = 0; c < rows.column_count(); ++c) r.values[c] = from_sql(sr[c + offset], rows.kinds()[c]);
-    r.original = r.values;
-    r.status = DwItemStatus::NotModified;
-    if (t.rowid_key) r.rowid = sr[0].as_integer();
-    rows.primary.push_back(std::move(r));
-  }
   rows.touch();
   s.current_row = rows.primary.empty() ? 0 : 1;
   s.page = 1;
@@ -120,22 +142,43 @@ int update_rows(EngineState& s, bool resetflag) {
     for (Row* r : inserted) r->rowid.reset();
   };
 
-  auto key_where = [&](const Row& r, std::vector<SqlValue>& params) -> std::optional<std::string> {
-    if (t.rowid_key) {
-      if (!r.rowid) return std::nullopt;
-      params.emplace_back(static_cast<std::int64_t>(*r.rowid));
-      return std::string(" WHERE rowid = ?");
-    }
-    std::string w;
+  // The texts depend on the table and, for a change, on the columns changed, never on the values: the
+  // transaction object prepares each text once and reuses it for every row.
+  std::string key_text;
+  if (t.rowid_key) {
+    key_text = " WHERE rowid = ?";
+  } else {
     for (std::size_t c = 0; c < cols.size(); ++c) {
       if (!cols[c].key) continue;
-      w += w.empty() ? " WHERE " : " AND ";
-      w += ident(cols[c].dbname) + " IS ?";
-      params.push_back(to_sql(r.original[c], rows.kinds()[c]));
+      key_text += key_text.empty() ? " WHERE " : " AND ";
+      key_text += ident(cols[c].dbname) + " IS ?";
     }
-    if (w.empty()) return std::nullopt;
-    return w;
+  }
+  // The key's values of a row; false when it has none (never stored, or no key columns).
+  auto key_values = [&](const Row& r, std::vector<SqlValue>& params) {
+    if (t.rowid_key) {
+      if (!r.rowid) return false;
+      params.emplace_back(static_cast<std::int64_t>(*r.rowid));
+      return true;
+    }
+    for (std::size_t c = 0; c < cols.size(); ++c)
+      if (cols[c].key) params.push_back(to_sql(r.original[c], rows.kinds()[c]));
+    return !key_text.empty();
   };
+  const std::string table = ident(t.name);
+  const std::string delete_sql = "DELETE FROM " + table + key_text;
+  std::string insert_sql;
+  {
+    std::string names, marks;
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      if (!cols[c].update) continue;
+      names += names.empty() ? "" : ", ";
+      marks += marks.empty() ? "?" : ", ?";
+      names += ident(cols[c].dbname);
+    }
+    insert_sql = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES"
+                               : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+  }
 
   // One statement that must change exactly one row.
   auto run_one = [&](const std::string& sql, const std::vector<SqlValue>& params, DwBuffer buffer, long row) {
@@ -152,53 +195,45 @@ int update_rows(EngineState& s, bool resetflag) {
     return true;
   };
 
+  std::vector<SqlValue> params;
   for (std::size_t i = 0; i < rows.deleted.size(); ++i) {
-    const Row& r = rows.deleted[i];
-    std::vector<SqlValue> params;
-    auto where = key_where(r, params);
-    if (!where) continue;  // never stored: nothing to delete
-    std::string sql = "DELETE FROM " + ident(t.name) + *where;
-    if (!run_one(sql, params, DwBuffer::Delete, static_cast<long>(i + 1))) return -1;
+    params.clear();
+    if (!key_values(rows.deleted[i], params)) continue;  // never stored: nothing to delete
+    if (!run_one(delete_sql, params, DwBuffer::Delete, static_cast<long>(i + 1))) return -1;
   }
+  std::string update_sql;
   for (std::size_t i = 0; i < rows.primary.size(); ++i) {
     Row& r = rows.primary[i];
     const long row = static_cast<long>(i + 1);
+    params.clear();
     if (r.status == DwItemStatus::DataModified) {
-      std::string set;
-      std::vector<SqlValue> params;
+      update_sql = "UPDATE " + table + " SET ";
+      bool any = false;
       for (std::size_t c = 0; c < cols.size(); ++c) {
         if (!cols[c].update || !r.changed[c]) continue;
-        set += set.empty() ? "" : ", ";
-        set += ident(cols[c].dbname) + " = ?";
+        if (any) update_sql += ", ";
+        any = true;
+        update_sql += ident(cols[c].dbname);
+        update_sql += " = ?";
         params.push_back(to_sql(r.values[c], rows.kinds()[c]));
       }
-      if (set.empty()) continue;
-      auto where = key_where(r, params);
-      if (!where) {
+      if (!any) continue;
+      if (!key_values(r, params)) {
         tr.SQLCode = -1;
         tr.SQLErrText = "Row " + std::to_string(row) + " has no key to update by.";
         report(s, tr, "", DwBuffer::Primary, row);
         undo();
         return -1;
       }
-      std::string sql = "UPDATE " + ident(t.name) + " SET " + set + *where;
-      if (!run_one(sql, params, DwBuffer::Primary, row)) {
+      update_sql += key_text;
+      if (!run_one(update_sql, params, DwBuffer::Primary, row)) {
         undo();
         return -1;
       }
     } else if (r.status == DwItemStatus::NewModified) {
-      std::string names, marks;
-      std::vector<SqlValue> params;
-      for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (!cols[c].update) continue;
-        names += names.empty() ? "" : ", ";
-        marks += marks.empty() ? "?" : ", ?";
-        names += ident(cols[c].dbname);
-        params.push_back(to_sql(r.values[c], rows.kinds()[c]));
-      }
-      std::string sql = names.empty() ? "INSERT INTO " + ident(t.name) + " DEFAULT VALUES"
-                                      : "INSERT INTO " + ident(t.name) + " (" + names + ") VALUES (" + marks + ")";
-      if (!run_one(sql, params, DwBuffer::Primary, row)) {
+      for (std::size_t c = 0; c < cols.size(); ++c)
+        if (cols[c].update) params.push_back(to_sql(r.values[c], rows.kinds()[c]));
+      if (!run_one(insert_sql, params, DwBuffer::Primary, row)) {
         undo();
         return -1;
       }

@@ -61,7 +61,7 @@ std::optional<double> SqlValue::as_real() const {
         v_);
 }
 
-std::optional<std::string> SqlValue::as_text() const {
+std::optional<std::string> SqlValue::as_text() const& {
     return std::visit(
         Overload{[](std::monostate) -> std::optional<std::string> { return std::nullopt; },
                  [](std::int64_t i) -> std::optional<std::string> { return std::to_string(i); },
@@ -72,6 +72,11 @@ std::optional<std::string> SqlValue::as_text() const {
                  },
                  [](const std::string& s) -> std::optional<std::string> { return s; }},
         v_);
+}
+
+std::optional<std::string> SqlValue::as_text() && {
+    if (auto* s = std::get_if<std::string>(&v_)) return std::move(*s);
+    return static_cast<const SqlValue&>(*this).as_text();
 }
 
 }  // namespace pb

@@ -42,7 +42,9 @@ public:
     // number and gives 0 when there is none; numbers to text in plain form.
     std::optional<std::int64_t> as_integer() const;
     std::optional<double> as_real() const;
-    std::optional<std::string> as_text() const;
+    std::optional<std::string> as_text() const&;
+    // The same, taking a text's bytes instead of copying them.
+    std::optional<std::string> as_text() &&;
 
     bool operator==(const SqlValue&) const = default;
 

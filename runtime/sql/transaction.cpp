@@ -4,16 +4,105 @@
 
 #include <climits>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 namespace pb {
+
+// The prepared statements of one connection, one per statement text, finalised with the connection. Past
+// kLimit texts (a report's updates make one per set of changed columns) the least recently used one goes.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
+    sqlite3_stmt* find(std::string_view sql) {
+        auto it = statements_.find(sql);
+        if (it == statements_.end()) return nullptr;
+        it->second.used = ++clock_;
+        return it->second.stmt;
+    }
+    void add(std::string_view sql, sqlite3_stmt* stmt) {
+        if (statements_.size() >= kLimit) {
+            auto oldest = statements_.begin();
+            for (auto it = statements_.begin(); it != statements_.end(); ++it)
+                if (it->second.used < oldest->second.used) oldest = it;
+            sqlite3_finalize(oldest->second.stmt);
+            statements_.erase(oldest);
+        }
+        statements_.emplace(std::string(sql), Entry{stmt, ++clock_});
+    }
+    void clear() {
+        for (auto& entry : statements_) sqlite3_finalize(entry.second.stmt);
+        statements_.clear();
+    }
+
+private:
+    static constexpr std::size_t kLimit = 200;
+    struct Entry {
+        sqlite3_stmt* stmt;
+        std::uint64_t used;
+    };
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Entry, Hash, std::equal_to<>> statements_;
+    std::uint64_t clock_ = 0;
+};
+
+// A statement for one call. A kept statement goes back to the cache ready for its next use: reset (no read
+// or write left open) and its values unbound. One that is not kept is finalised.
+class StatementUse {
+public:
+    StatementUse() = default;
+    StatementUse(sqlite3_stmt* stmt, bool kept) : stmt_(stmt), kept_(kept) {}
+    StatementUse(StatementUse&& o) noexcept : stmt_(std::exchange(o.stmt_, nullptr)), kept_(o.kept_) {}
+    StatementUse& operator=(StatementUse&& o) noexcept {
+        std::swap(stmt_, o.stmt_);
+        std::swap(kept_, o.kept_);
+        return *this;
+    }
+    ~StatementUse() {
+        if (!stmt_) return;
+        if (!kept_) {
+            sqlite3_finalize(stmt_);
+            return;
+        }
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    sqlite3_stmt* get() const { return stmt_; }
+    explicit operator bool() const { return stmt_ != nullptr; }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool kept_ = true;
+};
+
 namespace {
 
-struct StmtDeleter {
-    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Stmt = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+// The authorizer: notes a statement being prepared that changes the schema. Allows everything.
+int note_schema_change(void* flag, int action, const char*, const char*, const char*, const char*) {
+    switch (action) {
+    case SQLITE_CREATE_INDEX: case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE: case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER: case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX: case SQLITE_DROP_TEMP_TABLE: case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW: case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW: case SQLITE_ATTACH:
+    case SQLITE_DETACH: case SQLITE_ALTER_TABLE: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+        *static_cast<bool*>(flag) = true;
+        break;
+    default:
+        break;
+    }
+    return SQLITE_OK;
+}
 
 SqlValue column_value(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
@@ -64,6 +153,8 @@ long guarded(Transaction& t, F&& body) {
 }
 
 }  // namespace
+
+Transaction::Transaction() = default;
 
 Transaction::~Transaction() {
     if (connected()) disconnect();
@@ -125,6 +216,8 @@ long Transaction::connect() {
             return fail(code, std::move(text));
         }
         db_ = db;
+        statements_ = std::make_unique<StatementCache>();
+        sqlite3_set_authorizer(db_, note_schema_change, &schema_change_);
         return 0;
     });
 }
@@ -138,6 +231,8 @@ long Transaction::disconnect() {
             fail_db();
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
+        statements_.reset();
+        schema_changed_in_transaction_ = false;
         sqlite3_close_v2(db_);
         db_ = nullptr;
         return SQLCode;
@@ -150,6 +245,7 @@ long Transaction::commit() {
         if (!connected()) return fail(0, "Transaction not connected");
         if (!in_transaction()) return 0;
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return fail_db();
+        schema_changed_in_transaction_ = false;
         return 0;
     });
 }
@@ -159,63 +255,93 @@ long Transaction::rollback() {
         clear_status();
         if (!connected()) return fail(0, "Transaction not connected");
         if (!in_transaction()) return 0;
+        // The statements kept since a schema change of this transaction were prepared on what the
+        // rollback undoes.
+        if (schema_changed_in_transaction_) statements_->clear();
+        schema_changed_in_transaction_ = false;
         if (sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) return fail_db();
         return 0;
     });
 }
 
-sqlite3_stmt* Transaction::prepare(std::string_view sql, const std::vector<SqlValue>& params) {
+StatementUse Transaction::prepare(std::string_view sql, const std::vector<SqlValue>& params) {
     if (!db_) {
         fail(0, "Transaction not connected");
-        return nullptr;
+        return {};
     }
     if (sql.find_first_not_of(" \t\r\n;") == std::string_view::npos) {
         fail(0, "No statement given");
-        return nullptr;
+        return {};
     }
     if (sql.size() > static_cast<std::size_t>(INT_MAX)) {
         fail(0, "Statement too long");
-        return nullptr;
+        return {};
     }
+    StatementUse use;
+    if (sqlite3_stmt* kept = statements_->find(sql)) {
+        use = StatementUse(kept, true);
+    } else {
+        sqlite3_stmt* stmt = prepare_new(sql);
+        if (!stmt) return {};
+        if (schema_change_) {
+            // What was prepared before may no longer hold (or may fail otherwise than it did): the kept
+            // statements go, and so does this one after its call. A rollback undoes the change: see there.
+            statements_->clear();
+            schema_changed_in_transaction_ = true;
+            use = StatementUse(stmt, false);
+        } else {
+            statements_->add(sql, stmt);
+            use = StatementUse(stmt, true);
+        }
+    }
+    sqlite3_stmt* stmt = use.get();
+    const int wanted = sqlite3_bind_parameter_count(stmt);
+    if (wanted != static_cast<int>(params.size())) {
+        fail(0, "Statement takes " + std::to_string(wanted) + " values, " +
+                    std::to_string(params.size()) + " given");
+        return {};
+    }
+    for (int i = 0; i < wanted; ++i) {
+        if (bind_value(stmt, i + 1, params[static_cast<std::size_t>(i)]) != SQLITE_OK) {
+            fail_db();
+            return {};
+        }
+    }
+    return use;
+}
+
+sqlite3_stmt* Transaction::prepare_new(std::string_view sql) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
+    schema_change_ = false;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &raw,
+                           &tail) != SQLITE_OK) {
         fail_db();
         return nullptr;
     }
-    Stmt stmt(raw);
-    if (!stmt) {
+    if (!raw) {
         fail(0, "No statement given");
         return nullptr;
     }
+    const bool schema_change = schema_change_;
     // A second statement would otherwise be dropped without a word.
     const char* end = sql.data() + sql.size();
     sqlite3_stmt* rest = nullptr;
     const int rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &rest, nullptr);
     sqlite3_finalize(rest);
+    schema_change_ = schema_change;
     if (rc != SQLITE_OK || rest != nullptr) {
+        sqlite3_finalize(raw);
         fail(0, "Only one statement may be given");
         return nullptr;
     }
-    const int wanted = sqlite3_bind_parameter_count(stmt.get());
-    if (wanted != static_cast<int>(params.size())) {
-        fail(0, "Statement takes " + std::to_string(wanted) + " values, " +
-                    std::to_string(params.size()) + " given");
-        return nullptr;
-    }
-    for (int i = 0; i < wanted; ++i) {
-        if (bind_value(stmt.get(), i + 1, params[static_cast<std::size_t>(i)]) != SQLITE_OK) {
-            fail_db();
-            return nullptr;
-        }
-    }
-    return stmt.release();
+    return raw;
 }
 
 long Transaction::execute(std::string_view sql, const std::vector<SqlValue>& params) {
     return guarded(*this, [&]() -> long {
         clear_status();
-        Stmt stmt(prepare(sql, params));
+        StatementUse stmt = prepare(sql, params);
         if (!stmt || !begin_if_needed()) return SQLCode;
         const auto before = sqlite3_total_changes64(db_);
         int rc;
@@ -233,7 +359,7 @@ long Transaction::select_into(std::string_view sql, const std::vector<SqlValue>&
                               std::vector<SqlValue>& into) {
     return guarded(*this, [&]() -> long {
         clear_status();
-        Stmt stmt(prepare(sql, params));
+        StatementUse stmt = prepare(sql, params);
         if (!stmt || !begin_if_needed()) return SQLCode;
         int rc = sqlite3_step(stmt.get());
         if (rc == SQLITE_DONE) {
@@ -256,26 +382,46 @@ long Transaction::select_into(std::string_view sql, const std::vector<SqlValue>&
 long Transaction::query(std::string_view sql, const std::vector<SqlValue>& params, SqlRows& out) {
     return guarded(*this, [&]() -> long {
         clear_status();
-        Stmt stmt(prepare(sql, params));
+        StatementUse stmt = prepare(sql, params);
         if (!stmt || !begin_if_needed()) return SQLCode;
         SqlRows result;
+        if (step_rows(stmt.get(), [&](std::vector<SqlValue>& row) { result.rows.push_back(std::move(row)); }) != 0)
+            return SQLCode;
+        // Named after stepping: a kept statement is prepared again there when the schema has changed.
         const int n = sqlite3_column_count(stmt.get());
         for (int i = 0; i < n; ++i) {
             const char* name = sqlite3_column_name(stmt.get(), i);
             result.columns.emplace_back(name ? name : "");
         }
-        int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-            std::vector<SqlValue> row;
-            row.reserve(static_cast<std::size_t>(n));
-            for (int i = 0; i < n; ++i) row.push_back(column_value(stmt.get(), i));
-            result.rows.push_back(std::move(row));
-        }
-        if (rc != SQLITE_DONE) return fail_db();
-        SQLNRows = static_cast<long>(result.rows.size());
         out = std::move(result);
         return 0;
     });
+}
+
+long Transaction::query_each(std::string_view sql, const std::vector<SqlValue>& params,
+                             const std::function<void(std::vector<SqlValue>& row)>& each) {
+    return guarded(*this, [&]() -> long {
+        clear_status();
+        StatementUse stmt = prepare(sql, params);
+        if (!stmt || !begin_if_needed()) return SQLCode;
+        return step_rows(stmt.get(), each);
+    });
+}
+
+long Transaction::step_rows(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each) {
+    std::vector<SqlValue> row;
+    long count = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(stmt);
+        row.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = column_value(stmt, i);
+        each(row);
+        ++count;
+    }
+    if (rc != SQLITE_DONE) return fail_db();
+    SQLNRows = count;
+    return 0;
 }
 
 }  // namespace pb

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace pb {
+
+class StatementCache;
+class StatementUse;
 
 // Result of a row query: column names in select-list order, then the rows.
 struct SqlRows {
@@ -24,6 +29,8 @@ struct SqlRows {
 // answers SQLCode; nothing throws. A transaction begins by itself at the first
 // statement after connect, COMMIT or ROLLBACK, so a rollback undoes all work
 // since then. Values reach SQL only as bound parameters (`?` or `:name`).
+// Each statement text is prepared once per connection and kept, ready for its
+// next values, until the connection closes.
 class Transaction {
 public:
     // Settings, read by connect().
@@ -37,7 +44,7 @@ public:
     std::string SQLErrText;
     long SQLNRows = 0;    // rows changed (execute) or returned (select_into, query)
 
-    Transaction() = default;
+    Transaction();
     // Disconnects; like disconnect(), commits pending work first.
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -66,6 +73,12 @@ public:
     // Any number of rows, for a report's retrieve. `out` is only written on
     // success. SQLNRows: rows returned; no row is still SQLCode 0.
     long query(std::string_view sql, const std::vector<SqlValue>& params, SqlRows& out);
+    // The same, row by row: `each` gets every row's values as it is read (one
+    // vector, refilled for each row; the callee may move from it). A failure
+    // part way through leaves the caller with the rows it was given so far,
+    // which it drops. SQLNRows: rows read.
+    long query_each(std::string_view sql, const std::vector<SqlValue>& params,
+                    const std::function<void(std::vector<SqlValue>& row)>& each);
 
     // rowid of the last row inserted on this connection: the key of a new row.
     std::int64_t last_insert_rowid() const;
@@ -75,10 +88,19 @@ private:
     long fail(long dbcode, std::string text);
     long fail_db();
     bool begin_if_needed();
-    // One statement with all its values bound, or null with the failure set.
-    sqlite3_stmt* prepare(std::string_view sql, const std::vector<SqlValue>& params);
+    // One statement with all its values bound, or none with the failure set.
+    StatementUse prepare(std::string_view sql, const std::vector<SqlValue>& params);
+    // A new statement (schema_change_ tells whether it changes the schema),
+    // or null with the failure set.
+    sqlite3_stmt* prepare_new(std::string_view sql);
+    // Steps a prepared query to its end, handing each row to `each`: 0, or
+    // the failure set.
+    long step_rows(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each);
 
     sqlite3* db_ = nullptr;
+    std::unique_ptr<StatementCache> statements_;
+    bool schema_change_ = false;  // set by the authorizer while a statement is prepared
+    bool schema_changed_in_transaction_ = false;
 };
 
 }  // namespace pb

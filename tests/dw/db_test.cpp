@@ -209,6 +209,19 @@ TEST_F(Database, ObjectsKeyedByColumnsUpdateByTheirOriginalKey) {
   EXPECT_EQ(*rows.rows[2][2].as_text(), "n");
 }
 
+TEST_F(Database, RealsInAWholeNumberColumnTruncateWithinItsRange) {
+  ASSERT_EQ(sqlca.execute("CREATE TABLE cities (id REAL, city_name TEXT, note TEXT, region INTEGER)"), 0);
+  for (double id : {1e30, 2.9, -2.9, -1e30})
+    ASSERT_EQ(sqlca.execute("INSERT INTO cities VALUES (?, 'c', 'n', 5)", {SqlValue(id)}), 0);
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_city"), 1);
+  ds.settransobject(sqlca);
+  ASSERT_EQ(ds.retrieve({5}), 4);
+  std::vector<std::string> ids;
+  for (long row = 1; row <= 4; ++row) ids.push_back(ds.getitemstring(row, "id").value_or("<null>"));
+  EXPECT_EQ(ids, (std::vector<std::string>{"9223372036854775807", "2", "-2", "-9223372036854775808"}));
+}
+
 TEST_F(Database, RetrieveNeedsATransactionTheArgumentsAndATable) {
   DataStore ds;
   ds.set_dataobject("dw_report_setting");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -335,6 +336,125 @@ TEST_F(TransactionTest, LastInsertRowidKeysANewRow) {
     std::vector<SqlValue> into;
     ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t WHERE s = 'mine'", {}, into), 0);
     EXPECT_EQ(into.at(0).as_integer(), 1);
+}
+
+// ---- prepared statements kept per connection -----------------------------
+
+TEST_F(TransactionTest, KeptStatementsRunAgainWithTheirNewValues) {
+    const char* insert = "INSERT INTO t (i, s) VALUES (?, ?)";
+    for (int i = 1; i <= 3; ++i) run(sqlca, insert, {SqlValue(i), SqlValue("row " + std::to_string(i))});
+    run(sqlca, insert, {SqlValue(4), SqlValue()});  // a null after texts: nothing of the last values stays
+    std::vector<SqlValue> into;
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_EQ(sqlca.select_into("SELECT s FROM t WHERE i = ?", {SqlValue(i)}, into), 0) << i;
+        EXPECT_EQ(into.at(0), i < 4 ? SqlValue("row " + std::to_string(i)) : SqlValue()) << i;
+    }
+    // A kept statement still checks its values.
+    EXPECT_EQ(sqlca.execute(insert, {SqlValue(5)}), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "Statement takes 2 values, 1 given");
+    EXPECT_EQ(count(sqlca, "t"), 4);
+
+    // Far more texts than are kept at once: each still runs, the first ones again at the end.
+    for (int round = 0; round < 2; ++round)
+        for (int n = 0; n < 300; ++n) {
+            ASSERT_EQ(sqlca.select_into("SELECT count(*) + " + std::to_string(n) + " FROM t", {}, into), 0);
+            ASSERT_EQ(into.at(0).as_integer(), 4 + n);
+        }
+}
+
+TEST_F(TransactionTest, KeptStatementHoldsNoLockAfterItsCall) {
+    run(sqlca, "INSERT INTO t (i) VALUES (1), (2), (3)");
+    ASSERT_EQ(sqlca.commit(), 0);
+    std::vector<SqlValue> into;
+    SqlRows rows;
+    // A select stopped after its one row, and a query read to its end, both kept for later.
+    ASSERT_EQ(sqlca.select_into("SELECT i FROM t WHERE i = ?", {SqlValue(2)}, into), 0);
+    ASSERT_EQ(sqlca.query("SELECT i FROM t", {}, rows), 0);
+    ASSERT_EQ(sqlca.commit(), 0);
+    auto writer = other();
+    run(*writer, "INSERT INTO t (i) VALUES (4)");
+    EXPECT_EQ(writer->commit(), 0) << writer->SQLErrText;
+}
+
+TEST_F(TransactionTest, OwnSchemaChangeMakesAKeptStatementFailAsANewOneWould) {
+    run(sqlca, "CREATE TABLE u (a INTEGER)");
+    run(sqlca, "INSERT INTO u (a) VALUES (?)", {SqlValue(1)});
+    SqlRows rows;
+    ASSERT_EQ(sqlca.query("SELECT * FROM u", {}, rows), 0);
+    run(sqlca, "DROP TABLE u");
+    ASSERT_EQ(sqlca.commit(), 0);
+
+    EXPECT_EQ(sqlca.execute("INSERT INTO u (a) VALUES (?)", {SqlValue(2)}), -1);
+    EXPECT_EQ(sqlca.SQLDBCode, kError);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: u");
+    EXPECT_FALSE(sqlca.in_transaction());  // failed before it began one, as a new statement does
+
+    // The same text over a table made anew with other columns reads those.
+    run(sqlca, "CREATE TABLE u (b TEXT, c TEXT)");
+    run(sqlca, "INSERT INTO u VALUES ('x', 'y')");
+    ASSERT_EQ(sqlca.query("SELECT * FROM u", {}, rows), 0);
+    EXPECT_EQ(rows.columns, (std::vector<std::string>{"b", "c"}));
+    EXPECT_EQ(rows.rows, (std::vector<std::vector<SqlValue>>{{SqlValue("x"), SqlValue("y")}}));
+
+    // Another program's change is seen as the statement runs, as by a new statement.
+    ASSERT_EQ(sqlca.commit(), 0);
+    auto changer = other();
+    run(*changer, "DROP TABLE u");
+    run(*changer, "CREATE TABLE u (d INTEGER, e INTEGER, f INTEGER)");
+    run(*changer, "INSERT INTO u VALUES (1, 2, 3)");
+    ASSERT_EQ(changer->commit(), 0);
+    ASSERT_EQ(sqlca.query("SELECT * FROM u", {}, rows), 0);
+    EXPECT_EQ(rows.columns, (std::vector<std::string>{"d", "e", "f"}));
+    EXPECT_EQ(rows.rows, (std::vector<std::vector<SqlValue>>{{SqlValue(1), SqlValue(2), SqlValue(3)}}));
+    ASSERT_EQ(sqlca.commit(), 0);
+    run(*changer, "DROP TABLE u");
+    ASSERT_EQ(changer->commit(), 0);
+    EXPECT_EQ(sqlca.query("SELECT * FROM u", {}, rows), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: u");
+
+    // A schema change rolled back takes the statements prepared on it along.
+    ASSERT_EQ(sqlca.rollback(), 0);
+    run(sqlca, "CREATE TABLE v (a INTEGER)");
+    run(sqlca, "INSERT INTO v VALUES (1)");
+    ASSERT_EQ(sqlca.rollback(), 0);
+    EXPECT_EQ(sqlca.execute("INSERT INTO v VALUES (1)"), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: v");
+    EXPECT_FALSE(sqlca.in_transaction());
+}
+
+TEST_F(TransactionTest, DisconnectClosesTheFileWithItsKeptStatements) {
+    auto open_files = [] {
+        long n = 0;
+        for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+        return n;
+    };
+    ASSERT_EQ(sqlca.disconnect(), 0);
+    const long before = open_files();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(sqlca.connect(), 0);
+        std::vector<SqlValue> into;
+        run(sqlca, "INSERT INTO t (i) VALUES (?)", {SqlValue(round)});
+        ASSERT_EQ(sqlca.select_into("SELECT count(*) FROM t", {}, into), 0);
+        EXPECT_EQ(into.at(0).as_integer(), round + 1);  // a new connection, its statements new too
+        ASSERT_EQ(sqlca.disconnect(), 0);
+        EXPECT_EQ(open_files(), before) << "round " << round;
+    }
+}
+
+TEST_F(TransactionTest, QueryEachHandsOverEveryRowInOrder) {
+    for (int i = 1; i <= 3; ++i) run(sqlca, "INSERT INTO t (i, s) VALUES (?, ?)", {SqlValue(i), SqlValue(std::to_string(i))});
+    std::vector<std::vector<SqlValue>> seen;
+    ASSERT_EQ(sqlca.query_each("SELECT i, s FROM t WHERE i > ? ORDER BY i", {SqlValue(1)},
+                               [&](std::vector<SqlValue>& row) { seen.push_back(std::move(row)); }),
+              0);
+    EXPECT_EQ(sqlca.SQLNRows, 2);
+    EXPECT_EQ(seen, (std::vector<std::vector<SqlValue>>{{SqlValue(2), SqlValue("2")}, {SqlValue(3), SqlValue("3")}}));
+
+    seen.clear();
+    EXPECT_EQ(sqlca.query_each("SELECT i FROM missing", {}, [&](std::vector<SqlValue>& row) { seen.push_back(row); }), -1);
+    EXPECT_EQ(sqlca.SQLErrText, "no such table: missing");
+    EXPECT_EQ(sqlca.SQLNRows, 0);
+    EXPECT_TRUE(seen.empty());
 }
 
 // ---- failures -------------------------------------------------------------
