@@ -1,11 +1,23 @@
-// Page turns on reports of 1,000 and 100,000 rows in print preview: a turn must not cost more on the large
-// report than twice what it costs on the small one (no whole-report work per turn).
+// The report engine at the size of real reports:
+// - page turns on reports of 1,000 and 100,000 rows in print preview: a turn must not cost more on the large
+//   report than twice what it costs on the small one (no whole-report work per turn);
+// - describe and modify on reports of 100 and 1,000 columns: a call costs the same on both;
+// - printing a report to a text file against writing the same bytes.
+// The ratios and their goals are printed after the table.
 //
-//   build/bench/dw_bench --benchmark_filter=PageTurn
+//   build/release/bench/dw_bench --benchmark_filter=PageTurn
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "bench/ratio_reporter.h"
 
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
@@ -97,10 +109,98 @@ void BM_Open(benchmark::State& state) {
   }
 }
 
+// ---- describe and modify on wide reports: 1,000 calls an iteration, over every column in turn.
+
+std::string wide_definition(int n) {
+  std::string columns, objects;
+  for (int i = 1; i <= n; ++i) {
+    const std::string c = "c" + std::to_string(i);
+    const std::string x = std::to_string(9 + (i - 1) * 30);
+    if (i > 1) columns += ",";
+    columns += R"({"name":")" + c + R"j(","type":"char(20)"})j";
+    objects += R"({"name":")" + c + R"(_t","type":"text","band":"header","x":)" + x +
+               R"(,"y":8,"width":28,"height":60,"text":")" + c + R"("},)";
+    objects += R"({"name":")" + c + R"(","type":"column","band":"detail","x":)" + x +
+               R"(,"y":4,"width":28,"height":72})";
+    if (i < n) objects += ",";
+  }
+  return R"({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80}},"columns":[)" +
+         columns + R"(],"objects":[)" + objects + "]}";
+}
+
+std::unique_ptr<pb::DataStore> wide_store(int columns) {
+  const std::string name = "bench_wide_" + std::to_string(columns);
+  pb::dw::define(name, wide_definition(columns));
+  auto ds = std::make_unique<pb::DataStore>();
+  ds->set_dataobject(name);
+  return ds;
+}
+
+constexpr int kCalls = 1000;
+
+void BM_Describe(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto ds = wide_store(n);
+  std::vector<std::string> texts;
+  for (int i = 0; i < kCalls; ++i) texts.push_back("C" + std::to_string(i % n + 1) + ".X");
+  for (auto _ : state)
+    for (const std::string& t : texts) benchmark::DoNotOptimize(ds->describe(t));
+}
+
+void BM_Modify(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  auto ds = wide_store(n);
+  std::vector<std::string> texts;
+  for (int i = 0; i < kCalls; ++i) texts.push_back("C" + std::to_string(i % n + 1) + ".Width = " + std::to_string(20 + i % 9));
+  for (auto _ : state)
+    for (const std::string& t : texts) benchmark::DoNotOptimize(ds->modify(t));
+}
+
+BENCHMARK(BM_Describe)->Arg(100)->Arg(1000);
+BENCHMARK(BM_Modify)->Arg(100)->Arg(1000);
+
+// ---- printing to a file against writing its bytes
+
+std::string print_path() {
+  return (std::filesystem::temp_directory_path() / ("dw_bench_" + std::to_string(::getpid()) + ".prn")).string();
+}
+
+void BM_PrintToFile(benchmark::State& state) {
+  Fixture f(state.range(0));
+  const std::string path = print_path();
+  f.report->modify("datawindow.print.filename=" + pb::quote(path));
+  for (auto _ : state)
+    if (f.report->print() != 1) state.SkipWithError("print failed");
+  state.counters["pages"] = static_cast<double>(f.report->page_count());
+  std::filesystem::remove(path);
+}
+
+void BM_WriteBytes(benchmark::State& state) {
+  Fixture f(state.range(0));
+  const std::string path = print_path();
+  f.report->modify("datawindow.print.filename=" + pb::quote(path));
+  f.report->print();
+  std::string bytes;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+  }
+  for (auto _ : state) {
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  std::filesystem::remove(path);
+}
+
 BENCHMARK(BM_PageTurn_Report)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_PageTurn_PrintPage)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_ScrollNextPage)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintToFile)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -108,7 +208,18 @@ int main(int argc, char** argv) {
   pb::reset_application();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios({
+      {"page turn on the report, 100,000 / 1,000 rows", {"BM_PageTurn_Report/100000", ""},
+       {"BM_PageTurn_Report/1000", ""}, "goal <= 2"},
+      {"page turn on the print page, 100,000 / 1,000 rows", {"BM_PageTurn_PrintPage/100000", ""},
+       {"BM_PageTurn_PrintPage/1000", ""}, "goal <= 2"},
+      {"describe, 1,000 / 100 columns", {"BM_Describe/1000", ""}, {"BM_Describe/100", ""}, "goal: about 1"},
+      {"modify, 1,000 / 100 columns", {"BM_Modify/1000", ""}, {"BM_Modify/100", ""}, "goal: about 1"},
+      {"print 10,000 rows to a file / write its bytes", {"BM_PrintToFile/10000", ""}, {"BM_WriteBytes/10000", ""},
+       "no goal here"},
+  });
   benchmark::Shutdown();
   return 0;
 }

@@ -41,6 +41,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-58s %10.3g / %-10.3g = %6.2f  (%s)\n", label, *a, *b, *a / *b, goal);
   }
 
+  // The same for a table of figures of runs (name prefixes), each a counter or, without a counter's name,
+  // the real time.
+  struct Figure {
+    std::string run, counter;
+  };
+  struct Ratio {
+    std::string label;
+    Figure figure, base;
+    std::string goal;
+  };
+  void print_ratios(const std::vector<Ratio>& ratios) const {
+    std::printf("\n");
+    auto value = [&](const Figure& f) { return f.counter.empty() ? seconds(f.run) : counter(f.run, f.counter); };
+    for (const Ratio& r : ratios) print_ratio(r.label.c_str(), value(r.figure), value(r.base), r.goal.c_str());
+  }
+
  private:
   struct Figures {
     double seconds = 0;

@@ -8,12 +8,10 @@ void walk_objects(const pb::DataWindowBase& report, const std::function<void(con
   std::string ls_objects = pb::trim(report.describe("datawindow.Objects"));
   ls_objects += "\t";
   ls_objects += "asd";
-  while (pb::pos(ls_objects, "\t") > 0) {
-    long ll_pos = pb::pos(ls_objects, "\t");
-    std::string ls_columnname = pb::left(ls_objects, ll_pos - 1);
-    visit(ls_columnname);
-    ls_objects = pb::right(ls_objects, static_cast<long>(pb::len(ls_objects)) - ll_pos);
-  }
+  // Each pass takes the name before the next TAB; reading on from there instead of cutting the name off
+  // the list's front keeps the walk linear in the list's length.
+  for (std::size_t start = 0, tab; (tab = ls_objects.find('\t', start)) != std::string::npos; start = tab + 1)
+    visit(ls_objects.substr(start, tab - start));
 }
 
 std::vector<std::string> detail_columns(const pb::DataWindowBase& report) {

@@ -19,14 +19,14 @@ void rbuttondown(w_print_preview& w, const pb::Args& args) {
   // The column walk, stopped at the clicked object when it is a detail-band column.
   std::string ls_objects = pb::trim(w.dw_print->describe("datawindow.Objects")) + pb::char_(9) + "asd";
   std::string ls_columnname;
-  for (std::size_t ll_pos = ls_objects.find('\t'); ll_pos != std::string::npos; ll_pos = ls_objects.find('\t')) {
-    ls_columnname = ls_objects.substr(0, ll_pos);
+  for (std::size_t start = 0, ll_pos; (ll_pos = ls_objects.find('\t', start)) != std::string::npos;
+       start = ll_pos + 1) {
+    ls_columnname = ls_objects.substr(start, ll_pos - start);
     const std::string type = w.dw_print->describe(ls_columnname + ".type");
     const std::string band = w.dw_print->describe(ls_columnname + ".band");
     if ((type == "column" || type == "compute") && band == "detail" && ls_columnname != "asd" &&
         dwo.name == ls_columnname)
       break;
-    ls_objects.erase(0, ll_pos + 1);
   }
   // A column or computed field of another band is the object the entries act on all the same.
   if (on_column) ls_columnname = dwo.name;

@@ -22,7 +22,9 @@ namespace {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-bool ieq(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
+bool ieq(std::string_view a, std::string_view b) { return same_name(a, b); }
+
+char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 [[noreturn]] void bad(const std::string& where, const std::string& what) {
   throw DefinitionError(where + ": " + what);
@@ -137,6 +139,29 @@ std::optional<fs::path> find_file(const std::string& dir, std::string_view name)
 
 }  // namespace
 
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+std::size_t NameHash::operator()(std::string_view name) const {
+  std::size_t h = 14695981039346656037ull;  // FNV-1a over the folded bytes
+  for (char c : name) {
+    h ^= static_cast<unsigned char>(fold(c));
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+void Definition::reindex() {
+  object_names.clear();
+  column_names.clear();
+  for (std::size_t i = 0; i < objects.size(); ++i) object_names.emplace(objects[i].name, i);
+  for (std::size_t i = 0; i < columns.size(); ++i) column_names.emplace(columns[i].name, i);
+}
+
 bool valid_identifier(std::string_view s) {
   if (s.empty() || s.size() > 128) return false;
   auto start = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
@@ -159,6 +184,10 @@ bool ColumnDef::whole_number() const {
 }
 
 ObjectDef* Definition::find_object(std::string_view n) {
+  if (object_names.size() == objects.size()) {
+    auto it = object_names.find(n);
+    return it == object_names.end() ? nullptr : &objects[it->second];
+  }
   for (auto& o : objects)
     if (ieq(o.name, n)) return &o;
   return nullptr;
@@ -167,6 +196,10 @@ const ObjectDef* Definition::find_object(std::string_view n) const {
   return const_cast<Definition*>(this)->find_object(n);
 }
 int Definition::column_index(std::string_view n) const {
+  if (column_names.size() == columns.size()) {
+    auto it = column_names.find(n);
+    return it == column_names.end() ? -1 : static_cast<int>(it->second);
+  }
   for (std::size_t i = 0; i < columns.size(); ++i)
     if (ieq(columns[i].name, n)) return static_cast<int>(i);
   return -1;
@@ -267,7 +300,8 @@ Definition parse_definition(std::string_view json_text, std::string_view name) {
     ColumnDef c;
     c.name = get_string(cj, "name", cw, true);
     check_identifier(c.name, cw);
-    if (d.column_index(c.name) >= 0) bad(cw, "column \"" + c.name + "\" is defined twice");
+    if (!d.column_names.emplace(c.name, d.columns.size()).second)
+      bad(cw, "column \"" + c.name + "\" is defined twice");
     c.type = get_string(cj, "type", cw, true);
     c.dbname = get_string(cj, "dbname", cw, false);
     if (c.dbname.empty()) c.dbname = c.name;
@@ -292,7 +326,7 @@ Definition parse_definition(std::string_view json_text, std::string_view name) {
     o.name = get_string(oj, "name", ow, true);
     check_identifier(o.name, ow);
     ow = where + "." + o.name;
-    if (d.find_object(o.name)) bad(ow, "object \"" + o.name + "\" is defined twice");
+    if (d.object_names.count(o.name)) bad(ow, "object \"" + o.name + "\" is defined twice");
     o.type = lower_ascii(get_string(oj, "type", ow, true));
     if (!kObjectTypes.count(o.type)) bad(ow, "unknown object type \"" + o.type + "\"");
     o.band = get_string(oj, "band", ow, true);
@@ -311,6 +345,7 @@ Definition parse_definition(std::string_view json_text, std::string_view name) {
     }
     const std::string type = o.type;
     normalize_props(o.props, [&](std::string_view k) { return object_property(type, k); }, ow);
+    d.object_names.emplace(o.name, d.objects.size());
     d.objects.push_back(std::move(o));
   }
 

@@ -7,12 +7,26 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pb::dw {
 
 // Properties are kept as the text describe answers, under lower-case dotted keys ("font.face").
 using PropertyMap = std::map<std::string, std::string, std::less<>>;
+
+// Names compared as the engine compares object, column and band names: without regard to ASCII case.
+bool same_name(std::string_view a, std::string_view b);
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const;
+};
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return same_name(a, b); }
+};
+// Positions in a list by name.
+using NameIndex = std::unordered_map<std::string, std::size_t, NameHash, NameEqual>;
 
 struct ColumnDef {
   std::string name;    // as written; lookups ignore case
@@ -71,6 +85,11 @@ struct Definition {
   std::vector<ColumnDef> columns;
   std::vector<ObjectDef> objects;
   std::optional<TableDef> table;
+  // The objects and columns by name, so that a lookup costs the same in a report of any width.
+  // parse_definition builds them; whoever adds or removes objects or columns afterwards calls reindex().
+  // While a list's size differs from its index's, lookups in it scan the list.
+  NameIndex object_names, column_names;
+  void reindex();
 
   ObjectDef* find_object(std::string_view name);
   const ObjectDef* find_object(std::string_view name) const;

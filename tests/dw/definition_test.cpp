@@ -147,6 +147,8 @@ TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
       {R"({"bands": {"detail": {"height": -5}}})", "height"},
       {R"({"columns": [{"name": "a b", "type": "long"}]})", "not a valid name"},
       {R"({"columns": [{"name": "a", "type": "long"}, {"name": "A", "type": "long"}]})", "twice"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail"}, {"name": "X", "type": "line", "band": "detail"}]})",
+       "twice"},
       {R"({"objects": [{"name": "x", "type": "blob", "band": "detail"}]})", "unknown object type"},
       {R"({"objects": [{"name": "x", "type": "text", "band": "middle"}]})", "unknown band"},
       {R"({"objects": [{"name": "x", "type": "column", "band": "detail"}]})", "must name a column"},
@@ -164,6 +166,38 @@ TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.json << ": " << e.what();
     }
   }
+}
+
+TEST_F(Definitions, ObjectsAndColumnsAreFoundByNameInAnyCaseInCopiesAndAfterAdditions) {
+  auto loaded = dw::load_definition("d_emp");
+  ASSERT_TRUE(loaded);
+  dw::Definition d = *loaded;  // a copy finds by its own lists
+  loaded.reset();
+  struct Case {
+    const char* name;
+    bool object, column;
+  };
+  const Case cases[] = {{"emp_name", true, true}, {"EMP_NAME", true, true}, {"Emp_Name_T", true, false},
+                        {"emp_nam", false, false}, {"emp_name_", false, false}, {"", false, false},
+                        {"emp_namE ", false, false}};
+  for (const auto& c : cases) {
+    const dw::ObjectDef* o = d.find_object(c.name);
+    EXPECT_EQ(o != nullptr, c.object) << c.name;
+    if (o) {
+      EXPECT_TRUE(dw::same_name(o->name, c.name)) << c.name;
+    }
+    const int i = d.column_index(c.name);
+    EXPECT_EQ(i >= 0, c.column) << c.name;
+    if (i >= 0) {
+      EXPECT_TRUE(dw::same_name(d.columns[static_cast<std::size_t>(i)].name, c.name)) << c.name;
+    }
+  }
+  // An object added by hand is found before and after the index is rebuilt.
+  d.objects.push_back(dw::ObjectDef{"Added_Line", "line", "detail", {}});
+  EXPECT_EQ(d.find_object("added_line"), &d.objects.back());
+  d.reindex();
+  EXPECT_EQ(d.find_object("ADDED_LINE"), &d.objects.back());
+  EXPECT_EQ(d.find_object("emp_name")->name, "emp_name");
 }
 
 TEST_F(Definitions, TheWrittenFormReadsBackTheSame) {

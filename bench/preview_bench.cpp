@@ -1,0 +1,295 @@
+// The preview window at the size of real reports:
+// - opening it on 100,000 rows from a DataWindow control and from a DataStore, against a plain
+//   getitemnumber scan of the same rows, and the heap the open window adds against the host's own rows;
+// - opening it, ue_preview and the template save and apply on reports of 100 and 1,000 columns.
+// The ratios and their goals are printed after the table.
+//
+//   build/release/bench/preview_bench
+//   build/release/bench/preview_bench --benchmark_filter=Wide
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/ratio_reporter.h"
+#include "host/globals.h"
+#include "host/w_main.h"
+#include "preview/w_print_preview.h"
+#include "runtime/application.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/definition.h"
+#include "runtime/scripted_ui.h"
+#include "runtime/sql/transaction.h"
+
+namespace {
+
+using printer::w_print_preview;
+
+constexpr long kRows = 100000;
+
+// Bytes the program holds on the heap now.
+double heap_in_use() { return static_cast<double>(mallinfo2().uordblks); }
+
+// A ledger of ten columns (about 1 KB a row in the engine), with a header text over each.
+std::string ledger_definition() {
+  static const char* const kColumns[][2] = {
+      {"id", "long"},        {"name", "char(40)"},  {"dept", "char(20)"}, {"amount", "number"},
+      {"tax", "number"},     {"account", "char(20)"}, {"city", "char(20)"}, {"code", "char(10)"},
+      {"qty", "long"},       {"note", "char(60)"}};
+  std::string columns, objects;
+  int x = 9;
+  for (const auto& c : kColumns) {
+    std::string n = c[0];
+    if (!columns.empty()) columns += ",";
+    columns += R"({"name":")" + n + R"(","type":")" + c[1] + R"("})";
+    objects += R"({"name":")" + n + R"(_t","type":"text","band":"header","x":)" + std::to_string(x) +
+               R"(,"y":8,"width":280,"height":60,"text":")" + n + R"("},)";
+    objects += R"({"name":")" + n + R"(","type":"column","band":"detail","x":)" + std::to_string(x) +
+               R"(,"y":4,"width":280,"height":72},)";
+    x += 300;
+  }
+  objects += R"({"name":"total","type":"compute","band":"summary","x":9,"y":4,"width":800,"height":72,)"
+             R"j("expression":"'Rows: ' + rowcount()"})j";
+  return R"({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80},)"
+         R"("footer":{"height":64},"summary":{"height":80}},"columns":[)" +
+         columns + R"(],"objects":[)" + objects + "]}";
+}
+
+std::string ledger_rows(long n) {
+  std::string s;
+  for (long i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    s += k + "\tName " + k + "\tDept " + std::to_string(i % 7) + "\t" + std::to_string(i % 1000) + ".25\t" +
+         std::to_string(i % 100) + ".5\tAC-" + k + "\tCity " + std::to_string(i % 13) + "\tC" +
+         std::to_string(i % 97) + "\t" + std::to_string(i % 50) + "\tA note for row " + k + "\n";
+  }
+  return s;
+}
+
+// A report of n columns in the detail band, each with its header text, x positions rising.
+std::string wide_definition(int n) {
+  std::string columns, objects;
+  for (int i = 1; i <= n; ++i) {
+    const std::string c = "c" + std::to_string(i);
+    const std::string x = std::to_string(9 + (i - 1) * 30);
+    if (i > 1) columns += ",";
+    columns += R"({"name":")" + c + R"j(","type":"char(20)"})j";
+    objects += R"({"name":")" + c + R"(_t","type":"text","band":"header","x":)" + x +
+               R"(,"y":8,"width":28,"height":60,"text":")" + c + R"("},)";
+    objects += R"({"name":")" + c + R"(","type":"column","band":"detail","x":)" + x +
+               R"(,"y":4,"width":28,"height":72,"font":{"face":"Arial","height":-9}},)";
+  }
+  objects += R"({"name":"rows_total","type":"compute","band":"summary","x":9,"y":4,"width":800,"height":72,)"
+             R"j("expression":"'Rows: ' + rowcount()"})j";
+  return R"({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80},)"
+         R"("footer":{"height":64},"summary":{"height":80}},"columns":[)" +
+         columns + R"(],"objects":[)" + objects + "]}";
+}
+
+std::string wide_rows(int columns, int rows) {
+  std::string s;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= columns; ++c) s += (c > 1 ? "\t" : "") + std::to_string(r * c);
+    s += "\n";
+  }
+  return s;
+}
+
+// The run time as the host has it: a scripted person, a frame with a sheet, sqlca on a database of its own.
+struct Session {
+  Session() {
+    ui = std::make_shared<pb::ScriptedUi>();
+    pb::reset_application(ui);
+    pb::app().set_image_root(PRINTING_SOURCE_DIR);
+    pb::app().set_today(pb::Date{2024, 5, 7});
+    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
+    dir = std::filesystem::temp_directory_path() / ("preview_bench_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    host::gs_apppath = dir.string();
+    host::gs_commname = "某某公司";
+    host::connect_database((dir / "printing.db").string());
+    ui->keep_open("w_print_preview");
+    sheet = host::open_frame("w_ledger", "账簿")->getactivesheet();
+  }
+  ~Session() {
+    pb::reset_application();
+    host::sqlca.disconnect();
+    std::filesystem::remove_all(dir);
+  }
+
+  pb::Ref<w_print_preview> open(const pb::Value& parm) {
+    pb::Ref<w_print_preview> w;
+    pb::app().step([&] { w = pb::open_with_parm<w_print_preview>(parm); });
+    return w;
+  }
+  void close(pb::Ref<w_print_preview>& w) {
+    if (w.valid()) pb::app().step([&] { pb::close(*w); });
+  }
+
+  std::shared_ptr<pb::ScriptedUi> ui;
+  std::filesystem::path dir;
+  pb::Window* sheet = nullptr;
+};
+
+pb::DataWindow& ledger_control(Session& s, long rows) {
+  pb::dw::define("bench_ledger", ledger_definition());
+  auto* dw = s.sheet->create_control<pb::DataWindow>("dw_list");
+  dw->set_dataobject("bench_ledger");
+  dw->title = "Ledger";
+  dw->importstring(ledger_rows(rows));
+  return *dw;
+}
+
+// The plain scan the opening is measured against: one getitemnumber per row.
+void BM_Scan(benchmark::State& state) {
+  Session s;
+  pb::DataWindow& dw = ledger_control(s, state.range(0));
+  const long n = dw.rowcount();
+  for (auto _ : state) {
+    double sum = 0;
+    for (long r = 1; r <= n; ++r) sum += *dw.getitemnumber(r, "amount");
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+// Opening from a DataWindow control: the heap the open window holds, per row, beside the host's rows.
+void BM_OpenPreview_DataWindow(benchmark::State& state) {
+  Session s;
+  const double before_rows = heap_in_use();
+  pb::DataWindow& dw = ledger_control(s, state.range(0));
+  const double host_bytes = heap_in_use() - before_rows;
+  double added = 0;
+  for (auto _ : state) {
+    const double before = heap_in_use();
+    auto w = s.open(pb::Value(dw));
+    state.PauseTiming();
+    added = heap_in_use() - before;
+    if (!w.valid() || w->dw_temp->page_count() < 2) state.SkipWithError("the preview did not open");
+    s.close(w);
+    state.ResumeTiming();
+  }
+  state.counters["host_B_row"] = host_bytes / static_cast<double>(state.range(0));
+  state.counters["added_B_row"] = added / static_cast<double>(state.range(0));
+}
+
+void BM_OpenPreview_DataStore(benchmark::State& state) {
+  Session s;
+  pb::dw::define("bench_ledger", ledger_definition());
+  const double before_rows = heap_in_use();
+  pb::DataStore ds;
+  ds.set_dataobject("bench_ledger");
+  ds.importstring(ledger_rows(state.range(0)));
+  const double host_bytes = heap_in_use() - before_rows;
+  double added = 0;
+  for (auto _ : state) {
+    const double before = heap_in_use();
+    auto w = s.open(pb::Value(ds));
+    state.PauseTiming();
+    added = heap_in_use() - before;
+    if (!w.valid() || w->dw_temp->page_count() < 2) state.SkipWithError("the preview did not open");
+    s.close(w);
+    state.ResumeTiming();
+  }
+  state.counters["host_B_row"] = host_bytes / static_cast<double>(state.range(0));
+  state.counters["added_B_row"] = added / static_cast<double>(state.range(0));
+}
+
+// ---- wide reports
+
+constexpr int kWideRows = 20;
+
+pb::DataWindow& wide_control(Session& s, int columns) {
+  const std::string name = "bench_wide_" + std::to_string(columns);
+  pb::dw::define(name, wide_definition(columns));
+  auto* dw = s.sheet->create_control<pb::DataWindow>("dw_wide");
+  dw->set_dataobject(name);
+  dw->title = "Wide";
+  dw->importstring(wide_rows(columns, kWideRows));
+  return *dw;
+}
+
+void BM_Wide_OpenPreview(benchmark::State& state) {
+  Session s;
+  pb::DataWindow& dw = wide_control(s, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto w = s.open(pb::Value(dw));
+    state.PauseTiming();
+    if (!w.valid()) state.SkipWithError("the preview did not open");
+    s.close(w);
+    state.ResumeTiming();
+  }
+}
+
+void BM_Wide_UePreview(benchmark::State& state) {
+  Session s;
+  pb::DataWindow& dw = wide_control(s, static_cast<int>(state.range(0)));
+  auto w = s.open(pb::Value(dw));
+  for (auto _ : state) pb::app().step([&] { w->trigger_event("ue_preview"); });
+  s.close(w);
+}
+
+void save(Session& s, w_print_preview& w) {
+  s.ui->answer_message(1, "保存成功！");
+  pb::app().step([&] {
+    w.trigger_event("ue_savemordal", {1, 1, pb::Value("bench"), pb::Value(*w.dw_print), pb::Value(*w.dw_temp)});
+  });
+}
+
+void BM_Wide_TemplateSave(benchmark::State& state) {
+  Session s;
+  pb::DataWindow& dw = wide_control(s, static_cast<int>(state.range(0)));
+  auto w = s.open(pb::Value(dw));
+  for (auto _ : state) save(s, *w);
+  s.close(w);
+}
+
+void BM_Wide_TemplateApply(benchmark::State& state) {
+  Session s;
+  pb::DataWindow& dw = wide_control(s, static_cast<int>(state.range(0)));
+  auto w = s.open(pb::Value(dw));
+  save(s, *w);
+  for (auto _ : state)
+    pb::app().step([&] {
+      w->trigger_event("ue_applymordal", {1, 1, pb::Value(*w->dw_print), pb::Value(*w->dw_temp)});
+    });
+  s.close(w);
+}
+
+BENCHMARK(BM_Scan)->Arg(kRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPreview_DataWindow)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Wide_OpenPreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wide_UePreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wide_TemplateSave)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Wide_TemplateApply)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const std::string rows = "/" + std::to_string(kRows);
+  const std::string from_dw = "BM_OpenPreview_DataWindow" + rows, from_ds = "BM_OpenPreview_DataStore" + rows;
+  reporter.print_ratios({
+      {"open from a DataWindow control / scan", {from_dw, ""}, {"BM_Scan" + rows, ""}, "goal <= 2"},
+      {"open from a DataStore / scan", {from_ds, ""}, {"BM_Scan" + rows, ""}, "goal <= 4"},
+      {"heap added by the open window / host rows, DataWindow", {from_dw, "added_B_row"}, {from_dw, "host_B_row"},
+       "goal <= 0.5"},
+      {"heap added by the open window / host rows, DataStore", {from_ds, "added_B_row"}, {from_ds, "host_B_row"},
+       "goal <= 0.5"},
+      {"open, 1,000 / 100 columns", {"BM_Wide_OpenPreview/1000", ""}, {"BM_Wide_OpenPreview/100", ""}, "goal <= 12"},
+      {"ue_preview, 1,000 / 100 columns", {"BM_Wide_UePreview/1000", ""}, {"BM_Wide_UePreview/100", ""}, "goal <= 12"},
+      {"template save, 1,000 / 100 columns", {"BM_Wide_TemplateSave/1000", ""}, {"BM_Wide_TemplateSave/100", ""},
+       "goal <= 12"},
+      {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", ""}, {"BM_Wide_TemplateApply/100", ""},
+       "goal <= 12"},
+  });
+  benchmark::Shutdown();
+  return 0;
+}
