@@ -315,6 +315,36 @@ TEST_F(Export, AnyTextInTheReportArrivesIntactInBothFiles) {
   EXPECT_EQ(doc.rows[1].cells[1], odd);
 }
 
+// A grouped ledger with every kind of line, exported with every option: both files must stay exactly the
+// known ones (tests/controls/fixtures), byte for byte.
+TEST_F(Export, LedgerFilesAreExactlyTheKnownOnes) {
+  pb::dw::add_search_directory(source_dir() + "/tests/fixtures/datawindows");
+  pb::DataWindow dw("dw_ledger");
+  dw.title = "销售台账 <A&B> {1}";
+  ASSERT_EQ(dw.set_dataobject("d_ledger"), 1);
+  static const char* const kCustomers[] = {"东方纺织厂", "华北机电有限公司", "A&B {\\} \"Co\" <x>"};
+  static const char* const kGoods[] = {"轴承", "棉布", "电缆", "水泥"};
+  std::string rows;
+  for (int i = 1; i <= 14; ++i) {
+    rows += kCustomers[(i - 1) * 3 / 14];
+    rows += "\tXS" + std::to_string(20240100 + i) + "\t2024-05-" + (i < 10 ? "0" : "") + std::to_string(i) + "\t" +
+            kGoods[i % 4] + "\t" + std::to_string(i * 7 % 50 + 1) + "\t" + std::to_string(i * 37 % 900 + 100) +
+            (i % 2 ? ".5" : "") + "\n";
+  }
+  ASSERT_EQ(dw.importstring(rows), 14);
+  auto excel = std::make_unique<host::n_excel_parm>();
+  host::n_word_parm word;
+  for (host::n_export_parm* o : {static_cast<host::n_export_parm*>(excel.get()), static_cast<host::n_export_parm*>(&word)})
+    o->ib_detail = o->ib_footer = o->ib_group_header = o->ib_group_trailer = o->ib_header = o->ib_summary = true;
+  ASSERT_EQ(host::gf_dw_to_excel_parm(dw, path("ledger.xls"), excel), 1);
+  ASSERT_EQ(host::gf_dw_to_word_parm(dw, path("ledger.doc"), &word), 1);
+  for (const char* name : {"ledger.xls", "ledger.doc"}) {
+    const std::string known = read_file(source_dir() + "/tests/controls/fixtures/" + name);
+    ASSERT_FALSE(known.empty()) << name;
+    EXPECT_TRUE(read_file(path(name)) == known) << name << " differs from the known file";
+  }
+}
+
 TEST_F(Export, ExcelCellIsANumberOnlyWhereTheObjectHoldsOne) {
   pb::dw::define("d_typed", R"j({
     "columns": [ { "name": "id", "type": "long" }, { "name": "code", "type": "char(30)" },
