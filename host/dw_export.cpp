@@ -21,22 +21,32 @@ std::string resolve(const std::string& path) {
   return fp.lexically_normal().string();
 }
 
-// Writes the whole file or nothing: a file cut short is removed.
-bool write_file(const std::string& path, const std::string& bytes) {
+// Writes the table to the file as it is read: the whole file, or none (a file cut short, by a full disk or
+// by a report that fails part way, is removed).
+bool write_file(const std::string& path, exporting::TableReader& table,
+                std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&)) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   if (!f) return false;
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bool written = false;
+  struct RemoveUnlessWritten {
+    std::ofstream& f;
+    const std::string& path;
+    const bool& written;
+    ~RemoveUnlessWritten() {
+      if (written) return;
+      f.close();
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+  } guard{f, path, written};
+  table.write(*format(f));
   f.close();
-  if (!f) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-    return false;
-  }
-  return true;
+  written = static_cast<bool>(f);
+  return written;
 }
 
 int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,
-              const n_export_parm& defaults, std::string (*format)(const exporting::Table&)) {
+              const n_export_parm& defaults, std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&)) {
   const n_export_parm& o = given ? *given : defaults;
   ExportCall call;
   call.function = function;
@@ -53,10 +63,11 @@ int do_export(const char* function, pb::DataWindowBase& dw, const std::string& p
   call.result = -1;
   try {
     if (!path.empty()) {
-      exporting::Table t = exporting::read_table(dw, o);
-      call.dataobject = t.dataobject;
-      call.rows = t.data_rows;
-      if (write_file(resolve(path), format(t))) call.result = 1;
+      exporting::TableReader table(dw, o);
+      const bool written = write_file(resolve(path), table, format);
+      call.dataobject = table.head().dataobject;
+      call.rows = table.head().data_rows;
+      if (written) call.result = 1;
     }
   } catch (const pb::RuntimeError&) {
     // A report the export cannot read is a failed export, not the end of the caller's script.
@@ -83,12 +94,12 @@ pb::DataWindowBase& export_source(pb::DataWindowBase& dw, pb::Ref<pb::DataWindow
 
 int gf_dw_to_excel_parm(pb::DataWindowBase& dw, const std::string& path, std::unique_ptr<n_excel_parm>& anv_parm) {
   n_excel_parm defaults;
-  return do_export("gf_dw_to_excel_parm", dw, path, anv_parm.get(), defaults, exporting::spreadsheet_xml);
+  return do_export("gf_dw_to_excel_parm", dw, path, anv_parm.get(), defaults, exporting::spreadsheet_writer);
 }
 
 int gf_dw_to_word_parm(pb::DataWindowBase& dw, const std::string& path, const n_word_parm* anv_parm) {
   n_word_parm defaults;
-  return do_export("gf_dw_to_word_parm", dw, path, anv_parm, defaults, exporting::rtf_document);
+  return do_export("gf_dw_to_word_parm", dw, path, anv_parm, defaults, exporting::rtf_writer);
 }
 
 std::vector<ExportCall>& export_calls() {

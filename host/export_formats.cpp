@@ -1,6 +1,7 @@
 // The two export file formats: SpreadsheetML 2003 for Excel, RTF for Word.
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,12 +12,44 @@
 namespace host::exporting {
 namespace {
 
+// Collects a format's bytes and passes them on to the stream in pieces, so that a file of any size is
+// never held whole.
+class Sink {
+ public:
+  explicit Sink(std::ostream& out) : out_(out) { buf_.reserve(kPiece + 4096); }
+  std::string& text() { return buf_; }
+  // After each line: passes the bytes on once a piece is full.
+  void line_done() {
+    if (buf_.size() >= kPiece) flush();
+  }
+  void flush() {
+    out_.write(buf_.data(), static_cast<std::streamsize>(buf_.size()));
+    buf_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+  std::ostream& out_;
+  std::string buf_;
+};
+
+// Calls each(code point, the next one or 0) over a text, decoded as pb::utf8_decode does (plain ASCII, the
+// common case of a cell, without a copy).
+template <class F>
+void for_each_code_point(std::string_view s, F&& each) {
+  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (std::size_t i = 0; i < s.size(); ++i)
+      each(static_cast<char32_t>(s[i]), i + 1 < s.size() ? static_cast<char32_t>(s[i + 1]) : U'\0');
+    return;
+  }
+  const std::vector<char32_t> text = pb::utf8_decode(s);
+  for (std::size_t i = 0; i < text.size(); ++i) each(text[i], i + 1 < text.size() ? text[i + 1] : U'\0');
+}
 
 // ---- SpreadsheetML
 
-std::string xml_text(std::string_view s) {
-  std::string out;
-  for (char32_t cp : pb::utf8_decode(s)) {
+void xml_append(std::string& out, std::string_view s) {
+  for_each_code_point(s, [&](char32_t cp, char32_t) {
     switch (cp) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
@@ -29,7 +62,12 @@ std::string xml_text(std::string_view s) {
         // Other control characters cannot stand in XML 1.0.
         if (cp >= 0x20 && cp != 0xFFFE && cp != 0xFFFF) pb::utf8_append(out, cp);
     }
-  }
+  });
+}
+
+std::string xml_text(std::string_view s) {
+  std::string out;
+  xml_append(out, s);
   return out;
 }
 
@@ -53,59 +91,80 @@ const char* style_of(LineKind k) {
   }
 }
 
-}  // namespace
+class SpreadsheetWriter : public TableWriter {
+ public:
+  explicit SpreadsheetWriter(std::ostream& out) : sink_(out) {}
 
-std::string spreadsheet_xml(const Table& t) {
-  std::string x;
-  x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  x += "<?mso-application progid=\"Excel.Sheet\"?>\n";
-  x += "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n";
-  x += " xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n";
-  x += " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n";
-  x += " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
-  x += " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\n";
-  x += "  <Title>" + xml_text(t.title) + "</Title>\n";
-  x += " </DocumentProperties>\n";
-  x += " <Styles>\n";
-  x += "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\"/></Style>\n";
-  x += "  <Style ss:ID=\"sHeader\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Bold=\"1\"/>"
-       "<Interior ss:Color=\"#D9D9D9\" ss:Pattern=\"Solid\"/></Style>\n";
-  x += "  <Style ss:ID=\"sBand\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Italic=\"1\"/></Style>\n";
-  x += " </Styles>\n";
-  x += " <Worksheet ss:Name=\"" + xml_text(sheet_name(t.title)) + "\">\n";
-  x += "  <Table>\n";
-  for (const Column& c : t.columns) {
-    // Pixels at 96 per inch to points.
-    long points = std::lround(std::max(c.width_px, 8.0) * 0.75);
-    x += "   <Column ss:Width=\"" + std::to_string(points) + "\"/>\n";
+  void head(const TableHead& t) override {
+    std::string& x = sink_.text();
+    x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    x += "<?mso-application progid=\"Excel.Sheet\"?>\n";
+    x += "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\n";
+    x += " xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n";
+    x += " xmlns:x=\"urn:schemas-microsoft-com:office:excel\"\n";
+    x += " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n";
+    x += " <DocumentProperties xmlns=\"urn:schemas-microsoft-com:office:office\">\n";
+    x += "  <Title>" + xml_text(t.title) + "</Title>\n";
+    x += " </DocumentProperties>\n";
+    x += " <Styles>\n";
+    x += "  <Style ss:ID=\"Default\" ss:Name=\"Normal\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\"/></Style>\n";
+    x += "  <Style ss:ID=\"sHeader\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Bold=\"1\"/>"
+         "<Interior ss:Color=\"#D9D9D9\" ss:Pattern=\"Solid\"/></Style>\n";
+    x += "  <Style ss:ID=\"sBand\"><Font ss:FontName=\"宋体\" x:CharSet=\"134\" ss:Size=\"11\" ss:Italic=\"1\"/></Style>\n";
+    x += " </Styles>\n";
+    x += " <Worksheet ss:Name=\"" + xml_text(sheet_name(t.title)) + "\">\n";
+    x += "  <Table>\n";
+    for (const Column& c : t.columns) {
+      // Pixels at 96 per inch to points.
+      long points = std::lround(std::max(c.width_px, 8.0) * 0.75);
+      x += "   <Column ss:Width=\"" + std::to_string(points) + "\"/>\n";
+    }
+    sink_.line_done();
   }
-  for (const Line& line : t.lines) {
+
+  void line(const Line& line) override {
+    std::string& x = sink_.text();
     x += "   <Row>";
     const char* style = style_of(line.kind);
     for (const Cell& cell : line.cells) {
       x += "<Cell";
-      if (style) x += std::string(" ss:StyleID=\"") + style + "\"";
+      if (style) {
+        x += " ss:StyleID=\"";
+        x += style;
+        x += "\"";
+      }
       x += "><Data ss:Type=\"";
       x += cell.number ? "Number" : "String";
-      x += "\">" + xml_text(cell.text) + "</Data></Cell>";
+      x += "\">";
+      xml_append(x, cell.text);
+      x += "</Data></Cell>";
     }
     x += "</Row>\n";
+    sink_.line_done();
   }
-  x += "  </Table>\n";
-  x += " </Worksheet>\n";
-  x += "</Workbook>\n";
-  return x;
-}
+
+  void end() override {
+    std::string& x = sink_.text();
+    x += "  </Table>\n";
+    x += " </Worksheet>\n";
+    x += "</Workbook>\n";
+    sink_.flush();
+  }
+
+ private:
+  Sink sink_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableWriter> spreadsheet_writer(std::ostream& out) { return std::make_unique<SpreadsheetWriter>(out); }
 
 // ---- RTF
 
 namespace {
 
-std::string rtf_text(std::string_view s) {
-  std::string out;
-  const std::vector<char32_t> text = pb::utf8_decode(s);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char32_t cp = text[i];
+void rtf_append(std::string& out, std::string_view s) {
+  for_each_code_point(s, [&](char32_t cp, char32_t next) {
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
       out += static_cast<char>(cp);
@@ -113,15 +172,19 @@ std::string rtf_text(std::string_view s) {
       out += "\\tab ";
     } else if (cp == '\n') {
       out += "\\line ";
-    } else if (cp == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      continue;  // CR LF is one line end
+    } else if (cp == '\r' && next == '\n') {
+      // CR LF is one line end
     } else if (cp >= 0x20 && cp < 0x7F) {
       out += static_cast<char>(cp);
     } else {
       // Everything else, control characters included, goes as \uN: no raw control byte reaches the file.
       // \uN takes a signed 16-bit number; characters beyond it go as their two UTF-16 halves. "?" is what
       // a reader that knows no Unicode shows instead.
-      auto unit = [&](unsigned u) { out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?"; };
+      auto unit = [&](unsigned u) {
+        out += "\\u";
+        out += std::to_string(static_cast<int>(static_cast<std::int16_t>(u)));
+        out += '?';
+      };
       if (cp < 0x10000) {
         unit(static_cast<unsigned>(cp));
       } else {
@@ -130,7 +193,12 @@ std::string rtf_text(std::string_view s) {
         unit(static_cast<unsigned>(0xDC00 + (v & 0x3FF)));
       }
     }
-  }
+  });
+}
+
+std::string rtf_text(std::string_view s) {
+  std::string out;
+  rtf_append(out, s);
   return out;
 }
 
@@ -140,51 +208,76 @@ constexpr long kMargin = 1134;       // 2 cm
 constexpr long kTextWidth = kPageWidth - 2 * kMargin;
 constexpr long kExtraCellWidth = 1440;
 
-}  // namespace
+class RtfWriter : public TableWriter {
+ public:
+  explicit RtfWriter(std::ostream& out) : sink_(out) {}
 
-std::string rtf_document(const Table& t) {
-  std::string r;
-  r += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n";
-  r += "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
-  r += "{\\info{\\title " + rtf_text(t.title) + "}}\n";
-  r += "\\paperw" + std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" +
-       std::to_string(kMargin) + "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) +
-       "\\margb" + std::to_string(kMargin) + "\n";
-  r += "\\f0\\fs21\n";
-  if (!t.title.empty()) r += "\\pard\\qc\\sa120{\\b\\fs32 " + rtf_text(t.title) + "}\\par\n";
-  for (const std::string& note : t.notes) r += "\\pard\\ql\\sa60 " + rtf_text(note) + "\\par\n";
+  void head(const TableHead& t) override {
+    std::string& r = sink_.text();
+    r += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n";
+    r += "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
+    r += "{\\info{\\title " + rtf_text(t.title) + "}}\n";
+    r += "\\paperw" + std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" +
+         std::to_string(kMargin) + "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) +
+         "\\margb" + std::to_string(kMargin) + "\n";
+    r += "\\f0\\fs21\n";
+    if (!t.title.empty()) r += "\\pard\\qc\\sa120{\\b\\fs32 " + rtf_text(t.title) + "}\\par\n";
+    for (const std::string& note : t.notes) r += "\\pard\\ql\\sa60 " + rtf_text(note) + "\\par\n";
 
-  // Cell widths follow the report's column widths (a pixel is 15 twips), narrowed to the page when
-  // they do not fit.
-  std::vector<long> widths;
-  double total = 0;
-  for (const Column& c : t.columns) total += std::max(c.width_px, 8.0) * 15;
-  const double scale = total > kTextWidth ? kTextWidth / total : 1.0;
-  for (const Column& c : t.columns) widths.push_back(std::max(1L, std::lround(std::max(c.width_px, 8.0) * 15 * scale)));
+    // Cell widths follow the report's column widths (a pixel is 15 twips), narrowed to the page when
+    // they do not fit.
+    double total = 0;
+    for (const Column& c : t.columns) total += std::max(c.width_px, 8.0) * 15;
+    const double scale = total > kTextWidth ? kTextWidth / total : 1.0;
+    for (const Column& c : t.columns)
+      widths_.push_back(std::max(1L, std::lround(std::max(c.width_px, 8.0) * 15 * scale)));
+    sink_.line_done();
+  }
 
-  for (const Line& line : t.lines) {
-    if (line.cells.empty()) continue;
+  void line(const Line& line) override {
+    if (line.cells.empty()) return;
+    std::string& r = sink_.text();
     r += "\\trowd\\trgaph70\\trleft0";
     if (line.kind == LineKind::Header) r += "\\trhdr";
     long edge = 0;
     for (std::size_t i = 0; i < line.cells.size(); ++i) {
-      edge += i < widths.size() ? widths[i] : kExtraCellWidth;
-      r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx" +
-           std::to_string(edge);
+      edge += i < widths_.size() ? widths_[i] : kExtraCellWidth;
+      r += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\cellx";
+      r += std::to_string(edge);
     }
     r += "\n";
     for (const Cell& cell : line.cells) {
       r += "\\pard\\intbl";
       r += cell.number ? "\\qr " : "\\ql ";
-      if (line.kind == LineKind::Header) r += "{\\b " + rtf_text(cell.text) + "}";
-      else if (line.kind != LineKind::Detail) r += "{\\i " + rtf_text(cell.text) + "}";
-      else r += rtf_text(cell.text);
+      if (line.kind == LineKind::Header) {
+        r += "{\\b ";
+        rtf_append(r, cell.text);
+        r += "}";
+      } else if (line.kind != LineKind::Detail) {
+        r += "{\\i ";
+        rtf_append(r, cell.text);
+        r += "}";
+      } else {
+        rtf_append(r, cell.text);
+      }
       r += "\\cell\n";
     }
     r += "\\row\n";
+    sink_.line_done();
   }
-  r += "\\pard\\par\n}\n";
-  return r;
-}
+
+  void end() override {
+    sink_.text() += "\\pard\\par\n}\n";
+    sink_.flush();
+  }
+
+ private:
+  Sink sink_;
+  std::vector<long> widths_;
+};
+
+}  // namespace
+
+std::unique_ptr<TableWriter> rtf_writer(std::ostream& out) { return std::make_unique<RtfWriter>(out); }
 
 }  // namespace host::exporting

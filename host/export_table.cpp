@@ -1,6 +1,7 @@
 #include "host/export_table.h"
 
 #include <algorithm>
+#include <map>
 
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
@@ -21,37 +22,64 @@ double number_prop(const ObjectDef& o, std::string_view key) { return pb::to_dou
 
 bool shown(const ObjectDef& o) { return prop(o, "visible") != "0"; }
 
+// An object of a band that writes text, with where it stands across.
+struct Placed {
+  const ObjectDef* object;
+  double x;
+};
+
 // Objects of a band that write text, left to right.
-std::vector<const ObjectDef*> band_objects(const pb::dw::Definition& d, std::string_view band) {
-  std::vector<const ObjectDef*> out;
+std::vector<Placed> band_objects(const pb::dw::Definition& d, std::string_view band) {
+  std::vector<Placed> out;
   for (const ObjectDef& o : d.objects) {
     std::string type = pb::lower(o.type);
     if (pb::lower(o.band) != band || !shown(o)) continue;
-    if (type == "column" || type == "compute" || type == "text") out.push_back(&o);
+    if (type == "column" || type == "compute" || type == "text") out.push_back({&o, number_prop(o, "x")});
   }
-  std::stable_sort(out.begin(), out.end(),
-                   [](const ObjectDef* a, const ObjectDef* b) { return number_prop(*a, "x") < number_prop(*b, "x"); });
+  std::stable_sort(out.begin(), out.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
   return out;
 }
 
-class Reader {
- public:
-  Reader(pb::DataWindowBase& dw, const n_export_parm& options) : dw_(dw), d_(dw.definition()), o_(options) {}
+}  // namespace
 
-  Table read() {
-    Table t;
-    t.dataobject = dw_.dataobject();
-    for (const ObjectDef* o : band_objects(d_, "detail"))
-      if (pb::lower(o->type) != "text") {
-        columns_.push_back(o);
-        std::string title = dw_.describe(o->name + "_t.text");
-        t.columns.push_back({o->name, title == "!" ? o->name : title,
-                             pb::dw::units_to_px_x(d_.units(), number_prop(*o, "width"))});
+// Reads the rows as they are written: the columns once, then one line at a time.
+class TableReader::Rows {
+ public:
+  Rows(pb::DataWindowBase& dw, const n_export_parm& options)
+      : dw_(export_source(dw, nested_)), d_(dw_.definition()), o_(options) {
+    head_.dataobject = dw_.dataobject();
+    for (const Placed& p : band_objects(d_, "detail"))
+      if (pb::lower(p.object->type) != "text") {
+        columns_.push_back(p);
+        const std::string& name = p.object->name;
+        std::string title = dw_.describe(name + "_t.text");
+        head_.columns.push_back(
+            {name, title == "!" ? name : title, pb::dw::units_to_px_x(d_.units(), number_prop(*p.object, "width"))});
       }
+    head_.data_rows = o_.ib_detail ? dw_.rowcount() : 0;
+    if (&dw_ != &dw) {
+      // The print page's texts: the first is its main title.
+      for (const ObjectDef& o : dw.definition().objects) {
+        if (pb::lower(o.type) != "text" || !shown(o)) continue;
+        std::string text = prop(o, "text");
+        if (text.empty()) continue;
+        if (head_.title.empty()) head_.title = text;
+        else head_.notes.push_back(text);
+      }
+    } else if (auto* control = dynamic_cast<pb::DataWindow*>(&dw.power_object()); control && control->title) {
+      head_.title = *control->title;
+    }
+  }
+
+  const TableHead& head() const { return head_; }
+
+  void write(TableWriter& out) {
+    out.head(head_);
     if (o_.ib_header) {
-      Line header{LineKind::Header, {}};
-      for (const Column& c : t.columns) header.cells.push_back({c.title, false});
-      t.lines.push_back(std::move(header));
+      line_.kind = LineKind::Header;
+      line_.cells.clear();
+      for (const Column& c : head_.columns) line_.cells.push_back({c.title, false});
+      out.line(line_);
     }
 
     const long n = dw_.rowcount();
@@ -59,21 +87,21 @@ class Reader {
     for (long row = 1; row <= n; ++row) {
       long level = row == 1 ? 0 : changed_group(row);
       if (row > 1 && o_.ib_group_trailer)
-        for (long g = groups; g > level; --g) add_band(t, "trailer." + std::to_string(g), row - 1, LineKind::GroupTrailer);
+        for (long g = groups; g > level; --g) band(out, "trailer." + std::to_string(g), row - 1, LineKind::GroupTrailer);
       if (o_.ib_group_header)
-        for (long g = level + 1; g <= groups; ++g) add_band(t, "header." + std::to_string(g), row, LineKind::GroupHeader);
+        for (long g = level + 1; g <= groups; ++g) band(out, "header." + std::to_string(g), row, LineKind::GroupHeader);
       if (o_.ib_detail) {
-        Line line{LineKind::Detail, {}};
-        for (const ObjectDef* c : columns_) line.cells.push_back(value(*c, row));
-        t.lines.push_back(std::move(line));
-        ++t.data_rows;
+        line_.kind = LineKind::Detail;
+        line_.cells.resize(columns_.size());
+        for (std::size_t i = 0; i < columns_.size(); ++i) line_.cells[i] = value(*columns_[i].object, row);
+        out.line(line_);
       }
     }
     if (n > 0 && o_.ib_group_trailer)
-      for (long g = groups; g >= 1; --g) add_band(t, "trailer." + std::to_string(g), n, LineKind::GroupTrailer);
-    if (o_.ib_summary) add_band(t, "summary", n, LineKind::Summary);
-    if (o_.ib_footer) add_band(t, "footer", n, LineKind::Footer);
-    return t;
+      for (long g = groups; g >= 1; --g) band(out, "trailer." + std::to_string(g), n, LineKind::GroupTrailer);
+    if (o_.ib_summary) band(out, "summary", n, LineKind::Summary);
+    if (o_.ib_footer) band(out, "footer", n, LineKind::Footer);
+    out.end();
   }
 
  private:
@@ -103,55 +131,48 @@ class Reader {
 
   // A band's texts and values as one line, each in the column it stands over (the next free one when
   // two stand over the same); a band that shows nothing gives no line.
-  void add_band(Table& t, const std::string& band, long row, LineKind kind) const {
+  void band(TableWriter& out, const std::string& name, long row, LineKind kind) {
+    auto found = bands_.find(name);
+    if (found == bands_.end()) found = bands_.emplace(name, band_objects(d_, name)).first;
     const std::size_t n = columns_.size();
-    std::vector<Cell> cells(n);
-    std::vector<bool> used(n, false);
+    line_.kind = kind;
+    line_.cells.assign(n, Cell{});
+    used_.assign(n, false);
     bool any = false;
-    for (const ObjectDef* o : band_objects(d_, band)) {
-      Cell c = value(*o, row);
+    for (const Placed& p : found->second) {
+      Cell c = value(*p.object, row);
       if (c.text.empty()) continue;
       any = true;
       std::size_t at = 0;
       for (std::size_t i = 0; i < n; ++i)
-        if (number_prop(*columns_[i], "x") <= number_prop(*o, "x")) at = i;
-      while (at < n && used[at]) ++at;
+        if (columns_[i].x <= p.x) at = i;
+      while (at < n && used_[at]) ++at;
       if (at >= n) {
-        cells.push_back(std::move(c));
-        used.push_back(true);
+        line_.cells.push_back(std::move(c));
+        used_.push_back(true);
       } else {
-        cells[at] = std::move(c);
-        used[at] = true;
+        line_.cells[at] = std::move(c);
+        used_[at] = true;
       }
     }
-    if (any) t.lines.push_back({kind, std::move(cells)});
+    if (any) out.line(line_);
   }
 
+  pb::Ref<pb::DataWindowChild> nested_;
   pb::DataWindowBase& dw_;
   const pb::dw::Definition& d_;
   const n_export_parm& o_;
-  std::vector<const ObjectDef*> columns_;
+  TableHead head_;
+  std::vector<Placed> columns_;
+  std::map<std::string, std::vector<Placed>, std::less<>> bands_;
+  Line line_;  // the one line being written
+  std::vector<bool> used_;
 };
 
-}  // namespace
-
-Table read_table(pb::DataWindowBase& dw, const n_export_parm& options) {
-  pb::Ref<pb::DataWindowChild> nested;
-  pb::DataWindowBase& source = export_source(dw, nested);
-  Table t = Reader(source, options).read();
-  if (&source != &dw) {
-    // The print page's texts: the first is its main title.
-    for (const ObjectDef& o : dw.definition().objects) {
-      if (pb::lower(o.type) != "text" || !shown(o)) continue;
-      std::string text = prop(o, "text");
-      if (text.empty()) continue;
-      if (t.title.empty()) t.title = text;
-      else t.notes.push_back(text);
-    }
-  } else if (auto* control = dynamic_cast<pb::DataWindow*>(&dw.power_object()); control && control->title) {
-    t.title = *control->title;
-  }
-  return t;
-}
+TableReader::TableReader(pb::DataWindowBase& dw, const n_export_parm& options)
+    : rows_(std::make_unique<Rows>(dw, options)) {}
+TableReader::~TableReader() = default;
+const TableHead& TableReader::head() const { return rows_->head(); }
+void TableReader::write(TableWriter& out) { rows_->write(out); }
 
 }  // namespace host::exporting

@@ -1,5 +1,8 @@
 #pragma once
-// What an export writes, read from a DataWindow once: the titles, the columns and the lines.
+// What an export writes, read from a DataWindow as it is written: the titles and the columns first, then
+// the lines one at a time, so that no more than one line is held whatever the number of rows.
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,21 +28,41 @@ struct Column {
   double width_px = 0;
 };
 
-struct Table {
+// What is known before the first line.
+struct TableHead {
   std::string title;               // the print page's main title, or the report control's title
   std::vector<std::string> notes;  // the print page's other texts (subtitle, print date)
   std::vector<Column> columns;
-  std::vector<Line> lines;         // in file order, the header line first when asked for
-  long data_rows = 0;              // detail lines
-  std::string dataobject;          // of the DataWindow whose rows were read
+  long data_rows = 0;              // detail lines the table will have
+  std::string dataobject;          // of the DataWindow whose rows are read
 };
 
-// Reads the table an export of `dw` writes under these options. A failing run-time operation (a group
-// column that is not there, say) throws pb::RuntimeError.
-Table read_table(pb::DataWindowBase& dw, const n_export_parm& options);
+// A file format: takes the head, then each line in file order, then the end.
+class TableWriter {
+ public:
+  virtual ~TableWriter() = default;
+  virtual void head(const TableHead& t) = 0;
+  virtual void line(const Line& line) = 0;
+  virtual void end() = 0;
+};
 
-// The two file formats, as bytes.
-std::string spreadsheet_xml(const Table& t);
-std::string rtf_document(const Table& t);
+// The two file formats, writing to a stream as they go.
+std::unique_ptr<TableWriter> spreadsheet_writer(std::ostream& out);
+std::unique_ptr<TableWriter> rtf_writer(std::ostream& out);
+
+// The table an export of `dw` writes under these options. A failing run-time operation (a group column that
+// is not there, say) throws pb::RuntimeError, from the constructor or part way through write().
+class TableReader {
+ public:
+  TableReader(pb::DataWindowBase& dw, const n_export_parm& options);
+  ~TableReader();
+  const TableHead& head() const;
+  // Hands the head, every line and the end to `out`.
+  void write(TableWriter& out);
+
+ private:
+  class Rows;
+  std::unique_ptr<Rows> rows_;
+};
 
 }  // namespace host::exporting
