@@ -35,8 +35,9 @@ bool write_file(const std::string& path, exporting::TableReader& table,
     ~RemoveUnlessWritten() {
       if (written) return;
       f.close();
+      // Only a file is removed: a path naming a device (as root, /dev/full) must stay.
       std::error_code ec;
-      std::filesystem::remove(path, ec);
+      if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
     }
   } guard{f, path, written};
   table.write(*format(f));

@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "controls_support.h"
@@ -406,6 +409,40 @@ TEST_F(Export, WordFileEscapesEveryControlCharacter) {
   RtfDocument doc = rtf(path("control.doc"));
   ASSERT_EQ(doc.rows.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(doc.rows[i].cells.at(1), cases[i].read_back) << i;
+}
+
+// The file is written as the report is read: a write that fails part way leaves no file cut short.
+TEST_F(Export, ExportThatFailsPartWayLeavesNoFile) {
+  // The disk takes no more than 64 KB: the first pieces of the file are written, then a write fails.
+  pb::DataStore big;
+  big.set_dataobject("d_staff");
+  std::string rows;
+  for (int i = 1; i <= 3000; ++i) rows += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD\t1000\t10\n";
+  ASSERT_EQ(big.importstring(rows), 3000);
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_detail = true;
+  struct rlimit before {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = before;
+  small.rlim_cur = 64 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = host::gf_dw_to_excel_parm(big, path("big.xls"), excel);
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(rc, -1);
+  EXPECT_FALSE(fs::exists(path("big.xls")));
+  ASSERT_EQ(host::export_calls().back().result, -1);
+
+  // With room again the same export is whole.
+  ASSERT_EQ(host::gf_dw_to_excel_parm(big, path("big.xls"), excel), 1);
+  EXPECT_EQ(workbook(path("big.xls")).rows.size(), 3000u);
+
+  // A device that takes nothing fails the export, and is no file to remove.
+  fs::create_symlink("/dev/full", path("full.xls"));
+  EXPECT_EQ(host::gf_dw_to_excel_parm(big, path("full.xls"), excel), -1);
+  EXPECT_TRUE(fs::is_symlink(path("full.xls")));
+  EXPECT_TRUE(fs::exists("/dev/full"));
 }
 
 TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirectory) {
