@@ -175,7 +175,10 @@ std::string number_string(double d) {
 
 double truncate(double x, int digits) {
   double f = std::pow(10.0, digits);
-  return std::trunc(x * f) / f;
+  double scaled = x * f;
+  if (!std::isfinite(scaled)) return x;  // more digits than a double holds: nothing to cut
+  if (f == 0) return 0;                    // cut above every digit a double has
+  return std::trunc(scaled) / f;
 }
 
 double round(double x, int digits) {
@@ -185,6 +188,8 @@ double round(double x, int digits) {
   double v = std::strtod(buf, nullptr);
   double f = std::pow(10.0, digits);
   double scaled = v * f;
+  if (!std::isfinite(scaled)) return v;  // more digits than a double holds: nothing to round
+  if (f == 0) return 0;                  // rounded above every digit a double has
   std::snprintf(buf, sizeof buf, "%.15g", scaled);
   scaled = std::strtod(buf, nullptr);
   double r = std::floor(std::fabs(scaled) + 0.5);

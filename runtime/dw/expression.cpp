@@ -1,6 +1,10 @@
 #include "runtime/dw/expression.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "runtime/builtins.h"
@@ -14,6 +18,7 @@ struct Expression::Node {
   Value literal;
   std::string name;  // lower case for names and calls; the operator for Unary/Binary
   std::vector<std::shared_ptr<const Node>> args;
+  int depth = 1;  // levels of the tree from this node down
 };
 
 namespace {
@@ -44,6 +49,29 @@ class Parser {
   [[noreturn]] void fail(const std::string& what) const {
     throw std::runtime_error("Expression column " + std::to_string(i_ + 1) + ": " + what);
   }
+  // Parentheses, arguments, signs and "not" nest by recursion: bounded, so that no text can exhaust the stack.
+  class Nest {
+   public:
+    explicit Nest(Parser& p) : p_(p) {
+      if (++p_.nesting_ > Expression::kMaxDepth) p_.fail("expression nests too deeply");
+    }
+    ~Nest() { --p_.nesting_; }
+    Nest(const Nest&) = delete;
+    Nest& operator=(const Nest&) = delete;
+
+   private:
+    Parser& p_;
+  };
+  // Evaluation walks the tree by recursion too: a long chain of operators is as deep as many parentheses.
+  NodePtr node(Kind kind, std::string name, std::vector<NodePtr> args) {
+    auto n = std::make_shared<Expression::Node>();
+    n->kind = kind;
+    n->name = std::move(name);
+    for (const NodePtr& a : args) n->depth = std::max(n->depth, a->depth + 1);
+    if (n->depth > Expression::kMaxDepth) fail("expression nests too deeply");
+    n->args = std::move(args);
+    return n;
+  }
   void skip() {
     while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t' || t_[i_] == '\n' || t_[i_] == '\r')) ++i_;
   }
@@ -64,13 +92,7 @@ class Parser {
     i_ += w.size();
     return true;
   }
-  static NodePtr make_binary(std::string op, NodePtr a, NodePtr b) {
-    auto n = std::make_shared<Expression::Node>();
-    n->kind = Kind::Binary;
-    n->name = std::move(op);
-    n->args = {std::move(a), std::move(b)};
-    return n;
-  }
+  NodePtr make_binary(std::string op, NodePtr a, NodePtr b) { return node(Kind::Binary, std::move(op), {a, b}); }
   NodePtr parse_or() {
     NodePtr a = parse_and();
     while (eat_word("or")) a = make_binary("or", a, parse_and());
@@ -83,11 +105,8 @@ class Parser {
   }
   NodePtr parse_not() {
     if (eat_word("not")) {
-      auto n = std::make_shared<Expression::Node>();
-      n->kind = Kind::Unary;
-      n->name = "not";
-      n->args = {parse_not()};
-      return n;
+      Nest nest(*this);
+      return node(Kind::Unary, "not", {parse_not()});
     }
     return parse_compare();
   }
@@ -116,11 +135,8 @@ class Parser {
   }
   NodePtr parse_unary() {
     if (eat("-")) {
-      auto n = std::make_shared<Expression::Node>();
-      n->kind = Kind::Unary;
-      n->name.assign(1, '-');
-      n->args = {parse_unary()};
-      return n;
+      Nest nest(*this);
+      return node(Kind::Unary, "-", {parse_unary()});
     }
     if (eat("+")) return parse_unary();
     return parse_primary();
@@ -132,6 +148,7 @@ class Parser {
     auto n = std::make_shared<Expression::Node>();
     if (c == '(') {
       ++i_;
+      Nest nest(*this);
       NodePtr inner = parse_or();
       if (!eat(")")) fail("')' expected");
       return inner;
@@ -151,32 +168,38 @@ class Parser {
       }
       std::string num(t_.substr(start, i_ - start));
       if (num == ".") fail("number expected");
-      if (point) n->literal = Value(std::strtod(num.c_str(), nullptr));
-      else n->literal = Value(static_cast<long long>(std::strtoll(num.c_str(), nullptr, 10)));
+      errno = 0;
+      long long whole = point ? 0 : std::strtoll(num.c_str(), nullptr, 10);
+      // A whole number past 64 bits is kept as the double it is near, never clamped.
+      if (point || errno == ERANGE) n->literal = Value(std::strtod(num.c_str(), nullptr));
+      else n->literal = Value(whole);
       return n;
     }
     if (ident_start(c)) {
       std::size_t start = i_;
       while (i_ < t_.size() && ident_char(t_[i_])) ++i_;
-      n->name = lower_ascii(t_.substr(start, i_ - start));
-      if (eat("(")) {
-        n->kind = Kind::Call;
-        if (!eat(")")) {
-          do {
-            n->args.push_back(parse_or());
-          } while (eat(","));
-          if (!eat(")")) fail("')' expected");
-        }
-      } else {
+      std::string name = lower_ascii(t_.substr(start, i_ - start));
+      if (!eat("(")) {
         n->kind = Kind::Name;
+        n->name = std::move(name);
+        return n;
       }
-      return n;
+      Nest nest(*this);
+      std::vector<NodePtr> args;
+      if (!eat(")")) {
+        do {
+          args.push_back(parse_or());
+        } while (eat(","));
+        if (!eat(")")) fail("')' expected");
+      }
+      return node(Kind::Call, std::move(name), std::move(args));
     }
     fail("unexpected character");
   }
 
   std::string_view t_;
   std::size_t i_ = 0;
+  int nesting_ = 0;
 };
 
 // Evaluation: nullopt is "cannot be evaluated"; a null Value is the run time's null.
@@ -191,6 +214,37 @@ bool truth(const Value& v) {
 Value number_value(double d) {
   if (std::trunc(d) == d && std::fabs(d) < 9e15) return Value(static_cast<long long>(d));
   return Value(d);
+}
+
+// Whole-number arithmetic that does not fit 64 bits goes on in double, as fractional numbers do.
+Value add(std::int64_t x, std::int64_t y) {
+  std::int64_t r;
+  if (__builtin_add_overflow(x, y, &r)) return Value(static_cast<double>(x) + static_cast<double>(y));
+  return Value(r);
+}
+Value subtract(std::int64_t x, std::int64_t y) {
+  std::int64_t r;
+  if (__builtin_sub_overflow(x, y, &r)) return Value(static_cast<double>(x) - static_cast<double>(y));
+  return Value(r);
+}
+Value multiply(std::int64_t x, std::int64_t y) {
+  std::int64_t r;
+  if (__builtin_mul_overflow(x, y, &r)) return Value(static_cast<double>(x) * static_cast<double>(y));
+  return Value(r);
+}
+Value negate(std::int64_t x) {
+  if (x == INT64_MIN) return Value(-static_cast<double>(x));
+  return Value(-x);
+}
+
+// A count or position argument (left, right, mid) as the built-ins take it: truncated, and held within long
+// so that a huge number means "all" or "none" rather than whatever the cast made of it. NaN has no answer.
+std::optional<long> whole_arg(double d) {
+  if (std::isnan(d)) return std::nullopt;
+  d = std::trunc(d);
+  if (d <= static_cast<double>(LONG_MIN)) return LONG_MIN;
+  if (d >= static_cast<double>(LONG_MAX)) return LONG_MAX;
+  return static_cast<long>(d);
 }
 
 class Evaluator {
@@ -215,7 +269,7 @@ class Evaluator {
     if (a->is_null()) return Value();
     if (n.name == "not") return Value(!truth(*a));
     if (!a->is_number()) return std::nullopt;
-    if (a->is_integer()) return Value(static_cast<long long>(-a->to_long()));
+    if (a->is_integer()) return negate(a->to_long());
     return Value(-a->to_double());
   }
 
@@ -246,7 +300,7 @@ class Evaluator {
     if (a->is_null() || b->is_null()) return Value();
     if (op == "+") {
       if (a->is_number() && b->is_number()) {
-        if (a->is_integer() && b->is_integer()) return Value(static_cast<long long>(a->to_long() + b->to_long()));
+        if (a->is_integer() && b->is_integer()) return add(a->to_long(), b->to_long());
         return Value(a->to_double() + b->to_double());
       }
       return Value(display_text(*a) + display_text(*b));
@@ -257,10 +311,8 @@ class Evaluator {
         if (b->to_double() == 0) return std::nullopt;
         return number_value(a->to_double() / b->to_double());
       }
-      if (a->is_integer() && b->is_integer()) {
-        long long x = a->to_long(), y = b->to_long();
-        return Value(op == "-" ? x - y : x * y);
-      }
+      if (a->is_integer() && b->is_integer())
+        return op == "-" ? subtract(a->to_long(), b->to_long()) : multiply(a->to_long(), b->to_long());
       return Value(op == "-" ? a->to_double() - b->to_double() : a->to_double() * b->to_double());
     }
     // Comparisons: numbers as numbers, anything else as text.
@@ -331,32 +383,37 @@ class Evaluator {
       auto s = text_arg(0);
       auto k = num_arg(1);
       if (!s || !k) return std::nullopt;
-      long count = static_cast<long>(*k);
-      return Value(f == "left" ? left(*s, count) : right(*s, count));
+      auto count = whole_arg(*k);
+      if (!count) return std::nullopt;
+      return Value(f == "left" ? left(*s, *count) : right(*s, *count));
     }
     if (f == "mid" && arity(2, 3)) {
       auto s = text_arg(0);
       auto start = num_arg(1);
       if (!s || !start) return std::nullopt;
-      long count = -1;
+      auto from = whole_arg(*start);
+      std::optional<long> count = -1;
       if (argc == 3) {
         auto k = num_arg(2);
         if (!k) return std::nullopt;
-        count = static_cast<long>(*k);
+        count = whole_arg(*k);
       }
-      return Value(mid(*s, static_cast<long>(*start), count));
+      if (!from || !count) return std::nullopt;
+      return Value(mid(*s, *from, *count));
     }
     if (f == "abs" && argc == 1) {
       auto x = num_arg(0);
       if (!x) return std::nullopt;
-      if (v[0].is_integer()) return Value(static_cast<long long>(std::llabs(v[0].to_long())));
+      if (v[0].is_integer()) return v[0].to_long() < 0 ? negate(v[0].to_long()) : v[0];
       return Value(std::fabs(*x));
     }
     if ((f == "round" || f == "truncate") && argc == 2) {
       auto x = num_arg(0);
       auto d = num_arg(1);
       if (!x || !d) return std::nullopt;
-      int digits = static_cast<int>(*d);
+      if (std::isnan(*d)) return std::nullopt;
+      // Past a few hundred digits either way every double rounds the same: to itself, or to 0.
+      int digits = static_cast<int>(std::clamp(std::trunc(*d), -1000.0, 1000.0));
       return number_value(f == "round" ? pb::round(*x, digits) : pb::truncate(*x, digits));
     }
     return std::nullopt;
@@ -372,6 +429,7 @@ std::optional<Expression> Expression::parse(std::string_view text, std::string* 
   NodePtr root = p.parse_all(error);
   if (!root) return std::nullopt;
   Expression e;
+  e.depth_ = root->depth;
   e.root_ = std::move(root);
   e.text_ = std::string(text);
   return e;

@@ -32,16 +32,22 @@ class EvalContext {
 class Expression {
  public:
   struct Node;
+  // The deepest an expression may nest (parentheses, arguments, signs, chains of operators); deeper texts
+  // are refused as no expression.
+  static constexpr int kMaxDepth = 256;
   // nullopt with the reason when the text is no expression.
   static std::optional<Expression> parse(std::string_view text, std::string* error = nullptr);
   // nullopt when it cannot be evaluated: an unknown name or function, wrong arguments, text where a
   // number is needed, division by zero.
   std::optional<Value> evaluate(const EvalContext& ctx) const;
   const std::string& text() const { return text_; }
+  // Levels of the parsed tree (1 for a single number or name).
+  int depth() const { return depth_; }
 
  private:
   std::shared_ptr<const Node> root_;
   std::string text_;
+  int depth_ = 0;
 };
 
 // A value as a computed field or column shows it: null as "", numbers in plain form.

@@ -214,14 +214,24 @@ std::optional<Value> RowContext::name_value(std::string_view name) const {
     return static_cast<std::size_t>(c) < values.size() ? values[static_cast<std::size_t>(c)] : Value();
   }
   const ObjectDef* o = d_.find_object(name);
-  if (!o || o->type != "compute" || depth_ > 16) return std::nullopt;
+  if (!o || o->type != "compute") return std::nullopt;
+  // Each computed field is worked out once here: fields that name one another many times take linear time,
+  // and one that names itself, directly or not, finds itself in progress and has no value.
+  auto [known, fresh] = computed_.try_emplace(o);
+  if (!fresh) return known->second;
   auto it = o->props.find("expression");
   if (it == o->props.end()) return std::nullopt;
   const Expression* e = cache_.get(it->second);
   if (!e) return std::nullopt;
-  ++depth_;
+  // Fields that name one another nest their evaluations: together they stay within one expression's depth.
+  if (depth_ + e->depth() > Expression::kMaxDepth) {
+    computed_.erase(o);
+    return std::nullopt;
+  }
+  depth_ += e->depth();
   auto v = e->evaluate(*this);
-  --depth_;
+  depth_ -= e->depth();
+  computed_[o] = v;
   return v;
 }
 

@@ -52,6 +52,8 @@ class RowContext : public EvalContext {
   long row_, page_, page_count_, current_row_;
   ExpressionCache& cache_;
   mutable int depth_ = 0;
+  // Computed fields' values at this row; nullopt also while one is being worked out.
+  mutable std::map<const ObjectDef*, std::optional<Value>> computed_;
 };
 
 // Whether an object shows at the context's row: its visible property as a number, a condition, or an

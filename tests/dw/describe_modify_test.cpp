@@ -350,5 +350,55 @@ TEST_F(DescribeModify, EvaluateAnswersExpressionsAtARow) {
   for (const auto& c : cases) EXPECT_EQ(dw.describe(c.text), c.answer) << c.text;
 }
 
+TEST_F(DescribeModify, NumbersAtTheEdgesOfTheirTypesHaveADefinedAnswer) {
+  dw.importstring(employees(1));
+  // A whole number that overflows 64 bits goes on as a double; a count or digits past any text is "all" or
+  // "none"; what has no number at all (infinity less infinity) has no answer.
+  const std::string huge = "99999999999999999999.0";
+  const std::string inf = "1" + std::string(400, '0') + ".0";
+  struct Case {
+    std::string expression;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"9223372036854775807+1", "9223372036854780000"},
+      {"9223372036854775807*2", "18446744073709600000"},
+      {"-9223372036854775807-2", "-9223372036854780000"},
+      {"-(-9223372036854775807-1)", "9223372036854780000"},
+      {"abs(-9223372036854775807-1)", "9223372036854780000"},
+      {"99999999999999999999", "100000000000000000000"},
+      {"9223372036854775808 - 1", "9223372036854780000"},
+      // Ordinary values keep their exact whole answers.
+      {"9223372036854775807", "9223372036854775807"},
+      {"-9223372036854775807-1", "-9223372036854775808"},
+      {"9223372036854775806+1", "9223372036854775807"},
+      {"3037000499*3037000499", "9223372030926249001"},
+      {"abs(-5)", "5"},
+      {"-emp_id", "-1"},
+      {"left('abc', " + huge + ")", "abc"},
+      {"left('abc', -" + huge + ")", ""},
+      {"right('abc', " + huge + ")", "abc"},
+      {"mid('abc', " + huge + ")", ""},
+      {"mid('abc', -" + huge + ")", ""},
+      {"mid('abc', 2, " + huge + ")", "bc"},
+      {"mid('abc', 2, -" + huge + ")", "bc"},
+      {"left('abc', 2.9)", "ab"},
+      {"mid('abcdef', 2, 3)", "bcd"},
+      {"left('abc', " + inf + ")", "abc"},
+      {"left('abc', " + inf + " - " + inf + ")", "!"},
+      {"round(1.5, 99999999999.0)", "1.5"},
+      {"round(1234.5, -99999999999.0)", "0"},
+      {"truncate(1.5, 99999999999.0)", "1.5"},
+      {"truncate(1234.5, -99999999999.0)", "0"},
+      {"round(1.5, " + inf + " - " + inf + ")", "!"},
+      {"round(2.675, 2)", "2.68"},
+      {"round(-1250, -2)", "-1300"},
+      {"truncate(1.99, 1)", "1.9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dw.describe("evaluate(" + quote(c.expression) + ", 1)"), c.answer) << c.expression;
+  }
+}
+
 }  // namespace
 }  // namespace pb::dwtest
