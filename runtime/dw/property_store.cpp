@@ -91,7 +91,7 @@ const Specs& dw_specs() {
       {"print.margin.right", {PropKind::Number, "110"}},
       {"print.margin.top", {PropKind::Number, "96"}},
       {"print.margin.bottom", {PropKind::Number, "96"}},
-      {"print.copies", {PropKind::Int, "1", 0, 2147483647.0}},
+      {"print.copies", {PropKind::Int, "1", 0, kLongMax}},
       {"print.collate", {PropKind::YesNo, "yes"}},
       {"print.filename", {PropKind::Text, ""}},
       {"print.page.range", {PropKind::Text, ""}},
@@ -213,7 +213,11 @@ std::optional<std::string> normalize(const PropSpec& prop, std::string_view valu
       return refuse("not a colour");
     }
     case PropKind::Visible: {
-      if (isnumber(value)) return number_string(static_cast<std::int64_t>(std::trunc(to_double_value(value))));
+      if (isnumber(value)) {
+        double d = std::trunc(to_double_value(value));
+        if (d < prop.min || d > prop.max) return refuse("out of range");
+        return number_string(static_cast<std::int64_t>(d));
+      }
       if (conditional_ok(value)) return std::string(value);
       if (!trim(value).empty() && expression_ok(value)) return std::string(value);
       return refuse("not a visibility");

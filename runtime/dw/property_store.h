@@ -32,11 +32,16 @@ enum class PropKind {
   ReadOnly,    // answered, never set
 };
 
+// The range of a number property unless it names its own: what a long of the run time (32 bits) holds, so
+// that positions and sizes stay within what the pages and the screen can place.
+constexpr double kLongMin = -2147483648.0;
+constexpr double kLongMax = 2147483647.0;
+
 struct PropSpec {
   PropKind kind;
   std::string_view default_value;
-  double min = -1e18;
-  double max = 1e18;
+  double min = kLongMin;  // Int, Number and the numbers of Visible
+  double max = kLongMax;
 };
 
 // The property of an object of that type, or of the DataWindow itself; nullptr when it has none.

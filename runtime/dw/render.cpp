@@ -82,19 +82,24 @@ std::vector<std::string> lay_out(std::vector<Placed> objs, std::size_t page_cell
     std::stable_sort(line.begin(), line.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
     std::string out;
     std::size_t col = 0;
+    // Cells are counted in double and the line stops at the page's edge before any padding: an object placed
+    // or sized far past the page costs nothing.
+    const double edge = static_cast<double>(page_cells);
     for (const Placed& p : line) {
-      long start = std::lround(p.x / kCellWidth);
-      if (start < 0) start = 0;
-      std::size_t cells = static_cast<std::size_t>(std::max(1.0, std::floor(p.width / kCellWidth + 0.5)));
-      std::string text = fit(flat(p.text), cells);
-      std::size_t w = display_width(text);
-      std::size_t at = static_cast<std::size_t>(start);
-      if (p.align == 1) at += cells - w;
-      else if (p.align == 2) at += (cells - w) / 2;
-      if (at < col) at = col == 0 ? 0 : col + 1;  // overlapping objects keep one blank between them
-      if (at > col) out.append(at - col, ' ');
+      const double start = std::max(0.0, std::round(p.x / kCellWidth));
+      const double cells = std::max(1.0, std::floor(p.width / kCellWidth + 0.5));
+      std::string text = fit(flat(p.text), static_cast<std::size_t>(cells));
+      const std::size_t w = display_width(text);
+      double at = start;
+      if (p.align == 1) at += cells - static_cast<double>(w);
+      else if (p.align == 2) at += std::floor((cells - static_cast<double>(w)) / 2);
+      // Overlapping objects keep one blank between them.
+      if (at < static_cast<double>(col)) at = col == 0 ? 0 : static_cast<double>(col + 1);
+      if (at >= edge) break;  // this object and the ones after it start past the edge
+      const auto pos = static_cast<std::size_t>(at);
+      if (pos > col) out.append(pos - col, ' ');
       out += text;
-      col = std::max(at, col) + w;
+      col = std::max(pos, col) + w;
     }
     out = fit(out, page_cells);
     while (!out.empty() && out.back() == ' ') out.pop_back();
@@ -258,7 +263,9 @@ bool object_visible(const ObjectDef& o, const EvalContext& ctx, ExpressionCache&
 std::string render_page(const ReportView& report, long page, const ReportView* nested, const ObjectDef* nested_object) {
   const Definition& d = *report.def;
   PageGeometry g = page_geometry(d);
-  const std::size_t cells = static_cast<std::size_t>(std::max(1.0, std::floor(g.printable_width() / kCellWidth)));
+  // Margins below zero widen nothing past the paper.
+  const double width = std::min(g.printable_width(), g.paper_width);
+  const std::size_t cells = static_cast<std::size_t>(std::max(1.0, std::floor(width / kCellWidth)));
   ExpressionCache cache;
   const ReportView& pager = nested ? *nested : report;
   const long total = pager.pages->page_count();

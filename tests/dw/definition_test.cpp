@@ -135,8 +135,8 @@ TEST_F(Definitions, TestDirectoriesComeBeforeTheLibraryAndMemoryDefinitionsLast)
 
 TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
   struct Case {
-    const char* json;
-    const char* reason;
+    std::string json;
+    std::string reason;
   };
   const Case cases[] = {
       {"[1]", "JSON object"},
@@ -157,13 +157,17 @@ TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
       {R"({"groups": [{"by": ["nope"]}]})", "group column"},
       {R"({"table": {"name": "t; drop table x"}})", "not a valid name"},
       {R"({"table": {"name": "t", "where": [{"column": "a", "argument": "b"}]}})", "unknown argument"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "visible": 1e30}]})", "x.visible: out of range"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "x": 1000000000000}]})", "x.x: out of range"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "width": 1e15, "alignment": 1}]})",
+       "x.width: out of range"},
   };
   for (const auto& c : cases) {
     try {
       dw::parse_definition(c.json, "x");
-      ADD_FAILURE() << c.json << " was accepted";
+      ADD_FAILURE() << c.json.substr(0, 200) << " was accepted";
     } catch (const dw::DefinitionError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.json << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.json.substr(0, 200) << ": " << e.what();
     }
   }
 }

@@ -168,6 +168,15 @@ TEST_F(DescribeModify, ModifyTakesTheFormsTheScriptsWriteAndRefusesTheRestWhole)
       {"salary.font.Height='-!'", false, "salary.font.height", "-10"},
       {"datawindow.detail.height=-1", false, "datawindow.detail.height", "80"},
       {"#9.x=1", false, "emp_id.x", "9"},
+      // Numbers a position, a size or a visibility cannot hold (a long of the run time) are refused.
+      {"emp_name.visible=1e30", false, "emp_name.visible", "1"},
+      {"emp_name.visible=-2147483649", false, "emp_name.visible", "1"},
+      {"emp_name.x=1000000000000", false, "emp_name.x", "200"},
+      {"#1.x=100000000000033", false, "emp_id.x", "9"},
+      {"emp_name.alignment=1 emp_name.width=1000000000000000", false, "emp_name.width emp_name.alignment", "600\n0"},
+      {"datawindow.print.margin.left=1e30", false, "datawindow.print.margin.left", "110"},
+      {"emp_name.x=2147483647.9 emp_name.y=-2147483648", true, "emp_name.x emp_name.y", "2147483647\n-2147483648"},
+      {"emp_name.visible=2147483647", true, "emp_name.visible", "2147483647"},
   };
   for (const auto& c : cases) {
     DataStore fresh;
@@ -191,6 +200,8 @@ TEST_F(DescribeModify, AnErrorTextTellsWhereAndWhy) {
   EXPECT_EQ(dw.modify("emp_id.x=1 nosuch.x=2"), "Line 1 Column 12: Unknown object \"nosuch\".");
   EXPECT_EQ(dw.modify("emp_id.x=1 emp_id.zz=2"), "Line 1 Column 12: Unknown property \"emp_id.zz\".");
   EXPECT_EQ(dw.modify("emp_id.x='1"), "Line 1 Column 1: unterminated string.");
+  EXPECT_EQ(dw.modify("emp_id.x=1 emp_name.visible=1e30"),
+            "Line 1 Column 12: Invalid value for \"emp_name.visible\": out of range.");
 }
 
 TEST_F(DescribeModify, QuotedValuesOfAnyTextStayOneValue) {

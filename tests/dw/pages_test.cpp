@@ -7,6 +7,7 @@
 #include "runtime/builtins.h"
 #include "runtime/dw/pagination.h"
 #include "runtime/dw/paper.h"
+#include "runtime/dw/render.h"
 #include "tests/dw/support.h"
 
 namespace pb::dwtest {
@@ -198,6 +199,47 @@ TEST_F(Pages, APageShowsTitlesHeadersRowsAndFooters) {
   child->modify("emp_name.visible=0 emp_name_t.visible=0");
   EXPECT_EQ(page.render_page(1).find("Emp 1"), std::string::npos);
   EXPECT_EQ(page.render_page(1).find("Name"), std::string::npos);
+}
+
+TEST_F(Pages, ObjectsAtTheFarEndOfTheirRangeStopAtThePagesEdge) {
+  // d_emp on A4 portrait: 93 cells across between the default margins, 99 across the paper. The text of an
+  // object that starts or, aligned right or centred, ends past the edge is not on the page; a line never
+  // runs past the edge.
+  auto lines_of = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+  };
+  const std::string whole_row = "1    Emp 1                                   1001";
+  const std::string without_name = "1                                            1001";
+  ASSERT_EQ(lines_of(report.render_page(1))[1], whole_row);
+  struct Case {
+    std::string modify;
+    std::string row_line;  // the first detail row
+    std::size_t widest;    // the longest line the page may have
+  };
+  const Case cases[] = {
+      {"emp_name.x=2147483647", without_name, 93},
+      {"emp_name.x=-2147483648", "Emp 1 1                                      1001", 93},
+      {"datawindow.units=1 emp_name.x=2147483647", " 1", 93},
+      {"salary.width=2147483647 salary.alignment=1", "1    Emp 1", 93},
+      {"salary.width=2147483647 salary.alignment=2", "1    Emp 1", 93},
+      {"emp_id.width=2147483647 emp_id.alignment=0", whole_row, 93},
+      {"datawindow.units=1 emp_id.width=2147483647 emp_id.alignment=1", "", 93},
+      // Margins below zero widen the line to the paper's edge, no further.
+      {"datawindow.print.margin.left=-2147483648 emp_name.x=2147483647", without_name, 99},
+  };
+  for (const auto& c : cases) {
+    DataWindow dw("dw_far");
+    ASSERT_EQ(dw.set_dataobject("d_emp"), 1);
+    dw.importstring(employees(3));
+    ASSERT_EQ(dw.modify(c.modify), "") << c.modify;
+    auto lines = lines_of(dw.render_page(1));
+    ASSERT_GE(lines.size(), 2u) << c.modify;
+    EXPECT_EQ(lines[1], c.row_line) << c.modify;
+    for (const auto& l : lines) EXPECT_LE(dw::display_width(l), c.widest) << c.modify;
+  }
 }
 
 TEST_F(Pages, GroupsStartWhereTheirColumnChangesAndMayStartAPage) {
