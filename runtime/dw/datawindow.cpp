@@ -55,6 +55,47 @@ void EngineState::rebuild_children() {
   }
 }
 
+std::vector<std::string> EngineState::ancestry(bool self) const {
+  std::vector<std::string> names;
+  if (self) names.push_back(dataobject);
+  for (auto* c = dynamic_cast<const DataWindowChild*>(&owner.power_object()); c;) {
+    names.push_back(c->parent().dataobject());
+    c = dynamic_cast<const DataWindowChild*>(&c->parent().power_object());
+  }
+  std::reverse(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+
+std::string nesting_problem_in(std::vector<std::string>& outer, const std::string& name, const Definition& d) {
+  if (!name.empty()) {
+    for (const std::string& n : outer)
+      if (lower_ascii(n) == lower_ascii(name)) return "DataObject \"" + name + "\" is nested in itself";
+  }
+  if (outer.size() >= kMaxReportNesting)
+    return "nested reports are nested more than " + std::to_string(kMaxReportNesting) + " deep";
+  outer.push_back(name);
+  std::string why;
+  for (const ObjectDef& o : d.objects) {
+    if (o.type != "report") continue;
+    auto it = o.props.find("dataobject");
+    if (it == o.props.end() || it->second.empty()) continue;
+    auto nested = load_definition(it->second);
+    if (!nested) continue;  // it loads empty
+    why = nesting_problem_in(outer, it->second, *nested);
+    if (!why.empty()) break;
+  }
+  outer.pop_back();
+  return why;
+}
+
+}  // namespace
+
+std::string nesting_problem(std::vector<std::string> outer, const std::string& name, const Definition& d) {
+  return nesting_problem_in(outer, name, d);
+}
+
 DataWindowChild* EngineState::child(std::string_view object) const {
   for (auto& [n, c] : children)
     if (lower_ascii(n) == lower_ascii(object)) return c.get();
@@ -263,7 +304,8 @@ int DataWindowBase::set_dataobject(std::string_view name) {
   }
   std::string error;
   auto d = dw::load_definition(name, &error);
-  if (!d) {
+  if (d) error = dw::nesting_problem(s_->ancestry(false), std::string(name), *d);
+  if (!d || !error.empty()) {
     s_->install(dw::empty_definition(), std::string(name));
     return s_->fail(error);
   }
@@ -320,7 +362,8 @@ std::string DataWindowBase::modify(std::string_view text) {
     }
     std::string error;
     loaded[i] = dw::load_definition(a.value, &error);
-    if (!loaded[i]) {
+    if (loaded[i]) error = dw::nesting_problem(s_->ancestry(true), a.value, *loaded[i]);
+    if (!loaded[i] || !error.empty()) {
       s_->last_error = "Line 1 Column 1: " + error;
       return s_->last_error;
     }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "runtime/builtins.h"
+#include "runtime/dw/definition_json.h"
 #include "runtime/dw/property_store.h"
 #include "runtime/object.h"
 
@@ -19,7 +20,7 @@
 namespace pb::dw {
 namespace {
 
-using json = nlohmann::ordered_json;
+using json = Json;
 namespace fs = std::filesystem;
 
 bool ieq(std::string_view a, std::string_view b) { return same_name(a, b); }
@@ -224,13 +225,36 @@ std::string Definition::prop(std::string_view key, std::string_view fallback) co
 }
 int Definition::units() const { return static_cast<int>(to_long_value(prop("units", "0"))); }
 
-Definition parse_definition(std::string_view json_text, std::string_view name) {
-  json j;
-  try {
-    j = json::parse(json_text);
-  } catch (const json::exception& e) {
-    throw DefinitionError(std::string(name) + ": " + e.what());
+Json parse_json(std::string_view text, std::string_view what) {
+  // The parser keeps its own stack, but whatever walks the tree afterwards recurses: bound the nesting first.
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth)
+        throw DefinitionError(std::string(what) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
   }
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    throw DefinitionError(std::string(what) + ": " + e.what());
+  }
+}
+
+Definition parse_definition(std::string_view json_text, std::string_view name) {
+  return definition_from_json(parse_json(json_text, name), name);
+}
+
+Definition definition_from_json(const Json& j, std::string_view name) {
   if (!j.is_object()) bad(std::string(name), "a definition must be a JSON object");
   Definition d;
   d.name = get_string(j, "name", std::string(name), false);
@@ -400,7 +424,9 @@ Definition parse_definition(std::string_view json_text, std::string_view name) {
   return d;
 }
 
-std::string to_json(const Definition& d) {
+std::string to_json(const Definition& d) { return definition_json(d).dump(1); }
+
+Json definition_json(const Definition& d) {
   json j;
   j["name"] = d.name;
   for (auto& [k, v] : d.props) j[k] = v;
@@ -469,7 +495,7 @@ std::string to_json(const Definition& d) {
     tj["order"] = d.table->order;
     j["table"] = tj;
   }
-  return j.dump(1);
+  return j;
 }
 
 std::string library_directory() {

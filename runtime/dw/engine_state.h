@@ -52,6 +52,9 @@ struct EngineState {
   long pager_rows() const;
   // Loads (or empties, for "") a nested report's definition into its child.
   void load_child(const std::string& object, Definition d, const std::string& name);
+  // The DataObject names of the reports this one is nested in, outermost first (empty for a control or a
+  // DataStore); with `self`, this one's own name last.
+  std::vector<std::string> ancestry(bool self) const;
   DataWindowChild* child(std::string_view object) const;
   void rebuild_children();
 
@@ -66,6 +69,13 @@ struct EngineState {
 };
 
 Definition empty_definition();
+
+// Nested reports load their DataObjects in turn: the deepest nesting allowed, counting the outermost report.
+constexpr std::size_t kMaxReportNesting = 8;
+// Why the definition `d` of DataObject `name`, installed inside the reports `outer` (their DataObject names,
+// outermost first), would nest reports in themselves or deeper than allowed; "" when it would not.
+// Follows its nested reports' DataObjects as installing it would load them.
+std::string nesting_problem(std::vector<std::string> outer, const std::string& name, const Definition& d);
 
 // The database bridge (db_bridge.cpp).
 long retrieve_rows(EngineState& s, const Args& arguments);

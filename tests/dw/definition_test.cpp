@@ -138,6 +138,12 @@ TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
     std::string json;
     std::string reason;
   };
+  const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+  auto nested_objects = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "{\"a\": ";
+    return s + "1" + std::string(static_cast<std::size_t>(n), '}');
+  };
   const Case cases[] = {
       {"[1]", "JSON object"},
       {"{", "parse"},
@@ -161,6 +167,9 @@ TEST_F(Definitions, MalformedDefinitionsAreRefusedWithTheReason) {
       {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "x": 1000000000000}]})", "x.x: out of range"},
       {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "width": 1e15, "alignment": 1}]})",
        "x.width: out of range"},
+      {R"({"objects": [{"name": "x", "type": "text", "band": "detail", "font": {"x": )" + deep + "}}]}",
+       "nested deeper than 64 levels"},
+      {nested_objects(20000), "nested deeper than 64 levels"},
   };
   for (const auto& c : cases) {
     try {
@@ -202,6 +211,16 @@ TEST_F(Definitions, ObjectsAndColumnsAreFoundByNameInAnyCaseInCopiesAndAfterAddi
   d.reindex();
   EXPECT_EQ(d.find_object("ADDED_LINE"), &d.objects.back());
   EXPECT_EQ(d.find_object("emp_name")->name, "emp_name");
+}
+
+TEST_F(Definitions, NestingWithinTheBoundLoads) {
+  std::string props;
+  for (int i = 0; i < 60; ++i) props += "{\"a\": ";
+  props += "\"deep\"" + std::string(60, '}');
+  dw::Definition d = dw::parse_definition(R"({"tag": )" + props + "}", "x");
+  std::string key = "tag";
+  for (int i = 0; i < 60; ++i) key += ".a";
+  EXPECT_EQ(d.prop(key), "deep");
 }
 
 TEST_F(Definitions, TheWrittenFormReadsBackTheSame) {

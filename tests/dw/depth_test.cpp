@@ -127,5 +127,108 @@ TEST_F(Depths, ComputedFieldsThatNameEachOtherEndWithAnAnswer) {
   }
 }
 
+TEST_F(Depths, ANestedReportMayNotHoldItselfNorNestWithoutEnd) {
+  auto report_of = [](const std::string& dataobject) {
+    return R"({"processing": 5, "bands": {"detail": {"height": 100}}, "objects": [
+               {"name": "rpt", "type": "report", "band": "detail", "width": 100, "height": 100, "dataobject": ")" +
+           dataobject + "\"}]}";
+  };
+  dw::define("d_self", report_of("D_SELF"));
+  dw::define("d_ping", report_of("d_pong"));
+  dw::define("d_pong", report_of("d_ping"));
+  for (int i = 1; i <= 12; ++i) dw::define("d_level" + std::to_string(i), report_of("d_level" + std::to_string(i + 1)));
+  dw::define("d_level13", R"({"columns": [{"name": "a", "type": "long"}]})");
+  dw::define("d_three", report_of("d_level11"));
+
+  struct Case {
+    std::string dataobject;
+    std::string reason;  // "" when it loads
+  };
+  const Case cases[] = {
+      {"d_self", "DataObject \"D_SELF\" is nested in itself"},
+      {"d_ping", "DataObject \"d_ping\" is nested in itself"},
+      {"d_level1", "nested reports are nested more than 8 deep"},
+      {"d_level7", ""},
+      {"d_three", ""},
+  };
+  for (const auto& c : cases) {
+    DataStore ds;
+    EXPECT_EQ(ds.set_dataobject(c.dataobject), c.reason.empty() ? 1 : -1) << c.dataobject;
+    if (!c.reason.empty()) {
+      EXPECT_EQ(ds.last_error(), c.reason) << c.dataobject;
+      EXPECT_EQ(ds.describe("datawindow.objects"), "") << c.dataobject;
+    }
+
+    // The same DataObject given to the print page's nested report: a refused one changes nothing.
+    DataStore page;
+    ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+    std::string answer = page.modify("title_main.text='x' rpt.dataobject='" + c.dataobject + "'");
+    if (c.reason.empty()) {
+      EXPECT_EQ(answer, "") << c.dataobject;
+    } else {
+      EXPECT_EQ(answer, "Line 1 Column 1: " + c.reason) << c.dataobject;
+      EXPECT_EQ(page.describe("title_main.text rpt.dataobject"), "主标题\n") << c.dataobject;
+    }
+  }
+  // Nested within the bound, the innermost report is there to fill.
+  DataStore three;
+  ASSERT_EQ(three.set_dataobject("d_three"), 1);
+  Ref<DataWindowChild> inner;
+  ASSERT_EQ(three.getchild("rpt", inner), 1);
+  for (int level = 11; level <= 12; ++level) {
+    Ref<DataWindowChild> deeper;
+    ASSERT_EQ(inner->getchild("rpt", deeper), 1) << level;
+    inner = deeper;
+  }
+  EXPECT_EQ(inner->dataobject(), "d_level13");
+  EXPECT_EQ(inner->insertrow(0), 1);
+
+  // A nested report cannot be made to hold one of the reports it is nested in.
+  Ref<DataWindowChild> middle;
+  ASSERT_EQ(three.getchild("rpt", middle), 1);
+  EXPECT_EQ(middle->modify("rpt.dataobject='d_three'"), "Line 1 Column 1: DataObject \"d_three\" is nested in itself");
+  EXPECT_EQ(middle->set_dataobject("d_three"), -1);
+  EXPECT_EQ(middle->last_error(), "DataObject \"d_three\" is nested in itself");
+
+  // A state whose report holds itself.
+  DataStore page;
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  std::string blob;
+  ASSERT_GT(page.getfullstate(blob), 0);
+  ASSERT_NE(blob.find("\"dataobject\":\"\""), std::string::npos);
+  std::string tampered = blob;
+  tampered.replace(tampered.find("\"dataobject\":\"\"", tampered.find("\"name\":\"rpt\"")), 15,
+                   "\"dataobject\":\"d_self\"");
+  DataStore target;
+  ASSERT_EQ(target.set_dataobject("d_emp"), 1);
+  EXPECT_EQ(target.setfullstate(tampered), -1);
+  EXPECT_EQ(target.last_error(), "setfullstate: DataObject \"D_SELF\" is nested in itself");
+  EXPECT_EQ(target.dataobject(), "d_emp");
+
+  for (const char* n : {"d_self", "d_ping", "d_pong", "d_three", "d_level13"}) dw::undefine(n);
+  for (int i = 1; i <= 12; ++i) dw::undefine("d_level" + std::to_string(i));
+}
+
+TEST_F(Depths, DeeplyNestedDefinitionsAndStatesAreRefused) {
+  std::string deep;
+  for (int i = 0; i < 20000; ++i) deep += R"({"a": )";
+  deep += "1" + std::string(20000, '}');
+  dw::define("d_nested", deep);
+  DataStore ds;
+  EXPECT_EQ(ds.set_dataobject("d_nested"), -1);
+  EXPECT_EQ(ds.last_error(), "d_nested: nested deeper than 64 levels");
+  dw::undefine("d_nested");
+
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ds.importstring(employees(2));
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 0);
+  std::string tampered = blob;
+  tampered.replace(tampered.find("\"children\":{}"), 13, "\"children\":{\"x\":" + deep + "}");
+  EXPECT_EQ(ds.setfullstate(tampered), -1);
+  EXPECT_EQ(ds.last_error(), "setfullstate: the blob: nested deeper than 64 levels");
+  EXPECT_EQ(ds.rowcount(), 2);
+}
+
 }  // namespace
 }  // namespace pb::dwtest

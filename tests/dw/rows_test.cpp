@@ -317,6 +317,133 @@ TEST_F(FullState, ABlobThatIsNoStateChangesNothing) {
   EXPECT_EQ(ds.rowcount(), 2);
 }
 
+TEST_F(FullState, EveryByteOfEveryTextTravelsWhateverItsEncoding) {
+  // Texts that are not UTF-8: a stray byte, a GBK word, every byte alone and all of them in a row.
+  std::vector<std::string> texts = {"1\xff", "\x84", "\xb4\xf2", "打印", "{\"$bytes\":\"ff\"}", std::string("a\0b", 3)};
+  std::string all;
+  for (int b = 0; b < 256; ++b) {
+    texts.emplace_back(1, static_cast<char>(b));
+    all += static_cast<char>(b);
+  }
+  texts.push_back(all);
+  texts.push_back(all + all.substr(0, 128));
+
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ASSERT_EQ(ds.importstring("1\t\xff"), 1);  // the reproducer as it was found
+  ds.resetupdate();
+  ds.setitem(1, "dept", Value(all));  // a changed value next to its original
+  for (const std::string& t : texts) ds.setitem(ds.insertrow(0), "emp_name", Value(t));
+  ASSERT_EQ(ds.modify("emp_name_t.text=" + quote("\x84") + " salary_t.text=" + quote(all) +
+                      " datawindow.print.filename=" + quote("\xb4\xf2.prn")),
+            "");
+  DataStore nested;
+  ASSERT_EQ(nested.set_dataobject("dw_general_print"), 1);
+  ASSERT_EQ(nested.modify("rpt.dataobject='d_emp' title_main.text=" + quote(all)), "");
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(nested.getchild("rpt", child), 1);
+  child->setitem(child->insertrow(0), "emp_name", Value("\xb4\xf2"));
+
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 0) << ds.last_error();
+  DataStore copy;
+  ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
+  EXPECT_EQ(column_values(copy, "emp_name"), column_values(ds, "emp_name"));
+  EXPECT_EQ(copy.getitemstring(1, "emp_name"), "\xff");
+  EXPECT_EQ(copy.getitemstring(1, "dept"), all);
+  EXPECT_EQ(copy.getitemstring(1, "dept", DwBuffer::Primary, true), std::nullopt);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(copy.getitemstring(static_cast<long>(i) + 2, "emp_name"), texts[i]) << "text " << i;
+  EXPECT_EQ(copy.describe("emp_name_t.text"), "\x84");
+  EXPECT_EQ(copy.describe("salary_t.text"), all);
+  EXPECT_EQ(copy.describe("datawindow.print.filename"), "\xb4\xf2.prn");
+  // Texts that are UTF-8 are written as they are.
+  EXPECT_NE(blob.find("打印"), std::string::npos);
+
+  ASSERT_GT(nested.getfullstate(blob), 0) << nested.last_error();
+  DataStore nested_copy;
+  ASSERT_EQ(nested_copy.setfullstate(blob), 1) << nested_copy.last_error();
+  EXPECT_EQ(nested_copy.describe("title_main.text"), all);
+  Ref<DataWindowChild> copied;
+  ASSERT_EQ(nested_copy.getchild("rpt", copied), 1);
+  EXPECT_EQ(copied->getitemstring(1, "emp_name"), "\xb4\xf2");
+
+  // A name that is no DataObject's still travels.
+  DataStore unnamed;
+  EXPECT_EQ(unnamed.set_dataobject("\xff"), -1);
+  ASSERT_GT(unnamed.getfullstate(blob), 0) << unnamed.last_error();
+  ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
+  EXPECT_EQ(copy.dataobject(), "\xff");
+}
+
+TEST_F(FullState, AStateWrittenBeforeBytesWereEscapedStillLoads) {
+  dw::define("d_pair", R"j({"columns": [{"name": "a", "type": "char(5)"}, {"name": "n", "type": "long"}]})j");
+  const std::string old_state = R"j({"format":"pb-datawindow-state","version":1,"dataobject":"d_pair",
+    "definition":{"name":"d_pair","bands":{"detail":{"height":"80"}},
+                  "columns":[{"name":"a","type":"char(5)"},{"name":"n","type":"long"}],"objects":[]},
+    "primary":[{"status":"newmodified","values":["打印",7],"original":[null,null],"changed":[true,true],"rowid":null},
+               {"status":"notmodified","values":["x",null],"original":["x",null],"changed":[false,false],"rowid":12}],
+    "delete":[],"filter":[],"current_row":2,"children":{}})j";
+  DataStore ds;
+  ASSERT_EQ(ds.setfullstate(old_state), 1) << ds.last_error();
+  EXPECT_EQ(column_values(ds, "a"), (std::vector<std::string>{"打印", "x"}));
+  EXPECT_EQ(ds.getitemnumber(1, "n"), 7);
+  EXPECT_EQ(ds.getrow(), 2);
+  EXPECT_EQ(ds.describe("datawindow.detail.height"), "80");
+  dw::undefine("d_pair");
+}
+
+TEST_F(FullState, AStateWhoseNumbersDoNotFitIsRefusedWhole) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ds.importstring(employees(2));
+  ds.setrow(2);
+  std::string good;
+  ASSERT_GT(ds.getfullstate(good), 0);
+  ASSERT_NE(good.find("\"current_row\":2"), std::string::npos);
+  struct Case {
+    std::string from, to;
+  };
+  const Case cases[] = {
+      {"\"current_row\":2", "\"current_row\":1e30"},
+      {"\"current_row\":2", "\"current_row\":9223372036854775807"},
+      {"\"current_row\":2", "\"current_row\":2147483648"},
+      {"\"current_row\":2", "\"current_row\":-1"},
+      {"\"current_row\":2", "\"current_row\":1.5"},
+      {"\"current_row\":2", "\"current_row\":\"2\""},
+      {"\"version\":1", "\"version\":1e30"},
+      {"\"version\":1", "\"version\":1.0"},
+      {"\"rowid\":null", "\"rowid\":1e30"},
+      {"\"rowid\":null", "\"rowid\":18446744073709551615"},
+      {"\"values\":[1,", "\"values\":[1e30,"},
+      {"\"values\":[1,", "\"values\":[18446744073709551615,"},
+      {"\"Emp 1\"", "{\"$bytes\":\"zz\"}"},
+      {"\"Emp 1\"", "{\"$bytes\":\"f\"}"},
+      {"\"Emp 1\"", "{\"$bytes\":7}"},
+  };
+  DataStore target;
+  ASSERT_EQ(target.set_dataobject("d_emp"), 1);
+  target.importstring(employees(3));
+  target.setrow(3);
+  for (const auto& c : cases) {
+    std::string bad = good;
+    auto at = bad.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    bad.replace(at, c.from.size(), c.to);
+    EXPECT_EQ(target.setfullstate(bad), -1) << c.to;
+    EXPECT_NE(target.last_error().find("setfullstate"), std::string::npos) << c.to;
+    EXPECT_EQ(target.rowcount(), 3) << c.to;
+    EXPECT_EQ(target.getrow(), 3) << c.to;
+  }
+  // The largest row number a state holds is still one a later insert counts past.
+  std::string edge = good;
+  edge.replace(edge.find("\"current_row\":2"), 15, "\"current_row\":2147483647");
+  ASSERT_EQ(target.setfullstate(edge), 1) << target.last_error();
+  EXPECT_EQ(target.insertrow(1), 1);
+  EXPECT_EQ(target.insertrow(0), 4);
+  EXPECT_EQ(target.getrow(), 4);
+}
+
 class Children : public DwTest {};
 
 TEST_F(Children, AChildNeverDangles) {
