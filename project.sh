@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev nlohmann-json3-dev libxml2-dev)
+          libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils)
 
 install_deps() {
   local missing=() p

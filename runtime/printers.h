@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,26 +10,51 @@ struct PrinterInfo {
   std::string name;
   std::string driver;
   std::string port;
+  bool operator==(const PrinterInfo&) const = default;
 };
 
-// The printers installed on the machine, as the run time reports them. Tests and the host fill it.
+// A set of printers with the name of the default one ("" when there is none).
+struct PrinterQueues {
+  std::vector<PrinterInfo> printers;
+  std::string default_name;
+};
+
+// The printers installed on the machine, as the run time reports them.
+//
+// They are the machine's print queues (print_queue::machine_queues(): CUPS), asked afresh each time the run
+// time is asked for its printer list or its default printer, so a queue added or removed while the program
+// runs shows at the next asking; the other questions answer from the last asking. Printers the host adds
+// with add() follow the machine's queues and stay across askings. set() and clear() put a fixed list in
+// place of the machine's queues for the rest of the application's life (a host or test that knows its
+// printers): the machine is not asked again.
 class PrinterRegistry {
  public:
+  PrinterRegistry();
+
   void set(std::vector<PrinterInfo> printers, std::string default_name);
   void add(PrinterInfo p);
-  void set_default(std::string name) { default_ = std::move(name); }
+  // The application's choice of default printer: it wins over the machine's default from now on.
+  void set_default(std::string name);
   void clear();
-  const std::vector<PrinterInfo>& list() const { return printers_; }
-  const PrinterInfo* find(const std::string& name) const;
+
+  const std::vector<PrinterInfo>& list();
+  const PrinterInfo* find(const std::string& name);
 
   // "name\tdriver\tport" lines joined by "\n", as the run time's printer list.
-  std::string printer_list() const;
+  std::string printer_list();
   // "name\tdriver\tport" of the default printer, or "" when there is none.
-  std::string default_printer() const;
+  std::string default_printer();
 
  private:
-  std::vector<PrinterInfo> printers_;
-  std::string default_;
+  void ask_machine();
+  void ask_machine_once();
+
+  std::function<PrinterQueues()> source_;  // empty once a fixed list is in place
+  bool asked_ = false;
+  PrinterQueues machine_;
+  std::vector<PrinterInfo> added_;
+  std::optional<std::string> chosen_default_;
+  std::vector<PrinterInfo> printers_;  // the machine's queues, then the added printers
 };
 
 }  // namespace pb

@@ -1,5 +1,6 @@
 // The printer list of the print-setup dialog: built from the run time's printers, default first, with the
 // driver and port the host's printer object answers. The choice is shown, never applied.
+#include "tests/cups/private_server.h"
 #include "tests/printsetup/dialog_fixture.h"
 
 namespace printsetup {
@@ -135,6 +136,28 @@ TEST_F(Printers, EveryOpeningBuildsTheListAfresh) {
   EXPECT_EQ(open_and_look().items, (std::vector<std::string>{"P1", "P2"}));
   pb::app().printers().add({"P3", "d3", "p3"});
   EXPECT_EQ(open_and_look().items, (std::vector<std::string>{"P1", "P2", "P3"}));
+}
+
+TEST_F(Printers, TheMachinesQueuesAreListedDefaultFirstWithEachQueuesMakeAndDevice) {
+  std::unique_ptr<testcups::Server> server;
+  START_PRIVATE_CUPS(server);
+  server->add_queue("archive", "Printing Tests PDF Printer");
+  server->add_queue("ledger", "Acme Ledger 3000");
+  server->add_queue("office", "Acme OfficeJet 200");
+  server->set_default("ledger");
+
+  Shown s = open_and_look();
+  EXPECT_EQ(s.items, (std::vector<std::string>{"ledger", "archive", "office"}));
+  EXPECT_EQ(s.selected, 1);
+  EXPECT_EQ(s.driver, "Acme Ledger 3000");
+  EXPECT_EQ(s.port, server->device_uri("ledger"));
+  run([&](w_printer& w) {
+    auto& pp = *w.tab_print->tabpage_printer;
+    person::choose(*pp.ddlb_printerlist, 3);
+    EXPECT_EQ(pp.st_driver->text, "Acme OfficeJet 200");
+    EXPECT_EQ(pp.st_port->text, server->device_uri("office"));
+    person::click(*w.cb_exit);
+  });
 }
 
 }  // namespace

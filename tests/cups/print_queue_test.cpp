@@ -1,0 +1,182 @@
+// Print jobs on CUPS: a PDF sent to a queue reaches the printer whole as one job of one copy, and a queue
+// that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "runtime/print_queue.h"
+#include "tests/cups/private_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pb::print_queue::Result;
+using pb::print_queue::Status;
+
+// A PDF of `pages` pages of the given size in points, each saying "Page n".
+std::string small_pdf(int pages, int width = 595, int height = 842) {
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  std::string kids;
+  for (int p = 1; p <= pages; ++p) {
+    int page = static_cast<int>(objects.size()) + 1;
+    std::string text = "BT /F1 24 Tf 72 720 Td (Page " + std::to_string(p) + ") Tj ET";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+                      std::to_string(height) + "] /Resources << /Font << /F1 3 0 R >> >> /Contents " +
+                      std::to_string(page + 1) + " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    kids += std::to_string(page) + " 0 R ";
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  std::size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (std::size_t off : offsets) {
+    std::string n = std::to_string(off);
+    pdf += std::string(10 - n.size(), '0') + n + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class PrintQueue : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    START_PRIVATE_CUPS(server);
+    server->add_queue("ledger", "Acme Ledger 3000");
+    // A copies default of the queue's own must not multiply what the caller has already multiplied.
+    server->admin({"lpadmin", "-p", "ledger", "-o", "copies-default=3"});
+  }
+  // A PDF file of the test's.
+  std::string pdf_file(const std::string& bytes) {
+    fs::path path = server->folder() / "sent.pdf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::unique_ptr<testcups::Server> server;
+};
+
+TEST_F(PrintQueue, ADocumentArrivesWholeAsOneJobOfOneCopyUnderItsTitle) {
+  const std::string pdf = small_pdf(3);
+  struct Way {
+    const char* name;
+    std::function<Result(const std::string& title)> submit;
+  };
+  const std::vector<Way> ways = {
+      {"from a file", [&](const std::string& title) { return pb::print_queue::submit_file("ledger", pdf_file(pdf), title); }},
+      {"from memory", [&](const std::string& title) { return pb::print_queue::submit("ledger", pdf, title); }},
+  };
+  std::size_t sent = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const std::string title = std::string("员工工资表 ") + way.name;
+    Result r = way.submit(title);
+    ASSERT_TRUE(r.ok()) << r.reason;
+    EXPECT_GT(r.job_id, 0);
+    auto jobs = server->wait_for_jobs("ledger", ++sent);
+    ASSERT_EQ(jobs.size(), sent) << server->log();
+    const testcups::Job& job = jobs.back();
+    EXPECT_EQ(job.id, r.job_id);
+    EXPECT_EQ(job.title, title);
+    EXPECT_EQ(job.copies, "1");
+    EXPECT_EQ(read_bytes(job.document), pdf);
+    EXPECT_EQ(testcups::pdfinfo(job.document)["Pages"], "3");
+    EXPECT_EQ(testcups::pdftotext(job.document), "Page 1\n\n\fPage 2\n\n\fPage 3\n\n\f");
+  }
+}
+
+TEST_F(PrintQueue, ATitleTheServerWouldNotTakeAsAJobNameStillNamesTheJob) {
+  struct Case {
+    std::string title;
+    std::string name;  // the job's name at the printer
+  };
+  const std::vector<Case> cases = {
+      {std::string(300, 'x'), std::string(255, 'x')},
+      // A character that would be cut in two goes whole.
+      {std::string(254, 'x') + "工资", std::string(254, 'x')},
+      {std::string(252, 'x') + "工资", std::string(252, 'x') + "工"},
+      {"Ledger\tMay\r\n", "Ledger May  "},
+      {"", "Untitled"},
+  };
+  for (const Case& c : cases) ASSERT_TRUE(pb::print_queue::submit("ledger", small_pdf(1), c.title).ok());
+  auto jobs = server->wait_for_jobs("ledger", cases.size());
+  ASSERT_EQ(jobs.size(), cases.size()) << server->log();
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(jobs[i].title, cases[i].name) << i;
+}
+
+TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
+  struct Case {
+    const char* name;
+    std::function<void(testcups::Server&)> make;
+    std::string queue;
+    Status status;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"stopped", [](testcups::Server& s) { s.admin({"cupsdisable", "-r", "Out of paper", "ledger"}); }, "ledger",
+       Status::stopped, "The print queue \"ledger\" is stopped: Out of paper"},
+      {"refusing jobs", [](testcups::Server& s) { s.reject_jobs("ledger"); }, "ledger", Status::not_accepting,
+       "The print queue \"ledger\" does not accept jobs"},
+      {"missing", [](testcups::Server&) {}, "nosuchqueue", Status::no_such_queue,
+       "The print queue \"nosuchqueue\" does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->admin({"cupsenable", "ledger"});
+    server->admin({"cupsaccept", "ledger"});
+    c.make(*server);
+    Result r = pb::print_queue::submit(c.queue, small_pdf(1), "Ledger");
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.reason, c.reason);
+    EXPECT_EQ(server->job_count("ledger"), 0);
+  }
+  // Started and accepting again, the queue prints nothing that was refused.
+  server->admin({"cupsenable", "ledger"});
+  server->admin({"cupsaccept", "ledger"});
+  ASSERT_TRUE(pb::print_queue::submit("ledger", small_pdf(2), "After").ok());
+  auto jobs = server->wait_for_jobs("ledger", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->log();
+  EXPECT_EQ(jobs[0].title, "After");
+}
+
+TEST_F(PrintQueue, ADocumentThatCannotBeReadMakesNoJob) {
+  for (const fs::path& path : {server->folder() / "no-such.pdf", server->folder() / "jobs"}) {
+    SCOPED_TRACE(path.string());
+    Result r = pb::print_queue::submit_file("ledger", path.string(), "Ledger");
+    EXPECT_EQ(r.status, Status::unreadable);
+    EXPECT_EQ(r.reason, "Cannot read the document \"" + path.string() + "\"");
+  }
+  EXPECT_EQ(server->job_count("ledger"), 0);
+}
+
+// Needs no server of its own: none answers at all.
+TEST(PrintQueueWithoutServer, AJobForAServerThatIsNotThereFailsSayingSo) {
+  testcups::ScopedServer nowhere(testcups::kNoServer);
+  Result r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger");
+  EXPECT_EQ(r.status, Status::no_server);
+  EXPECT_EQ(r.reason.rfind(std::string("Cannot reach the print server \"") + testcups::kNoServer + "\"", 0), 0u)
+      << r.reason;
+}
+
+}  // namespace

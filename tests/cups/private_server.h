@@ -1,0 +1,114 @@
+#pragma once
+// A CUPS server of a test's own: cupsd on a fresh folder with its own configuration, spool, state and logs,
+// listening on a socket in that folder only, with queues whose jobs a backend of the tests writes into the
+// folder. The process (and every program it starts) is pointed at it through CUPS_SERVER while it runs; the
+// machine's own server is never asked. Each test starts its own, so tests run in parallel without meeting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testcups {
+
+// Points libcups and the programs the process starts at `server` (a socket path or host) while it lives,
+// with no LPDEST or PRINTER naming a default of the user's; puts the environment back after.
+class ScopedServer {
+ public:
+  explicit ScopedServer(const std::string& server);
+  ~ScopedServer();
+  ScopedServer(const ScopedServer&) = delete;
+  ScopedServer& operator=(const ScopedServer&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A socket path where no server ever listens.
+inline constexpr const char* kNoServer = "/nonexistent/printing-tests/cups.sock";
+
+// A job as the queue handed it to the printer: the document and what came with it.
+struct Job {
+  int id = 0;
+  std::filesystem::path document;
+  std::string title;
+  std::string user;
+  std::string copies;
+  std::string options;
+};
+
+class Server {
+ public:
+  // Why this machine cannot run a private server (not root, cupsd missing), or "" when it can. Under CI
+  // it always can: there a server that does not start is a failure, not a skip.
+  static std::string cannot_run();
+
+  // Starts cupsd and points the process at it; throws std::runtime_error saying why when it does not come up.
+  Server();
+  // Stops cupsd and removes its folder.
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  const std::string& socket() const { return socket_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+  // A queue that takes PDF documents and hands them unchanged to the tests' backend; the queue reports
+  // `make_and_model` as its make and model and device_uri(name) as its device.
+  void add_queue(const std::string& name, const std::string& make_and_model = "Printing Tests PDF Printer");
+  std::string device_uri(const std::string& queue) const;
+  // Runs an administration program (lpadmin, cupsdisable, cupsreject, ...) with its arguments against
+  // this server; throws when it fails.
+  void admin(std::vector<std::string> command);
+  void set_default(const std::string& queue) { admin({"lpadmin", "-d", queue}); }
+  // printer-state 5: the queue still takes jobs but holds them.
+  void stop_queue(const std::string& queue) { admin({"cupsdisable", queue}); }
+  void reject_jobs(const std::string& queue) { admin({"cupsreject", queue}); }
+
+  // The jobs the server knows of for the queue, in any state.
+  int job_count(const std::string& queue) const;
+  // Waits until the backend has written `count` jobs of the queue and answers them by number; fewer when
+  // the time-out comes first.
+  std::vector<Job> wait_for_jobs(const std::string& queue, std::size_t count,
+                                 std::chrono::seconds timeout = std::chrono::seconds(30)) const;
+  // The jobs the backend has written for the queue so far.
+  std::vector<Job> jobs(const std::string& queue) const;
+
+  // The scheduler's log and the administration programs' output, for failure messages.
+  std::string log() const;
+
+ private:
+  void write_configuration();
+  void wait_until_listening();
+  void stop();
+
+  std::filesystem::path folder_;
+  std::string socket_;
+  pid_t pid_ = -1;
+  std::unique_ptr<ScopedServer> pointed_;
+};
+
+// What pdfinfo reports of a PDF file, by field ("Pages", "Page size", "Title", ...); empty when it fails.
+std::map<std::string, std::string> pdfinfo(const std::filesystem::path& pdf);
+// The text pdftotext takes out of a PDF file, pages ended by form feeds.
+std::string pdftotext(const std::filesystem::path& pdf);
+
+}  // namespace testcups
+
+// In a test's SetUp or body: starts `server` (a std::unique_ptr<testcups::Server>). Fails the test when the
+// server does not come up where it should, and skips it, saying why, where this machine cannot run one.
+#define START_PRIVATE_CUPS(server)                                                 \
+  do {                                                                             \
+    if (std::string why_not_ = testcups::Server::cannot_run(); !why_not_.empty()) \
+      GTEST_SKIP() << "no private CUPS server: " << why_not_;                     \
+    try {                                                                          \
+      (server) = std::make_unique<testcups::Server>();                            \
+    } catch (const std::exception& e_) {                                           \
+      FAIL() << e_.what();                                                         \
+    }                                                                              \
+  } while (0)
