@@ -23,7 +23,10 @@ namespace {
 
 constexpr long kRows = 100000;
 
-constexpr const char* kReport = R"j({
+// A report over table bench_rows, every row or (`keyed`) one row picked by an argument, the shape of a
+// template's retrieve.
+std::string report(bool keyed) {
+  return std::string(R"j({
   "units": 0, "processing": 1,
   "bands": { "header": { "height": 0 }, "detail": { "height": 80 }, "footer": { "height": 0 },
              "summary": { "height": 0 } },
@@ -33,21 +36,12 @@ constexpr const char* kReport = R"j({
     { "name": "id", "type": "column", "band": "detail", "x": 9, "y": 4, "width": 200, "height": 72 },
     { "name": "name", "type": "column", "band": "detail", "x": 220, "y": 4, "width": 600, "height": 72 },
     { "name": "amount", "type": "column", "band": "detail", "x": 840, "y": 4, "width": 300, "height": 72 } ],
-  "table": { "name": "bench_rows", "key": "rowid", "order": [ "rowid" ] }
-})j";
-
-// The same over one row picked by an argument: the shape of a template's retrieve.
-constexpr const char* kKeyedReport = R"j({
-  "units": 0, "processing": 1,
-  "bands": { "header": { "height": 0 }, "detail": { "height": 80 }, "footer": { "height": 0 },
-             "summary": { "height": 0 } },
-  "columns": [ { "name": "id", "type": "long" }, { "name": "name", "type": "char(40)" },
-               { "name": "amount", "type": "number" } ],
-  "objects": [
-    { "name": "id", "type": "column", "band": "detail", "x": 9, "y": 4, "width": 200, "height": 72 } ],
-  "table": { "name": "bench_rows", "key": "rowid", "arguments": [ { "name": "a_id", "type": "number" } ],
-             "where": [ { "column": "id", "argument": "a_id" } ], "order": [ "rowid" ] }
-})j";
+  "table": { "name": "bench_rows", "key": "rowid", "order": [ "rowid" ])j") +
+         (keyed ? R"j(, "arguments": [ { "name": "a_id", "type": "number" } ],
+             "where": [ { "column": "id", "argument": "a_id" } ])j"
+                : "") +
+         " }\n}";
+}
 
 std::string name_of(long i) { return "Name " + std::to_string(i); }
 double amount_of(long i) { return static_cast<double>(i % 1000) + 0.25; }
@@ -123,14 +117,20 @@ void read_items(sqlite3_stmt* s, std::vector<Item>& out) {
 
 // ---- retrieve: every row at once
 
-void BM_RetrieveAll_Engine(benchmark::State& state) {
-  auto ds = store("bench_rows");
+// The engine's retrieves of one iteration; the transaction they began is ended outside the timing.
+template <class Retrieve>
+void engine_retrieve(benchmark::State& state, const char* dataobject, Retrieve&& retrieve) {
+  auto ds = store(dataobject);
   for (auto _ : state) {
-    if (ds->retrieve() != kRows) state.SkipWithError("retrieve failed");
+    if (!retrieve(*ds)) state.SkipWithError("retrieve failed");
     state.PauseTiming();
     db().sqlca.commit();
     state.ResumeTiming();
   }
+}
+
+void BM_RetrieveAll_Engine(benchmark::State& state) {
+  engine_retrieve(state, "bench_rows", [](pb::DataStore& ds) { return ds.retrieve() == kRows; });
 }
 
 void BM_RetrieveAll_Direct(benchmark::State& state) {
@@ -146,14 +146,11 @@ void BM_RetrieveAll_Direct(benchmark::State& state) {
 // ---- retrieve: one row at a time by an argument, kRows times
 
 void BM_RetrieveEach_Engine(benchmark::State& state) {
-  auto ds = store("bench_rows_keyed");
-  for (auto _ : state) {
-    for (long i = 1; i <= kRows; ++i)
-      if (ds->retrieve({pb::Value(i)}) != 1) state.SkipWithError("retrieve failed");
-    state.PauseTiming();
-    db().sqlca.commit();
-    state.ResumeTiming();
-  }
+  engine_retrieve(state, "bench_rows_keyed", [](pb::DataStore& ds) {
+    bool all = true;
+    for (long i = 1; i <= kRows; ++i) all = ds.retrieve({pb::Value(i)}) == 1 && all;
+    return all;
+  });
 }
 
 void BM_RetrieveEach_Direct(benchmark::State& state) {
@@ -262,8 +259,8 @@ PAIR(UpdateDelete)
 
 int main(int argc, char** argv) {
   pb::reset_application();
-  pb::dw::define("bench_rows", kReport);
-  pb::dw::define("bench_rows_keyed", kKeyedReport);
+  pb::dw::define("bench_rows", report(false));
+  pb::dw::define("bench_rows_keyed", report(true));
   db();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

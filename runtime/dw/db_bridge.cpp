@@ -83,14 +83,14 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
     append_ident(sql, t.where[i].first);
     sql += " = ?";
     for (std::size_t a = 0; a < t.arguments.size(); ++a)
-      if (lower_ascii(t.arguments[a].name) == lower_ascii(t.where[i].second))
+      if (same_name(t.arguments[a].name, t.where[i].second))
         params.push_back(argument_value(arguments[a], t.arguments[a]));
   }
   for (std::size_t i = 0; i < t.order.size(); ++i) {
     sql += i == 0 ? " ORDER BY " : ", ";
     const std::string_view term = t.order[i];
     const std::string_view col = term.substr(0, term.find(' '));
-    if (lower_ascii(col) == "rowid") sql += "rowid";
+    if (same_name(col, "rowid")) sql += "rowid";
     else append_ident(sql, col);
     if (term.size() > col.size()) {
       sql += ' ';

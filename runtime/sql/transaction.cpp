@@ -409,7 +409,7 @@ long Transaction::query_each(std::string_view sql, const std::vector<SqlValue>& 
 }
 
 long Transaction::step_rows(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each) {
-    std::vector<SqlValue> row;
+    std::vector<SqlValue>& row = row_;
     long count = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {

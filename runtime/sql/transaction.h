@@ -76,7 +76,8 @@ public:
     // The same, row by row: `each` gets every row's values as it is read (one
     // vector, refilled for each row; the callee may move from it). A failure
     // part way through leaves the caller with the rows it was given so far,
-    // which it drops. SQLNRows: rows read.
+    // which it drops. SQLNRows: rows read. `each` runs no statement on this
+    // transaction object.
     long query_each(std::string_view sql, const std::vector<SqlValue>& params,
                     const std::function<void(std::vector<SqlValue>& row)>& each);
 
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<StatementCache> statements_;
     bool schema_change_ = false;  // set by the authorizer while a statement is prepared
     bool schema_changed_in_transaction_ = false;
+    std::vector<SqlValue> row_;  // the row step_rows hands over, kept for the next
 };
 
 }  // namespace pb
