@@ -6,9 +6,12 @@
 #include "runtime/builtins.h"
 #include "runtime/dw/engine_state.h"
 #include "runtime/dw/expression.h"
+#include "runtime/dw/layout.h"
+#include "runtime/dw/page_content.h"
 #include "runtime/dw/print.h"
 #include "runtime/dw/property_store.h"
 #include "runtime/dw/render.h"
+#include "runtime/dw/row_context.h"
 
 namespace pb {
 namespace dw {
@@ -136,20 +139,19 @@ long EngineState::pager_rows() const {
 
 namespace {
 
-PageModel::Input band_input(const Definition& d, const std::shared_ptr<RowData>& rows) {
+PageModel::Input band_input(const Definition& d, const Layout& l, const std::shared_ptr<RowData>& rows) {
   PageModel::Input in;
-  const int u = d.units();
   in.rows = static_cast<long>(rows->primary.size());
-  in.header = units_to_px_y(u, d.band_height("header"));
-  in.footer = units_to_px_y(u, d.band_height("footer"));
-  in.detail = units_to_px_y(u, d.band_height("detail"));
-  in.summary = units_to_px_y(u, d.band_height("summary"));
+  in.header = l.band_px_height("header");
+  in.footer = l.band_px_height("footer");
+  in.detail = l.band_px_height("detail");
+  in.summary = l.band_px_height("summary");
   if (!d.groups.empty()) {
     std::vector<std::vector<int>> cols;
     for (std::size_t g = 0; g < d.groups.size(); ++g) {
       std::string n = std::to_string(g + 1);
-      in.group_header.push_back(units_to_px_y(u, d.band_height("header." + n)));
-      in.group_trailer.push_back(units_to_px_y(u, d.band_height("trailer." + n)));
+      in.group_header.push_back(l.band_px_height("header." + n));
+      in.group_trailer.push_back(l.band_px_height("trailer." + n));
       in.group_newpage.push_back(d.groups[g].newpage);
       std::vector<int> c;
       for (auto& name : d.groups[g].by) c.push_back(d.column_index(name));
@@ -170,6 +172,14 @@ PageModel::Input band_input(const Definition& d, const std::shared_ptr<RowData>&
 
 }  // namespace
 
+const std::shared_ptr<const Layout>& EngineState::layout() const {
+  if (!layout_cache || layout_version != def_version) {
+    layout_cache = std::make_shared<const Layout>(def);
+    layout_version = def_version;
+  }
+  return layout_cache;
+}
+
 const PageModel& EngineState::page_model() const {
   ModelKey key{def_version, rows->version(), rows.get(), 0, 0, nullptr};
   EngineState* c = def.composite() ? pager_child() : nullptr;
@@ -182,18 +192,13 @@ const PageModel& EngineState::page_model() const {
   PageGeometry g = page_geometry(def);
   PageModel::Input in;
   if (def.composite()) {
-    if (c) in = band_input(c->def, c->rows);
-    const int u = def.units();
+    if (c) in = band_input(c->def, *c->layout(), c->rows);
+    const Layout& l = *layout();
     const ObjectDef* o = pager_object();
-    double offset = 0;
-    if (o) {
-      auto it = o->props.find("y");
-      offset = units_to_px_y(u, it == o->props.end() ? 0 : to_double_value(it->second));
-    }
-    in.body = g.printable_height() - units_to_px_y(u, def.band_height("header")) -
-              units_to_px_y(u, def.band_height("footer")) - offset;
+    const double offset = o ? l.objects[static_cast<std::size_t>(o - def.objects.data())].px_y : 0;
+    in.body = g.printable_height() - l.band_px_height("header") - l.band_px_height("footer") - offset;
   } else {
-    in = band_input(def, rows);
+    in = band_input(def, *layout(), rows);
     in.body = g.printable_height();
   }
   model = std::make_unique<PageModel>(std::move(in));
@@ -332,8 +337,7 @@ std::optional<Value> DataWindowBase::evaluate(std::string_view expression, long 
   if (!e) return std::nullopt;
   const dw::PageModel& m = s_->page_model();
   long page = (row >= 1 && row <= s_->pager_rows()) ? m.page_of_row(row) : current_page();
-  dw::ExpressionCache cache;
-  dw::RowContext ctx(s_->def, *s_->rows, row, page, m.page_count(), getrow(), cache);
+  dw::RowContext ctx(s_->def, *s_->layout(), *s_->rows, row, page, m.page_count(), getrow());
   return e->evaluate(ctx);
 }
 
@@ -693,22 +697,26 @@ long DataWindowBase::first_row_on_page() const { return s_->page_model().first_r
 long DataWindowBase::page_of_row(long row) const { return s_->page_model().page_of_row(row); }
 
 std::string DataWindowBase::render_page(long page) const {
+  if (page < 1 || page > page_count()) return {};
+  return dw::render_text(page_content(page));
+}
+
+dw::PageContent DataWindowBase::page_content(long page) const {
   const dw::PageModel& m = s_->page_model();
   if (page < 1 || page > m.page_count()) return {};
-  dw::ReportView view{&s_->def, s_->rows.get(), &m, getrow()};
-  if (s_->def.composite()) {
-    EngineState* c = s_->pager_child();
-    if (c) {
-      dw::ReportView nested{&c->def, c->rows.get(), &m, c->owner.getrow()};
-      return dw::render_page(view, page, &nested, s_->pager_object());
-    }
-    // No nested report: the page frame alone.
-    static const dw::RowData no_rows;
-    dw::Definition empty = dw::empty_definition();
-    dw::ReportView nested{&empty, &no_rows, &m, 0};
-    return dw::render_page(view, page, &nested, nullptr);
+  dw::ReportView view{&s_->def, s_->layout(), s_->rows.get(), &m, getrow()};
+  if (!s_->def.composite()) return dw::page_content(view, page);
+  if (EngineState* c = s_->pager_child()) {
+    dw::ReportView nested{&c->def, c->layout(), c->rows.get(), &m, c->owner.getrow()};
+    const dw::ObjectDef* o = s_->pager_object();
+    return dw::page_content(view, page, &nested, &view.layout->objects[static_cast<std::size_t>(o - s_->def.objects.data())]);
   }
-  return dw::render_page(view, page);
+  // No nested report: the page frame alone.
+  static const dw::Definition empty = dw::empty_definition();
+  static const auto empty_layout = std::make_shared<const dw::Layout>(empty);
+  static const dw::RowData no_rows;
+  dw::ReportView nested{&empty, empty_layout, &no_rows, &m, 0};
+  return dw::page_content(view, page, &nested, nullptr);
 }
 
 // ---------------------------------------------------------------- the classes

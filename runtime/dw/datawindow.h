@@ -35,6 +35,7 @@ class DataWindowBase;
 namespace dw {
 struct EngineState;
 struct Definition;
+struct PageContent;
 }  // namespace dw
 
 // The `dwo` argument of DataWindow events: the object under the pointer. A click on no object gives the
@@ -186,6 +187,8 @@ class DataWindowBase {
   long page_of_row(long row) const;
   // A page as plain text (render.h); "" for a page that does not exist.
   std::string render_page(long page) const;
+  // What is on a page, placed for drawing (page_content.h); no blocks for a page that does not exist.
+  dw::PageContent page_content(long page) const;
 
   // Why the last failing set_dataobject, modify, setfullstate, retrieve, update or print failed.
   const std::string& last_error() const;

@@ -8,6 +8,7 @@
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
+#include "runtime/dw/layout.h"
 #include "runtime/dw/pagination.h"
 #include "runtime/dw/row_buffer.h"
 
@@ -30,6 +31,11 @@ struct EngineState {
   // Nested reports by their report object's name.
   std::vector<std::pair<std::string, std::unique_ptr<DataWindowChild>>> children;
   std::string last_error;
+
+  // The layout of `def`, read again after each change of it.
+  const std::shared_ptr<const Layout>& layout() const;
+  mutable std::shared_ptr<const Layout> layout_cache;
+  mutable std::uint64_t layout_version = 0;
 
   // The pagination model, rebuilt when what it depends on has changed.
   struct ModelKey {
