@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "runtime/builtins.h"
 #include "runtime/dw/engine_state.h"
@@ -159,8 +160,8 @@ PageModel::Input band_input(const Definition& d, const Layout& l, const std::sha
     }
     in.break_level = [rows, cols](long r) -> int {
       if (r <= 1 || r > static_cast<long>(rows->primary.size())) return 0;
-      const auto& a = rows->primary[static_cast<std::size_t>(r - 2)].values;
-      const auto& b = rows->primary[static_cast<std::size_t>(r - 1)].values;
+      const auto& a = rows->primary.values(static_cast<std::size_t>(r - 2));
+      const auto& b = rows->primary.values(static_cast<std::size_t>(r - 1));
       for (std::size_t g = 0; g < cols.size(); ++g)
         for (int c : cols[g])
           if (c >= 0 && !(a[static_cast<std::size_t>(c)] == b[static_cast<std::size_t>(c)])) return static_cast<int>(g);
@@ -391,7 +392,7 @@ long DataWindowBase::deletedcount() const { return static_cast<long>(s_->rows->d
 long DataWindowBase::filteredcount() const { return static_cast<long>(s_->rows->filtered.size()); }
 long DataWindowBase::modifiedcount() const {
   long n = 0;
-  for (auto& r : s_->rows->primary)
+  for (const dw::Row& r : std::as_const(s_->rows->primary))
     if (r.status == DwItemStatus::DataModified || r.status == DwItemStatus::NewModified) ++n;
   return n;
 }
@@ -402,7 +403,7 @@ long DataWindowBase::insertrow(long row) {
   if (s_->def.columns.empty() || row < 0 || row > n) return -1;
   dw::Row r = rows.new_row(&s_->def);
   long at = row == 0 ? n + 1 : row;
-  rows.primary.insert(rows.primary.begin() + (at - 1), std::move(r));
+  rows.primary.insert(static_cast<std::size_t>(at - 1), std::move(r));
   rows.touch();
   if (s_->current_row >= at) ++s_->current_row;
   return at;
@@ -413,10 +414,9 @@ int DataWindowBase::deleterow(long row) {
   if (row == 0) row = getrow();
   const long n = static_cast<long>(rows.primary.size());
   if (row < 1 || row > n) return -1;
-  auto it = rows.primary.begin() + (row - 1);
-  if (it->status == DwItemStatus::NotModified || it->status == DwItemStatus::DataModified)
-    rows.deleted.push_back(std::move(*it));
-  rows.primary.erase(it);
+  dw::Row r = rows.primary.take(static_cast<std::size_t>(row - 1));
+  if (r.status == DwItemStatus::NotModified || r.status == DwItemStatus::DataModified)
+    rows.deleted.push_back(std::move(r));
   rows.touch();
   if (s_->current_row > row) --s_->current_row;
   return 1;
@@ -426,19 +426,25 @@ namespace {
 
 int column_number(const dw::Definition& d, std::string_view column) { return d.column_index(column) + 1; }
 
-const dw::Row& item_row(const dw::RowData& rows, long row, int column, DwBuffer buffer) {
+// The position of an item's row in its buffer.
+std::size_t item_index(const dw::RowData& rows, long row, int column, DwBuffer buffer) {
   const auto& buf = rows.buffer(buffer);
   if (row < 1 || row > static_cast<long>(buf.size()))
     throw RuntimeError("Row " + std::to_string(row) + " does not exist");
   if (column < 1 || static_cast<std::size_t>(column) > rows.column_count())
     throw RuntimeError("Column " + std::to_string(column) + " does not exist");
-  return buf[static_cast<std::size_t>(row - 1)];
+  return static_cast<std::size_t>(row - 1);
 }
 
+const dw::Row& item_row(const dw::RowData& rows, long row, int column, DwBuffer buffer) {
+  return rows.buffer(buffer)[item_index(rows, row, column, buffer)];
+}
+
+// Values are read without taking rows shared with another buffer for this one's own.
 const Value& item_value(const dw::RowData& rows, long row, int column, DwBuffer buffer, bool original) {
-  const dw::Row& r = item_row(rows, row, column, buffer);
+  const std::size_t r = item_index(rows, row, column, buffer);
   const auto i = static_cast<std::size_t>(column - 1);
-  return original ? r.original[i] : r.values[i];
+  return original ? rows.buffer(buffer)[r].original[i] : rows.buffer(buffer).values(r)[i];
 }
 
 }  // namespace
@@ -550,26 +556,24 @@ int DataWindowBase::accepttext() { return 1; }
 
 int DataWindowBase::rowscopy(long start, long end, DwBuffer source, DataWindowBase& target, long before,
                              DwBuffer target_buffer) {
-  const auto& src = s_->rows->buffer(source);
+  const dw::RowBuffer& src = std::as_const(*s_->rows).buffer(source);
   auto& dst_rows = *target.s_->rows;
   if (start < 1 || end < start || end > static_cast<long>(src.size())) return s_->fail("rowscopy: bad row range");
   if (!s_->rows->compatible(dst_rows)) return s_->fail("rowscopy: the columns do not match");
-  std::vector<dw::Row> copies;
-  copies.reserve(static_cast<std::size_t>(end - start + 1));
-  for (long r = start; r <= end; ++r) {
-    dw::Row c = src[static_cast<std::size_t>(r - 1)];
-    c.status = DwItemStatus::NewModified;
-    c.rowid.reset();
-    c.original.assign(c.values.size(), Value());
-    c.changed.assign(c.values.size(), true);
-    copies.push_back(std::move(c));
-  }
   auto& dst = dst_rows.buffer(target_buffer);
+  const long count = end - start + 1;
   long at = before < 1 || before > static_cast<long>(dst.size()) ? static_cast<long>(dst.size()) + 1 : before;
-  dst.insert(dst.begin() + (at - 1), std::make_move_iterator(copies.begin()), std::make_move_iterator(copies.end()));
+  // Every row to the front (the print page's refresh): the copies share the source's rows until either side
+  // changes them.
+  const bool whole = start == 1 && end == static_cast<long>(src.size()) && at == 1 && &src != &dst;
+  if (!whole || !dst.share_front(src, true)) {
+    std::vector<dw::Row> copies;
+    copies.reserve(static_cast<std::size_t>(count));
+    for (long r = start; r <= end; ++r) copies.push_back(dw::row_copy(src[static_cast<std::size_t>(r - 1)]));
+    dst.insert(static_cast<std::size_t>(at - 1), std::move(copies));
+  }
   dst_rows.touch();
-  if (target_buffer == DwBuffer::Primary && target.s_->current_row >= at)
-    target.s_->current_row += static_cast<long>(copies.size());
+  if (target_buffer == DwBuffer::Primary && target.s_->current_row >= at) target.s_->current_row += count;
   return 1;
 }
 
@@ -611,8 +615,7 @@ long DataWindowBase::importstring(std::string_view text) {
     imported.push_back(std::move(r));
   }
   const long count = static_cast<long>(imported.size());
-  rows.primary.insert(rows.primary.end(), std::make_move_iterator(imported.begin()),
-                      std::make_move_iterator(imported.end()));
+  rows.primary.insert(rows.primary.size(), std::move(imported));
   rows.touch();
   return count;
 }

@@ -1,6 +1,7 @@
 #include "runtime/dw/row_buffer.h"
 
 #include <cmath>
+#include <utility>
 
 #include "runtime/builtins.h"
 #include "runtime/dw/expression.h"
@@ -13,6 +14,131 @@ ColumnKind column_kind(const ColumnDef& c) {
   return ColumnKind::Text;
 }
 
+Row row_copy(const Row& r) {
+  Row c;
+  c.values = r.values;
+  c.original.assign(r.values.size(), Value());
+  c.changed.assign(r.values.size(), true);
+  c.status = DwItemStatus::NewModified;
+  return c;
+}
+
+RowBuffer::RowBuffer(std::vector<Row> rows) : head_(std::make_shared<std::vector<Row>>(std::move(rows))) {}
+
+RowBuffer::RowBuffer(RowBuffer&& o) { *this = std::move(o); }
+
+RowBuffer& RowBuffer::operator=(RowBuffer&& o) {
+  if (this == &o) return *this;
+  head_ = std::exchange(o.head_, std::make_shared<std::vector<Row>>());
+  copies_ = std::exchange(o.copies_, false);
+  tail_ = std::move(o.tail_);
+  o.tail_.clear();
+  retired_ = std::move(o.retired_);
+  o.retired_.clear();
+  return *this;
+}
+
+RowBuffer& RowBuffer::operator=(std::vector<Row> rows) {
+  head_ = std::make_shared<std::vector<Row>>(std::move(rows));
+  copies_ = false;
+  tail_.clear();
+  retired_.clear();
+  return *this;
+}
+
+const std::vector<Value>& RowBuffer::values(std::size_t i) const {
+  const std::size_t n = head_->size();
+  return i < n ? (*head_)[i].values : tail_[i - n].values;
+}
+
+const Row& RowBuffer::operator[](std::size_t i) const {
+  const std::size_t n = head_->size();
+  if (i >= n) return tail_[i - n];
+  if (copies_) settle();
+  return (*head_)[i];
+}
+
+Row& RowBuffer::operator[](std::size_t i) { return own()[i]; }
+
+const std::vector<Row>& RowBuffer::rows() const {
+  settle();
+  return *head_;
+}
+
+bool RowBuffer::in_pieces() const { return copies_ || !tail_.empty() || head_.use_count() > 1; }
+
+void RowBuffer::insert(std::size_t at, Row r) {
+  const std::size_t n = head_->size();
+  if (at >= n && in_pieces()) {
+    tail_.insert(tail_.begin() + static_cast<std::ptrdiff_t>(at - n), std::move(r));
+    return;
+  }
+  auto& rows = own();
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+}
+
+void RowBuffer::insert(std::size_t at, std::vector<Row> rows) {
+  const std::size_t n = head_->size();
+  auto& into = at >= n && in_pieces() ? tail_ : own();
+  const std::size_t from = &into == &tail_ ? at - n : at;
+  into.insert(into.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(rows.begin()),
+              std::make_move_iterator(rows.end()));
+}
+
+Row RowBuffer::take(std::size_t at) {
+  const std::size_t n = head_->size();
+  auto& from = at >= n && in_pieces() ? tail_ : own();
+  auto it = from.begin() + static_cast<std::ptrdiff_t>(&from == &tail_ ? at - n : at);
+  Row r = std::move(*it);
+  from.erase(it);
+  return r;
+}
+
+void RowBuffer::erase(std::size_t at) { take(at); }
+
+void RowBuffer::clear() { *this = std::vector<Row>(); }
+
+bool RowBuffer::share_front(const RowBuffer& source, bool as_copies) {
+  if (&source == this || !source.tail_.empty()) return false;
+  std::vector<Row> behind = std::move(own());
+  head_ = source.head_;
+  copies_ = as_copies || source.copies_;
+  tail_ = std::move(behind);
+  return true;
+}
+
+std::vector<Row>& RowBuffer::own() {
+  retired_.clear();
+  if (!in_pieces()) return *head_;
+  auto rows = std::make_shared<std::vector<Row>>();
+  rows->reserve(size());
+  if (copies_) {
+    for (const Row& r : *head_) rows->push_back(row_copy(r));
+  } else if (head_.use_count() == 1) {
+    *rows = std::move(*head_);
+  } else {
+    *rows = *head_;
+  }
+  for (Row& r : tail_) rows->push_back(std::move(r));
+  head_ = std::move(rows);
+  tail_.clear();
+  copies_ = false;
+  return *head_;
+}
+
+void RowBuffer::settle() const {
+  if (!copies_ && tail_.empty()) return;
+  auto rows = std::make_shared<std::vector<Row>>();
+  rows->reserve(size());
+  for (const Row& r : *head_) rows->push_back(copies_ ? row_copy(r) : r);
+  rows->insert(rows->end(), tail_.begin(), tail_.end());
+  retired_.push_back(std::move(head_));
+  retired_.push_back(std::make_shared<const std::vector<Row>>(std::move(tail_)));
+  tail_.clear();
+  head_ = std::move(rows);
+  copies_ = false;
+}
+
 RowData::RowData(std::vector<ColumnKind> kinds) : kinds_(std::move(kinds)) {}
 
 RowData RowData::for_definition(const Definition& d) {
@@ -22,7 +148,7 @@ RowData RowData::for_definition(const Definition& d) {
   return RowData(std::move(kinds));
 }
 
-std::vector<Row>& RowData::buffer(DwBuffer b) {
+RowBuffer& RowData::buffer(DwBuffer b) {
   switch (b) {
     case DwBuffer::Delete: return deleted;
     case DwBuffer::Filter: return filtered;
@@ -30,7 +156,7 @@ std::vector<Row>& RowData::buffer(DwBuffer b) {
   }
 }
 
-const std::vector<Row>& RowData::buffer(DwBuffer b) const { return const_cast<RowData*>(this)->buffer(b); }
+const RowBuffer& RowData::buffer(DwBuffer b) const { return const_cast<RowData*>(this)->buffer(b); }
 
 Row RowData::new_row(const Definition* d) const {
   Row r;

@@ -10,7 +10,7 @@ long RowContext::row_count() const { return static_cast<long>(rows_.primary.size
 
 Value RowContext::column_value(std::size_t column) const {
   if (row_ < 1 || row_ > row_count()) return Value();
-  const auto& values = rows_.primary[static_cast<std::size_t>(row_ - 1)].values;
+  const auto& values = rows_.primary.values(static_cast<std::size_t>(row_ - 1));
   return column < values.size() ? values[column] : Value();
 }
 

@@ -1,4 +1,6 @@
+#include <functional>
 #include <memory>
+#include <sstream>
 
 #include "runtime/dw/person.h"
 #include "tests/dw/support.h"
@@ -143,6 +145,112 @@ TEST_F(Rows, RowsCopyFillsTheNestedReportAsTheRefreshDoes) {
   // Past the end appends.
   EXPECT_EQ(report.rowscopy(2, 3, DwBuffer::Primary, *child, 99, DwBuffer::Primary), 1);
   EXPECT_EQ(child->getitemstring(27, "emp_name"), "Emp 3");
+}
+
+// Everything a script can read of a report's rows.
+std::string rows_seen(const DataWindowBase& dw) {
+  std::ostringstream out;
+  out << dw.rowcount() << " rows, " << dw.deletedcount() << " deleted, " << dw.modifiedcount() << " modified\n";
+  for (DwBuffer b : {DwBuffer::Primary, DwBuffer::Delete}) {
+    const long n = b == DwBuffer::Primary ? dw.rowcount() : dw.deletedcount();
+    for (long r = 1; r <= n; ++r) {
+      out << static_cast<int>(dw.getitemstatus(r, "", b)) << ":";
+      for (const char* c : {"emp_id", "emp_name", "salary"})
+        out << " " << dw.getitemstring(r, c, b).value_or("<null>") << "/"
+            << dw.getitemstring(r, c, b, true).value_or("<null>") << "/" << static_cast<int>(dw.getitemstatus(r, c, b));
+      out << "\n";
+    }
+  }
+  return out.str();
+}
+
+// The print page's refresh copies every row of the report to the front of its nested report: the copies must
+// behave as copies of their own whichever side changes afterwards, exactly as copies made row by row.
+TEST_F(Rows, CopiesOfEveryRowStayApartFromTheirSourceWhicheverSideChanges) {
+  struct Case {
+    const char* what;
+    bool on_copy;  // the change is made to the nested report, else to the report
+    std::function<void(DataWindowBase&)> change;
+  };
+  const Case cases[] = {
+      {"set an item", false, [](DataWindowBase& d) { d.setitem(2, "emp_name", Value("Changed")); }},
+      {"set an item", true, [](DataWindowBase& d) { d.setitem(2, "emp_name", Value("Changed")); }},
+      {"delete a row", false, [](DataWindowBase& d) { d.deleterow(1); }},
+      {"delete a row", true, [](DataWindowBase& d) { d.deleterow(3); }},
+      {"insert a row in front", false, [](DataWindowBase& d) { d.insertrow(1); }},
+      {"insert a row in front", true, [](DataWindowBase& d) { d.insertrow(1); }},
+      {"append rows", false, [](DataWindowBase& d) { d.importstring("9\tNew\tD9\t9\n"); }},
+      {"append rows", true, [](DataWindowBase& d) { d.importstring("9\tNew\tD9\t9\n"); }},
+      {"reset", false, [](DataWindowBase& d) { d.reset(); }},
+      {"reset", true, [](DataWindowBase& d) { d.reset(); }},
+      {"reset the update flags", false, [](DataWindowBase& d) { d.resetupdate(); }},
+      {"reset the update flags", true, [](DataWindowBase& d) { d.resetupdate(); }},
+      {"copy some of its rows to itself", true,
+       [](DataWindowBase& d) { d.rowscopy(2, 3, DwBuffer::Primary, d, 1, DwBuffer::Primary); }},
+      {"copy all of its rows to itself", false,
+       [](DataWindowBase& d) { d.rowscopy(1, d.rowcount(), DwBuffer::Primary, d, 1, DwBuffer::Primary); }},
+  };
+  // The report's rows as retrieved and then worked on: not modified, modified, new.
+  auto report = [&](DataStore& ds) {
+    ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+    ds.importstring(employees(4));
+    ds.resetupdate();
+    ds.setitem(1, "salary", Value(5));
+    ds.insertrow(0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.on_copy ? " on the copies" : " on the report"));
+    // The refresh: every row to the front of the nested report at once.
+    DataStore shared_report, shared_page;
+    report(shared_report);
+    shared_page.set_dataobject("dw_general_print");
+    shared_page.modify("rpt.dataobject='d_emp'");
+    Ref<DataWindowChild> shared_copy;
+    shared_page.getchild("rpt", shared_copy);
+    shared_copy->insertrow(0);
+    ASSERT_EQ(shared_report.rowscopy(1, 5, DwBuffer::Primary, *shared_copy, 1, DwBuffer::Primary), 1);
+    shared_copy->deleterow(shared_copy->rowcount());
+    // The same rows copied in two pieces, each row copied on its own.
+    DataStore own_report, own_page;
+    report(own_report);
+    own_page.set_dataobject("dw_general_print");
+    own_page.modify("rpt.dataobject='d_emp'");
+    Ref<DataWindowChild> own_copy;
+    own_page.getchild("rpt", own_copy);
+    ASSERT_EQ(own_report.rowscopy(1, 2, DwBuffer::Primary, *own_copy, 1, DwBuffer::Primary), 1);
+    ASSERT_EQ(own_report.rowscopy(3, 5, DwBuffer::Primary, *own_copy, 99, DwBuffer::Primary), 1);
+    // Values only before the change: reading statuses of the copies makes rows of their own.
+    ASSERT_EQ(column_values(*shared_copy, "emp_name"), column_values(*own_copy, "emp_name"));
+    ASSERT_EQ(shared_copy->render_page(1), own_copy->render_page(1));
+
+    c.change(c.on_copy ? static_cast<DataWindowBase&>(*shared_copy) : shared_report);
+    c.change(c.on_copy ? static_cast<DataWindowBase&>(*own_copy) : own_report);
+    EXPECT_EQ(rows_seen(shared_report), rows_seen(own_report));
+    EXPECT_EQ(rows_seen(*shared_copy), rows_seen(*own_copy));
+    EXPECT_EQ(shared_copy->render_page(1), own_copy->render_page(1));
+  }
+}
+
+TEST_F(Rows, CopiesOutliveTheReportTheyCameFrom) {
+  DataStore page;
+  page.set_dataobject("dw_general_print");
+  page.modify("rpt.dataobject='d_emp'");
+  Ref<DataWindowChild> copy;
+  page.getchild("rpt", copy);
+  {
+    DataStore report;
+    report.set_dataobject("d_emp");
+    report.importstring(employees(3));
+    ASSERT_EQ(report.rowscopy(1, 3, DwBuffer::Primary, *copy, 1, DwBuffer::Primary), 1);
+  }
+  EXPECT_EQ(column_values(*copy, "emp_name"), (std::vector<std::string>{"Emp 1", "Emp 2", "Emp 3"}));
+  // And copies of copies are copies too.
+  DataStore again;
+  again.set_dataobject("d_emp");
+  ASSERT_EQ(copy->rowscopy(1, 3, DwBuffer::Primary, again, 1, DwBuffer::Primary), 1);
+  copy->setitem(1, "emp_name", Value("Changed"));
+  EXPECT_EQ(again.getitemstring(1, "emp_name"), "Emp 1");
+  EXPECT_EQ(again.getitemstatus(1, ""), DwItemStatus::NewModified);
 }
 
 TEST_F(Rows, TheCurrentRowFollowsInsertsAndDeletes) {
