@@ -1,6 +1,7 @@
 // The preview window at the size of real reports:
 // - opening it on 100,000 rows from a DataWindow control and from a DataStore, against a plain
-//   getitemnumber scan of the same rows, and the heap the open window adds against the host's own rows;
+//   getitemnumber scan of the same rows taken in turn with it, and the heap the open window adds against the
+//   host's own rows;
 // - opening it, ue_preview and the template save and apply on reports of 100 and 1,000 columns.
 // The ratios and their goals are printed after the table.
 //
@@ -10,6 +11,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -145,35 +147,56 @@ pb::DataWindow& ledger_control(Session& s, long rows) {
 }
 
 // The plain scan the opening is measured against: one getitemnumber per row.
+double scan(const pb::DataWindowBase& dw) {
+  double sum = 0;
+  for (long r = 1, n = dw.rowcount(); r <= n; ++r) sum += *dw.getitemnumber(r, "amount");
+  return sum;
+}
+
+// The scan alone, again and again (its rows stay warm in the caches).
 void BM_Scan(benchmark::State& state) {
   Session s;
   pb::DataWindow& dw = ledger_control(s, state.range(0));
-  const long n = dw.rowcount();
-  for (auto _ : state) {
-    double sum = 0;
-    for (long r = 1; r <= n; ++r) sum += *dw.getitemnumber(r, "amount");
-    benchmark::DoNotOptimize(sum);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(scan(dw));
 }
 
-// Opening from a DataWindow control: the heap the open window holds, per row, beside the host's rows.
-void BM_OpenPreview_DataWindow(benchmark::State& state) {
-  Session s;
-  const double before_rows = heap_in_use();
-  pb::DataWindow& dw = ledger_control(s, state.range(0));
-  const double host_bytes = heap_in_use() - before_rows;
-  double added = 0;
+double ms_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// Opens the preview on the host's report again and again, each time beside a scan of the same rows, so that
+// both meet the same load on the machine; and the heap the open window holds, per row, beside the host's rows.
+void open_preview(benchmark::State& state, Session& s, pb::DataWindowBase& host, const pb::Value& parm,
+                  double host_bytes) {
+  double added = 0, scan_ms = 0, open_ms = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto t = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(scan(host));
+    scan_ms += ms_since(t);
     const double before = heap_in_use();
-    auto w = s.open(pb::Value(dw));
+    state.ResumeTiming();
+    t = std::chrono::steady_clock::now();
+    auto w = s.open(parm);
+    open_ms += ms_since(t);
     state.PauseTiming();
     added = heap_in_use() - before;
     if (!w.valid() || w->dw_temp->page_count() < 2) state.SkipWithError("the preview did not open");
     s.close(w);
     state.ResumeTiming();
   }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scan_s"] = scan_ms / n / 1000;
+  state.counters["open_s"] = open_ms / n / 1000;
   state.counters["host_B_row"] = host_bytes / static_cast<double>(state.range(0));
   state.counters["added_B_row"] = added / static_cast<double>(state.range(0));
+}
+
+void BM_OpenPreview_DataWindow(benchmark::State& state) {
+  Session s;
+  const double before_rows = heap_in_use();
+  pb::DataWindow& dw = ledger_control(s, state.range(0));
+  open_preview(state, s, dw, pb::Value(dw), heap_in_use() - before_rows);
 }
 
 void BM_OpenPreview_DataStore(benchmark::State& state) {
@@ -183,19 +206,7 @@ void BM_OpenPreview_DataStore(benchmark::State& state) {
   pb::DataStore ds;
   ds.set_dataobject("bench_ledger");
   ds.importstring(ledger_rows(state.range(0)));
-  const double host_bytes = heap_in_use() - before_rows;
-  double added = 0;
-  for (auto _ : state) {
-    const double before = heap_in_use();
-    auto w = s.open(pb::Value(ds));
-    state.PauseTiming();
-    added = heap_in_use() - before;
-    if (!w.valid() || w->dw_temp->page_count() < 2) state.SkipWithError("the preview did not open");
-    s.close(w);
-    state.ResumeTiming();
-  }
-  state.counters["host_B_row"] = host_bytes / static_cast<double>(state.range(0));
-  state.counters["added_B_row"] = added / static_cast<double>(state.range(0));
+  open_preview(state, s, ds, pb::Value(ds), heap_in_use() - before_rows);
 }
 
 // ---- wide reports
@@ -260,8 +271,8 @@ void BM_Wide_TemplateApply(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Scan)->Arg(kRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenPreview_DataWindow)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenPreview_DataWindow)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Wide_OpenPreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_UePreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_TemplateSave)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -277,8 +288,10 @@ int main(int argc, char** argv) {
   const std::string rows = "/" + std::to_string(kRows);
   const std::string from_dw = "BM_OpenPreview_DataWindow" + rows, from_ds = "BM_OpenPreview_DataStore" + rows;
   reporter.print_ratios({
-      {"open from a DataWindow control / scan", {from_dw, ""}, {"BM_Scan" + rows, ""}, "goal <= 2"},
-      {"open from a DataStore / scan", {from_ds, ""}, {"BM_Scan" + rows, ""}, "goal <= 4"},
+      {"open from a DataWindow control / scan", {from_dw, "open_s"}, {from_dw, "scan_s"}, "goal <= 2"},
+      {"open from a DataStore / scan", {from_ds, "open_s"}, {from_ds, "scan_s"}, "goal <= 4"},
+      {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
+      {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
       {"heap added by the open window / host rows, DataWindow", {from_dw, "added_B_row"}, {from_dw, "host_B_row"},
        "goal <= 0.5"},
       {"heap added by the open window / host rows, DataStore", {from_ds, "added_B_row"}, {from_ds, "host_B_row"},

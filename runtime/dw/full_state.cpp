@@ -1,10 +1,20 @@
 // getfullstate / setfullstate: a DataWindow's whole state as bytes (JSON text): the DataObject name, the
 // definition with its run-time changes, every buffer's rows with their statuses and keys, the current row
-// and the nested reports.
+// and the nested reports. The rows are written straight as text, a report of many rows being most of it;
+// a row's original values that are all null are written as one null, and its changed flags that are all
+// the same as that one flag.
+//
+// A state set from the very bytes that the last getfullstate of this process wrote (the preview's intake of
+// a DataStore) takes its rows from the object they were written from instead of reading them back: the two
+// share them until either side changes them.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition_json.h"
@@ -22,14 +32,6 @@ constexpr const char* kBytes = "$bytes";
 constexpr std::int64_t kMaxRowNumber = 2147483647;
 
 [[noreturn]] void refuse(const std::string& why) { throw std::runtime_error(why); }
-
-json value_json(const Value& v) {
-  if (v.is_null()) return nullptr;
-  if (v.is_bool()) return v.to_bool();
-  if (v.is_integer()) return v.to_long();
-  if (v.is_double()) return v.to_double();
-  return v.to_string();
-}
 
 Value json_value(const json& j) {
   if (j.is_null()) return Value();
@@ -122,22 +124,116 @@ DwItemStatus status_of(const std::string& s) {
   refuse("unknown row status \"" + s + "\"");
 }
 
-json rows_json(const std::vector<Row>& rows) {
-  json out = json::array();
-  for (const Row& r : rows) {
-    json values = json::array(), original = json::array(), changed = json::array();
-    for (auto& v : r.values) values.push_back(value_json(v));
-    for (auto& v : r.original) original.push_back(value_json(v));
-    for (bool c : r.changed) changed.push_back(c);
-    json rj;
-    rj["status"] = status_name(r.status);
-    rj["values"] = values;
-    rj["original"] = original;
-    rj["changed"] = changed;
-    rj["rowid"] = r.rowid ? json(*r.rowid) : json(nullptr);
-    out.push_back(rj);
+// ---- Writing: JSON text straight from the rows
+
+void put_string(std::string& out, const std::string& text) {
+  if (!utf8_valid(text)) {
+    out += "{\"";
+    out += kBytes;
+    out += "\":\"";
+    out += hex(text);
+    out += "\"}";
+    return;
   }
-  return out;
+  static const char digits[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;  // start of the run of characters that go as they are
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '"' && c != '\\' && c >= 0x20) continue;
+    out.append(text, plain, i - plain);
+    plain = i + 1;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else {
+      out += "\\u00";
+      out += digits[c >> 4];
+      out += digits[c & 0xF];
+    }
+  }
+  out.append(text, plain, std::string::npos);
+  out += '"';
+}
+
+template <class T>
+void put_number(std::string& out, T n) {
+  char buf[32];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+}
+
+void put_value(std::string& out, const Value& v) {
+  if (v.is_null()) {
+    out += "null";
+  } else if (v.is_bool()) {
+    out += v.to_bool() ? "true" : "false";
+  } else if (v.is_integer()) {
+    put_number(out, v.to_long());
+  } else if (v.is_double()) {
+    // The shortest text that reads back as the same double, and as a double.
+    const std::size_t from = out.size();
+    put_number(out, v.to_double());
+    if (out.find_first_of(".e", from) == std::string::npos) out += ".0";
+  } else {
+    put_string(out, v.to_string());
+  }
+}
+
+void put_values(std::string& out, const std::vector<Value>& values) {
+  out += '[';
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i) out += ',';
+    put_value(out, values[i]);
+  }
+  out += ']';
+}
+
+void put_flags(std::string& out, const std::vector<bool>& flags) {
+  out += '[';
+  for (std::size_t i = 0; i < flags.size(); ++i) {
+    if (i) out += ',';
+    out += flags[i] ? "true" : "false";
+  }
+  out += ']';
+}
+
+// Original values that are all null are written as one null, changed flags that are all the same as the one
+// flag: most rows are so.
+void put_rows(std::string& out, const RowBuffer& buffer) {
+  out += '[';
+  bool first = true;
+  for (const Row& r : buffer.rows()) {
+    if (!first) out += ',';
+    first = false;
+    out += "{\"status\":\"";
+    out += status_name(r.status);
+    out += "\",\"values\":";
+    put_values(out, r.values);
+    out += ",\"original\":";
+    if (std::all_of(r.original.begin(), r.original.end(), [](const Value& v) { return v.is_null(); })) out += "null";
+    else put_values(out, r.original);
+    out += ",\"changed\":";
+    if (!r.changed.empty() &&
+        std::adjacent_find(r.changed.begin(), r.changed.end(), std::not_equal_to<>()) == r.changed.end())
+      out += r.changed[0] ? "true" : "false";
+    else
+      put_flags(out, r.changed);
+    out += ",\"rowid\":";
+    if (r.rowid) put_number(out, *r.rowid);
+    else out += "null";
+    out += '}';
+  }
+  out += ']';
+}
+
+// A tree's JSON text; texts in it that are not UTF-8 go as their bytes.
+void put_json(std::string& out, json j) {
+  try {
+    out += j.dump();
+  } catch (const json::type_error&) {
+    wrap_bytes(j);
+    out += j.dump();
+  }
 }
 
 std::vector<Row> json_rows(const json& j, const RowData& shape) {
@@ -149,16 +245,17 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
     const json& values = rj.at("values");
     const json& original = rj.at("original");
     const json& changed = rj.at("changed");
-    if (!values.is_array() || !original.is_array() || !changed.is_array() || values.size() != n ||
-        original.size() != n || changed.size() != n)
+    // Original values may be one null for all, changed flags one flag for all.
+    if (!values.is_array() || values.size() != n || !(original.is_null() || (original.is_array() && original.size() == n)) ||
+        !(changed.is_boolean() || (changed.is_array() && changed.size() == n)))
       refuse("a row does not match the columns");
     for (std::size_t i = 0; i < n; ++i) {
       auto v = shape.convert(i, json_value(values[i]));
-      auto o = shape.convert(i, json_value(original[i]));
+      auto o = shape.convert(i, original.is_null() ? Value() : json_value(original[i]));
       if (!v || !o) refuse("a row value does not suit its column");
       r.values.push_back(std::move(*v));
       r.original.push_back(std::move(*o));
-      r.changed.push_back(changed[i].get<bool>());
+      r.changed.push_back(changed.is_boolean() ? changed.get<bool>() : changed[i].get<bool>());
     }
     r.status = status_of(rj.at("status").get<std::string>());
     if (!rj.at("rowid").is_null()) r.rowid = whole(rj.at("rowid"), "rowid", INT64_MIN, INT64_MAX);
@@ -169,21 +266,39 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
 
 // ---- The state
 
-json state_json(const EngineState& s) {
-  json j;
-  j["format"] = kFormat;
-  j["version"] = 1;
-  j["dataobject"] = s.dataobject;
-  j["definition"] = definition_json(s.def);
-  j["primary"] = rows_json(s.rows->primary);
-  j["delete"] = rows_json(s.rows->deleted);
-  j["filter"] = rows_json(s.rows->filtered);
-  j["current_row"] = s.current_row;
-  json children = json::object();
-  for (auto& [name, child] : s.children)
-    children[name] = state_json(*EngineState::of(Ref<PowerObject>(child.get())));
-  j["children"] = children;
-  return j;
+// About what the state's text takes: the rows' items at a guess, and the rest as a little.
+std::size_t expected_size(const EngineState& s) {
+  std::size_t rows = s.rows->primary.size() + s.rows->deleted.size() + s.rows->filtered.size();
+  std::size_t size = 4096 + rows * (80 + s.rows->column_count() * 16);
+  for (auto& [name, child] : s.children) size += expected_size(*EngineState::of(Ref<PowerObject>(child.get())));
+  return size;
+}
+
+void put_state(std::string& out, const EngineState& s) {
+  out += "{\"format\":\"";
+  out += kFormat;
+  out += "\",\"version\":1,\"dataobject\":";
+  put_string(out, s.dataobject);
+  out += ",\"definition\":";
+  put_json(out, definition_json(s.def));
+  out += ",\"primary\":";
+  put_rows(out, s.rows->primary);
+  out += ",\"delete\":";
+  put_rows(out, s.rows->deleted);
+  out += ",\"filter\":";
+  put_rows(out, s.rows->filtered);
+  out += ",\"current_row\":";
+  put_number(out, s.current_row);
+  out += ",\"children\":{";
+  bool first = true;
+  for (auto& [name, child] : s.children) {
+    if (!first) out += ',';
+    first = false;
+    put_string(out, name);
+    out += ':';
+    put_state(out, *EngineState::of(Ref<PowerObject>(child.get())));
+  }
+  out += "}}";
 }
 
 // A state read and checked, ready to install.
@@ -223,6 +338,64 @@ void check_nesting(const Loaded& l, std::vector<std::string> outer) {
   for (auto& [name, child] : l.children) check_nesting(child, outer);
 }
 
+// ---- The state last written, to be taken again from its own bytes
+
+// A check of the bytes, four words at a time.
+std::uint64_t bytes_check(std::string_view bytes) {
+  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                           0x27D4EB2F165667C5ull ^ bytes.size()};
+  std::size_t i = 0;
+  for (; i + 32 <= bytes.size(); i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, bytes.data() + i + 8 * k, 8);
+      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  std::uint64_t h = lane[0] ^ (lane[1] * 31) ^ (lane[2] * 961) ^ (lane[3] * 29791);
+  for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
+  h ^= h >> 33;
+  return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+// What setfullstate would read back from those bytes, its rows shared with the object written.
+struct Written {
+  std::uint64_t check = 0;
+  std::size_t size = 0;
+  Loaded state;
+};
+
+std::optional<Written>& last_written() {
+  static std::optional<Written> written;
+  return written;
+}
+
+// As load_state reads it: the definition through its JSON form, the rows shared.
+Loaded state_as_written(const EngineState& s) {
+  Loaded l;
+  l.dataobject = s.dataobject;
+  l.def = definition_from_json(definition_json(s.def), l.dataobject);
+  l.def.name = l.dataobject;
+  l.rows = RowData::for_definition(l.def);
+  l.rows.primary = s.rows->primary;
+  l.rows.deleted = s.rows->deleted;
+  l.rows.filtered = s.rows->filtered;
+  l.current_row = s.current_row;
+  for (auto& [name, child] : s.children)
+    l.children.emplace_back(name, state_as_written(*EngineState::of(Ref<PowerObject>(child.get()))));
+  return l;
+}
+
+// The state of the bytes, when they are those last written (taken once: a second setting reads them).
+std::optional<Loaded> take_written(std::string_view blob) {
+  auto& written = last_written();
+  if (!written || written->size != blob.size() || written->check != bytes_check(blob)) return std::nullopt;
+  Loaded l = std::move(written->state);
+  written.reset();
+  return l;
+}
+
 void install_state(EngineState& s, Loaded l) {
   s.install(std::move(l.def), std::move(l.dataobject));
   *s.rows = std::move(l.rows);
@@ -238,28 +411,29 @@ void install_state(EngineState& s, Loaded l) {
 }  // namespace dw
 
 long DataWindowBase::getfullstate(std::string& blob) const {
-  dw::json j = dw::state_json(*s_);
+  blob.clear();
+  // Room for the rows at the start, so that a large state is not copied as it grows.
+  blob.reserve(dw::expected_size(*s_));
   try {
-    blob = j.dump();
-  } catch (const dw::json::type_error&) {
-    // Some text is not UTF-8: write those texts as their bytes.
-    dw::wrap_bytes(j);
-    try {
-      blob = j.dump();
-    } catch (const dw::json::exception& e) {
-      blob.clear();
-      return s_->fail(std::string("getfullstate: ") + e.what());
-    }
+    dw::put_state(blob, *s_);
+  } catch (const dw::json::exception& e) {
+    blob.clear();
+    return s_->fail(std::string("getfullstate: ") + e.what());
   }
+  dw::last_written() = dw::Written{dw::bytes_check(blob), blob.size(), dw::state_as_written(*s_)};
   return static_cast<long>(blob.size());
 }
 
 long DataWindowBase::setfullstate(const std::string& blob) {
   dw::Loaded l;
   try {
-    dw::json j = dw::parse_json(blob, "the blob");
-    if (blob.find(std::string("\"") + dw::kBytes + "\"") != std::string::npos) dw::unwrap_bytes(j);
-    l = dw::load_state(j);
+    if (auto written = dw::take_written(blob)) {
+      l = std::move(*written);
+    } else {
+      dw::json j = dw::parse_json(blob, "the blob");
+      if (blob.find(std::string("\"") + dw::kBytes + "\"") != std::string::npos) dw::unwrap_bytes(j);
+      l = dw::load_state(j);
+    }
     dw::check_nesting(l, s_->ancestry(false));
   } catch (const std::exception& e) {
     return s_->fail(std::string("setfullstate: ") + e.what());

@@ -385,6 +385,49 @@ TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
   EXPECT_EQ(dw.rowcount(), 4);
 }
 
+// A state set from the bytes just written takes the rows from the object written (the preview's intake of a
+// DataStore); it must be the state those bytes hold, whatever either side does before or after.
+TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroundIt) {
+  auto source = [&](DataStore& ds) {
+    ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+    ds.importstring(employees(4));
+    ds.resetupdate();
+    ds.setitem(2, "emp_name", Value("Changed"));
+    ds.deleterow(4);
+    ds.insertrow(0);
+  };
+  DataStore ds, reference;
+  source(ds);
+  source(reference);
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 0);
+  const std::string expected = rows_seen(reference);
+  // The source changes after writing: the bytes still hold what was written.
+  ds.setitem(1, "emp_name", Value("After"));
+  ds.deleterow(2);
+  DataWindow first("dw_first");
+  ASSERT_EQ(first.setfullstate(blob), 1) << first.last_error();
+  EXPECT_EQ(rows_seen(first), expected);
+  // Either side's changes stay on that side.
+  first.setitem(1, "salary", Value(5));
+  ds.insertrow(1);
+  EXPECT_NE(rows_seen(first), expected);
+  DataWindow second("dw_second");
+  ASSERT_EQ(second.setfullstate(blob), 1) << second.last_error();
+  EXPECT_EQ(rows_seen(second), expected);
+  EXPECT_EQ(first.getitemstring(1, "emp_name"), "Emp 1");
+  EXPECT_EQ(ds.getitemstring(2, "emp_name"), "After");
+
+  // Bytes of the same length that differ are read as they are.
+  ASSERT_GT(reference.getfullstate(blob), 0);
+  std::string other = blob;
+  other.replace(other.find("Emp 1"), 5, "Emp 9");
+  DataWindow third("dw_third");
+  ASSERT_EQ(third.setfullstate(other), 1) << third.last_error();
+  EXPECT_EQ(third.getitemstring(1, "emp_name"), "Emp 9");
+  EXPECT_EQ(third.getitemstring(1, "emp_name", DwBuffer::Primary, true), "Emp 1");
+}
+
 TEST_F(FullState, NestedReportsTravelWithTheirState) {
   DataStore page;
   ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
