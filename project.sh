@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils)
+          libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils
+          qt6-base-dev fonts-wqy-microhei)
 
 install_deps() {
   local missing=() p
@@ -42,6 +43,7 @@ case "${1:-}" in
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
       -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
   *)
