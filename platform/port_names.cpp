@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -13,6 +14,17 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && blank(s.front())) s.remove_prefix(1);
     while (!s.empty() && blank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// The parts of text between the separators.
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t pos = 0;;) {
+        const std::size_t end = text.find(separator, pos);
+        parts.push_back(text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos));
+        if (end == std::string_view::npos) return parts;
+        pos = end + 1;
+    }
 }
 
 // n of "<prefix>n" for 1 <= n <= max, written without leading zeros.
@@ -45,18 +57,16 @@ void PortTable::set(std::string_view name, std::string path) {
 }
 
 void PortTable::add_entries(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find_first_of(";\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view entry = text.substr(pos, end - pos);
-        if (const auto hash = entry.find('#'); hash != std::string_view::npos) entry = entry.substr(0, hash);
-        if (const auto eq = entry.find('='); eq != std::string_view::npos) {
+    // A comment runs to the end of its line, over any ';' in it.
+    for (const std::string_view line : split(text, '\n')) {
+        const std::string_view code = line.substr(0, line.find('#'));
+        for (const std::string_view entry : split(code, ';')) {
+            const auto eq = entry.find('=');
+            if (eq == std::string_view::npos) continue;
             const std::string_view name = trim(entry.substr(0, eq));
             const std::string_view path = trim(entry.substr(eq + 1));
             if (!name.empty() && !path.empty()) set(name, std::string(path));
         }
-        pos = end + 1;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,6 +54,49 @@ TEST(PortTable, EntriesAddNamesAndOverrideBuiltInOnes) {
     EXPECT_FALSE(table.resolve("broken").ok());
     EXPECT_FALSE(table.resolve("empty").ok());
     EXPECT_FALSE(table.resolve("# a comment").ok());
+}
+
+TEST(PortTable, ACommentRunsToTheEndOfItsLineOverSemicolons) {
+    PortTable table;
+    table.add_entries("# as PRINTING_PORTS: COM1=/dev/ttyUSB0;LPT1=/dev/lp0\n"
+                      "COM2 = /dev/ttyACM0 # was COM2=/dev/ttyS1;COM3=/dev/ttyS9\n"
+                      "COM4=/dev/a;COM5=/dev/b");
+    EXPECT_EQ(*table.resolve("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(*table.resolve("LPT1"), "/dev/parport0");
+    EXPECT_EQ(*table.resolve("COM2"), "/dev/ttyACM0");
+    EXPECT_EQ(*table.resolve("COM3"), "/dev/ttyS2");
+    EXPECT_EQ(*table.resolve("COM4"), "/dev/a");
+    EXPECT_EQ(*table.resolve("COM5"), "/dev/b");
+}
+
+// The port-name file installed as /etc/printing/ports: as shipped it changes no name; each example line,
+// once opened, names its port.
+TEST(PortTable, TheInstalledPortFileChangesNothingUntilALineIsOpened) {
+    std::ifstream in(std::string(PRINTING_SOURCE_DIR) + "/platform/ports");
+    ASSERT_TRUE(in);
+    const std::string shipped((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PortTable as_shipped;
+    as_shipped.add_entries(shipped);
+    for (const char* name : {"COM1", "COM2", "COM3", "LPT1", "PRN"})
+        EXPECT_EQ(*as_shipped.resolve(name), *PortTable().resolve(name)) << name;
+
+    struct Case {
+        const char* line;
+        const char* name;
+        const char* path;
+    };
+    for (const Case& c : {Case{"#COM1 = /dev/ttyUSB0", "COM1", "/dev/ttyUSB0"},
+                          Case{"#COM3 = /dev/ttyS1", "COM3", "/dev/ttyS1"},
+                          Case{"#LPT1 = /dev/lp0", "PRN", "/dev/lp0"},
+                          Case{"#COM2 = /dev/ttyACM0", "COM2", "/dev/ttyACM0"}}) {
+        std::string opened = shipped;
+        const auto at = opened.find(std::string("\n") + c.line + "\n");
+        ASSERT_NE(at, std::string::npos) << c.line;
+        opened.erase(at + 1, 1);
+        PortTable table;
+        table.add_entries(opened);
+        EXPECT_EQ(*table.resolve(c.name), c.path) << c.line;
+    }
 }
 
 TEST(PortTable, EnvironmentVariableWinsOverTheFile) {
