@@ -2,12 +2,13 @@
 # Sets up a fresh Debian 12 machine, builds, and runs the examples or the tests.
 #   ./project.sh examples   build (Release) and run every example program
 #   ./project.sh tests      build and run the tests: Release, then under ASan+UBSan
+#   ./project.sh packages   build the Debian packages (installed under /usr) into build/package
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils
-          qt6-base-dev fonts-wqy-microhei)
+          qt6-base-dev fonts-wqy-microhei dpkg-dev file)
 
 install_deps() {
   local missing=() p
@@ -46,8 +47,14 @@ case "${1:-}" in
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
+  packages)
+    install_deps
+    configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+      -DPRINTING_TESTS=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_BENCH=OFF
+    (cd build/package && cpack)
+    ;;
   *)
-    echo "usage: $0 examples|tests" >&2
+    echo "usage: $0 examples|tests|packages" >&2
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "runtime/data_directory.h"
 #include "runtime/scripted_ui.h"
 #include "runtime/window.h"
 
@@ -32,7 +33,7 @@ void reset_application(std::shared_ptr<Ui> ui) {
 Application::Application() {
   std::error_code ec;
   current_directory_ = std::filesystem::current_path(ec).string();
-  image_root_ = current_directory_;
+  image_root_ = data_directory();
 }
 
 Application::~Application() {

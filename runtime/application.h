@@ -79,7 +79,8 @@ class Application {
 
   PrinterRegistry& printers() { return printers_; }
 
-  // Directory where image names like "bmp\x.bmp" are looked up (the application directory).
+  // Directory where image names like "bmp\x.bmp" are looked up (the application directory); by default the
+  // library's data folder, which holds the image set.
   const std::string& image_root() const { return image_root_; }
   void set_image_root(std::string root) { image_root_ = std::move(root); }
 

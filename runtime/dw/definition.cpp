@@ -9,13 +9,10 @@
 #include <sstream>
 
 #include "runtime/builtins.h"
+#include "runtime/data_directory.h"
 #include "runtime/dw/definition_json.h"
 #include "runtime/dw/property_store.h"
 #include "runtime/object.h"
-
-#ifndef PRINTING_DATAWINDOWS_DIR
-#define PRINTING_DATAWINDOWS_DIR "datawindows"
-#endif
 
 namespace pb::dw {
 namespace {
@@ -500,7 +497,7 @@ Json definition_json(const Definition& d) {
 
 std::string library_directory() {
   if (const char* env = std::getenv("PRINTING_DATAWINDOWS"); env && *env) return env;
-  return PRINTING_DATAWINDOWS_DIR;
+  return data_directory() + "/datawindows";
 }
 
 void add_search_directory(std::string dir) {

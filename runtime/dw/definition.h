@@ -118,8 +118,8 @@ std::string to_json(const Definition& d);
 // definitions given with define(). nullopt with a reason in *error when there is none or it is malformed.
 std::optional<Definition> load_definition(std::string_view dataobject, std::string* error = nullptr);
 
-// The library's own datawindows/ folder (a build setting; the environment variable PRINTING_DATAWINDOWS
-// overrides it).
+// The library's own datawindows/ folder in its data folder (pb::data_directory()); the environment variable
+// PRINTING_DATAWINDOWS names another one.
 std::string library_directory();
 // Directories a test or example adds; searched before the library's, the last added first.
 void add_search_directory(std::string dir);

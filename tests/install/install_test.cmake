@@ -1,0 +1,53 @@
+# cmake -P script of the test install_and_build_hosts (see CMakeLists.txt for the variables it is given).
+# Stops at the first step that fails, with what it ran and what that said.
+set(stage ${WORK_DIR}/stage)
+set(hosts ${WORK_DIR}/hosts)
+set(root ${stage}${PREFIX})
+set(libdir ${root}/${LIBDIR})
+file(REMOVE_RECURSE ${stage} ${hosts})
+file(MAKE_DIRECTORY ${hosts})
+
+function(run what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${hosts} RESULT_VARIABLE rc
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${command}\n${out}${err}")
+  endif()
+  message(STATUS "${what}: ok\n${out}")
+  set(output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(ENV{DESTDIR} ${stage})
+run("install into ${stage}" ${CMAKE_COMMAND} --install ${BUILD_DIR})
+unset(ENV{DESTDIR})
+
+# The sanitized libraries of the ASan build need hosts built with the same flags.
+separate_arguments(sanitize UNIX_COMMAND "${SANITIZE}")
+
+# C, through pkg-config, which sees the staging folder only.
+set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
+set(ENV{PKG_CONFIG_SYSROOT_DIR} ${stage})
+unset(ENV{PKG_CONFIG_PATH})
+run("pkg-config" ${PKG_CONFIG} --cflags --libs slipdrv tollbill)
+separate_arguments(flags UNIX_COMMAND "${output}")
+run("build the C host" ${C_COMPILER} -std=c11 -Wall -Wextra -Wpedantic -Werror ${sanitize}
+    ${SOURCE_DIR}/receipt_host.c ${flags} -o ${hosts}/receipt_host)
+set(ENV{LD_LIBRARY_PATH} ${libdir})
+set(ENV{PRINTING_LOG_DIR} ${hosts}/logfile)
+set(ENV{PRINTING_LOG_RECORD_FILE} ${hosts}/records.log)
+unset(ENV{PRINTING_PORTS_FILE})
+run("run the C host" ${hosts}/receipt_host)
+
+# C++, through find_package(printing) with the staging folder as the only prefix it is given.
+list(JOIN sanitize " " sanitize_flags)
+run("configure the C++ host" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
+    -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root}
+    "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror ${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
+file(STRINGS ${hosts}/preview_host/CMakeCache.txt found REGEX "^printing_DIR:")
+if(NOT found MATCHES "=${stage}/")
+  message(FATAL_ERROR "find_package(printing) found the package outside the staging folder: ${found}")
+endif()
+run("build the C++ host" ${CMAKE_COMMAND} --build ${hosts}/preview_host)
+run("run the C++ host" ${hosts}/preview_host/preview_host ${SOURCE_DIR}/preview_host ${root}/${DATADIR})
