@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/ratio_reporter.h"
+#include "bench/wide_report.h"
 
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
@@ -111,26 +112,9 @@ void BM_Open(benchmark::State& state) {
 
 // ---- describe and modify on wide reports: 1,000 calls an iteration, over every column in turn.
 
-std::string wide_definition(int n) {
-  std::string columns, objects;
-  for (int i = 1; i <= n; ++i) {
-    const std::string c = "c" + std::to_string(i);
-    const std::string x = std::to_string(9 + (i - 1) * 30);
-    if (i > 1) columns += ",";
-    columns += R"({"name":")" + c + R"j(","type":"char(20)"})j";
-    objects += R"({"name":")" + c + R"(_t","type":"text","band":"header","x":)" + x +
-               R"(,"y":8,"width":28,"height":60,"text":")" + c + R"("},)";
-    objects += R"({"name":")" + c + R"(","type":"column","band":"detail","x":)" + x +
-               R"(,"y":4,"width":28,"height":72})";
-    if (i < n) objects += ",";
-  }
-  return R"({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80}},"columns":[)" +
-         columns + R"(],"objects":[)" + objects + "]}";
-}
-
 std::unique_ptr<pb::DataStore> wide_store(int columns) {
   const std::string name = "bench_wide_" + std::to_string(columns);
-  pb::dw::define(name, wide_definition(columns));
+  pb::dw::define(name, bench::wide_definition(columns));
   auto ds = std::make_unique<pb::DataStore>();
   ds->set_dataobject(name);
   return ds;

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bench/ratio_reporter.h"
+#include "bench/wide_report.h"
 #include "host/globals.h"
 #include "host/w_main.h"
 #include "preview/w_print_preview.h"
@@ -69,26 +70,6 @@ std::string ledger_rows(long n) {
          std::to_string(i % 97) + "\t" + std::to_string(i % 50) + "\tA note for row " + k + "\n";
   }
   return s;
-}
-
-// A report of n columns in the detail band, each with its header text, x positions rising.
-std::string wide_definition(int n) {
-  std::string columns, objects;
-  for (int i = 1; i <= n; ++i) {
-    const std::string c = "c" + std::to_string(i);
-    const std::string x = std::to_string(9 + (i - 1) * 30);
-    if (i > 1) columns += ",";
-    columns += R"({"name":")" + c + R"j(","type":"char(20)"})j";
-    objects += R"({"name":")" + c + R"(_t","type":"text","band":"header","x":)" + x +
-               R"(,"y":8,"width":28,"height":60,"text":")" + c + R"("},)";
-    objects += R"({"name":")" + c + R"(","type":"column","band":"detail","x":)" + x +
-               R"(,"y":4,"width":28,"height":72,"font":{"face":"Arial","height":-9}},)";
-  }
-  objects += R"({"name":"rows_total","type":"compute","band":"summary","x":9,"y":4,"width":800,"height":72,)"
-             R"j("expression":"'Rows: ' + rowcount()"})j";
-  return R"({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80},)"
-         R"("footer":{"height":64},"summary":{"height":80}},"columns":[)" +
-         columns + R"(],"objects":[)" + objects + "]}";
 }
 
 std::string wide_rows(int columns, int rows) {
@@ -215,7 +196,7 @@ constexpr int kWideRows = 20;
 
 pb::DataWindow& wide_control(Session& s, int columns) {
   const std::string name = "bench_wide_" + std::to_string(columns);
-  pb::dw::define(name, wide_definition(columns));
+  pb::dw::define(name, bench::wide_definition(columns));
   auto* dw = s.sheet->create_control<pb::DataWindow>("dw_wide");
   dw->set_dataobject(name);
   dw->title = "Wide";

@@ -123,14 +123,19 @@ Layout::Layout(const Definition& d) : units(d.units()) {
     l.kind = object_kind(o.type);
     l.band = o.band;
     if (l.kind == ObjectKind::Column) l.column = d.column_index(o.name);
-    l.x = number_of(o, "x");
-    l.y = number_of(o, "y");
-    l.width = number_of(o, "width");
-    l.height = number_of(o, "height");
-    l.px_x = units_to_px_x(units, l.x);
-    l.px_y = units_to_px_y(units, l.y);
-    l.px_width = units_to_px_x(units, l.width);
-    l.px_height = units_to_px_y(units, l.height);
+    // A length across or down, in units and in pixels.
+    auto across = [&](const char* key, double& in_units, double& px) {
+      in_units = number_of(o, key);
+      px = units_to_px_x(units, in_units);
+    };
+    auto down = [&](const char* key, double& in_units, double& px) {
+      in_units = number_of(o, key);
+      px = units_to_px_y(units, in_units);
+    };
+    across("x", l.x, l.px_x);
+    down("y", l.y, l.px_y);
+    across("width", l.width, l.px_width);
+    down("height", l.height, l.px_height);
     l.alignment = int_of(o, "alignment");
     l.border = int_of(o, "border");
     l.font.face = std::string(text_of(o, "font.face"));
@@ -154,14 +159,10 @@ Layout::Layout(const Definition& d) : units(d.units()) {
     }
     l.filename = std::string(text_of(o, "filename"));
     l.dataobject = std::string(text_of(o, "dataobject"));
-    l.x1 = number_of(o, "x1");
-    l.y1 = number_of(o, "y1");
-    l.x2 = number_of(o, "x2");
-    l.y2 = number_of(o, "y2");
-    l.px_x1 = units_to_px_x(units, l.x1);
-    l.px_y1 = units_to_px_y(units, l.y1);
-    l.px_x2 = units_to_px_x(units, l.x2);
-    l.px_y2 = units_to_px_y(units, l.y2);
+    across("x1", l.x1, l.px_x1);
+    down("y1", l.y1, l.px_y1);
+    across("x2", l.x2, l.px_x2);
+    down("y2", l.y2, l.px_y2);
     l.pen.width = int_of(o, "pen.width");
     l.pen.style = int_of(o, "pen.style");
     l.pen.color = color_of(text_of(o, "pen.color"));

@@ -347,16 +347,22 @@ TEST_F(Sharing, ShareDataOffAndANewDataObjectEndTheShare) {
   EXPECT_EQ(primary.sharedata(primary), -1);
 }
 
-class FullState : public DwTest {};
+class FullState : public DwTest {
+ protected:
+  // Rows in every status: not modified, modified, new, and one deleted.
+  void worked_rows(DataStore& ds) {
+    ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+    ds.importstring(employees(4));
+    ds.resetupdate();
+    ds.setitem(2, "emp_name", Value("Changed"));
+    ds.deleterow(4);
+    ds.insertrow(0);
+  }
+};
 
 TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
   DataStore ds;
-  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
-  ds.importstring(employees(4));
-  ds.resetupdate();
-  ds.setitem(2, "emp_name", Value("Changed"));
-  ds.deleterow(4);
-  ds.insertrow(0);
+  worked_rows(ds);
   ds.setrow(2);
   ASSERT_EQ(ds.modify("emp_name.visible=0 emp_name_t.visible=0 salary.x=1500 salary_t.text='Pay ~'net~''"), "");
   ds.object("datawindow.print.orientation") = Value(1);
@@ -388,17 +394,9 @@ TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
 // A state set from the bytes just written takes the rows from the object written (the preview's intake of a
 // DataStore); it must be the state those bytes hold, whatever either side does before or after.
 TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroundIt) {
-  auto source = [&](DataStore& ds) {
-    ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
-    ds.importstring(employees(4));
-    ds.resetupdate();
-    ds.setitem(2, "emp_name", Value("Changed"));
-    ds.deleterow(4);
-    ds.insertrow(0);
-  };
   DataStore ds, reference;
-  source(ds);
-  source(reference);
+  worked_rows(ds);
+  worked_rows(reference);
   std::string blob;
   ASSERT_GT(ds.getfullstate(blob), 0);
   const std::string expected = rows_seen(reference);
