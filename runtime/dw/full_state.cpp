@@ -174,6 +174,8 @@ void put_value(std::string& out, const Value& v) {
     const std::size_t from = out.size();
     put_number(out, v.to_double());
     if (out.find_first_of(".e", from) == std::string::npos) out += ".0";
+  } else if (const auto* text = std::get_if<std::string>(&v.storage())) {
+    put_string(out, *text);
   } else {
     put_string(out, v.to_string());
   }
