@@ -39,9 +39,10 @@ set(ENV{PRINTING_LOG_RECORD_FILE} ${hosts}/records.log)
 unset(ENV{PRINTING_PORTS_FILE})
 run("run the C host" ${hosts}/receipt_host)
 
-# C++, through find_package(printing) with the staging folder as the only prefix it is given.
+# C++, through find_package(printing) with the staging folder as the only prefix it is given: the preview
+# on the printer library, and a page drawn by the page painter (whose Qt the package finds itself).
 list(JOIN sanitize " " sanitize_flags)
-run("configure the C++ host" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
+run("configure the C++ hosts" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
     -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root}
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror ${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
@@ -49,5 +50,6 @@ file(STRINGS ${hosts}/preview_host/CMakeCache.txt found REGEX "^printing_DIR:")
 if(NOT found MATCHES "=${stage}/")
   message(FATAL_ERROR "find_package(printing) found the package outside the staging folder: ${found}")
 endif()
-run("build the C++ host" ${CMAKE_COMMAND} --build ${hosts}/preview_host)
-run("run the C++ host" ${hosts}/preview_host/preview_host ${SOURCE_DIR}/preview_host ${root}/${DATADIR})
+run("build the C++ hosts" ${CMAKE_COMMAND} --build ${hosts}/preview_host)
+run("run the preview host" ${hosts}/preview_host/preview_host ${SOURCE_DIR}/preview_host ${root}/${DATADIR})
+run("run the page host" ${hosts}/preview_host/page_host ${SOURCE_DIR}/preview_host ${hosts}/page.png)
