@@ -20,14 +20,16 @@ set(CPACK_COMPONENTS_ALL "")
 
 # printing_deb_package(<component> NAME <package> SECTION <section> DESCRIPTION <summary line + text>
 #                      [DEPENDS <packages of this project...>] [EXTRA_DEPENDS <Debian dependencies...>]
-#                      [CONTROL <control files...>])
+#                      [RECOMMENDS <Debian packages...>] [CONTROL <control files...>])
 function(printing_deb_package component)
-  cmake_parse_arguments(D "" "NAME;SECTION;DESCRIPTION" "DEPENDS;EXTRA_DEPENDS;CONTROL" ${ARGN})
+  cmake_parse_arguments(D "" "NAME;SECTION;DESCRIPTION" "DEPENDS;EXTRA_DEPENDS;RECOMMENDS;CONTROL" ${ARGN})
   string(TOUPPER ${component} c)
   set(CPACK_DEBIAN_${c}_PACKAGE_NAME ${D_NAME} PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_PACKAGE_SECTION ${D_SECTION} PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_DESCRIPTION "${D_DESCRIPTION}" PARENT_SCOPE)
   set(CPACK_DEBIAN_${c}_PACKAGE_CONTROL_EXTRA ${D_CONTROL} PARENT_SCOPE)
+  list(JOIN D_RECOMMENDS ", " recommends)
+  set(CPACK_DEBIAN_${c}_PACKAGE_RECOMMENDS "${recommends}" PARENT_SCOPE)
   set(depends ${D_EXTRA_DEPENDS})
   foreach(p IN LISTS D_DEPENDS)
     list(APPEND depends "${p} (= ${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE})")
@@ -55,7 +57,9 @@ Headers, pkg-config files (slipdrv, tollbill, printer) and the CMake package
 printing with the targets printing::slipdrv, printing::tollbill and
 printing::printer.")
 
+# Without a Chinese font the reports' Chinese texts draw as nothing.
 printing_deb_package(paint NAME libprinting-paint1 SECTION libs DEPENDS libprinting1
+  RECOMMENDS fonts-wqy-microhei
   CONTROL ${PROJECT_BINARY_DIR}/install/triggers
   DESCRIPTION "printing layer: page painter
 libpbpaint draws a report's pages onto any Qt paint device (an image, a
