@@ -11,6 +11,9 @@ template <class... F>
 struct Overload : F... {
     using F::operator()...;
 };
+// Spelled out for compilers without C++20's deduction for aggregates (clang before 17).
+template <class... F>
+Overload(F...) -> Overload<F...>;
 
 std::int64_t truncate_to_integer(double d) {
     if (std::isnan(d)) return 0;
