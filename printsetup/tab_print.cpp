@@ -429,6 +429,7 @@ tab_print::tab_print() : pb::Tab("tab_print") {
   powertips = true;
   raggedright = true;
   backcolor = pb::kColorAppWorkspace;
+  font = dialog_font();
 }
 
 void tab_print::create() {

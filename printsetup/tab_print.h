@@ -126,9 +126,6 @@ class tab_print : public pb::Tab {
   void create() override;
   void destroy() override;
 
-  pb::Font font = dialog_font();
-  bool powertips = false;
-
   printsetup::tabpage_printer* tabpage_printer = nullptr;
   printsetup::tabpage_page* tabpage_page = nullptr;
   printsetup::tabpage_other* tabpage_other = nullptr;

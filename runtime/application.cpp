@@ -79,7 +79,22 @@ void Application::step(const std::function<void()>& body) {
     throw;
   }
   --depth_;
+  // A step nested in a dialog's person is a person's action all the same.
   if (depth_ == 0) run_pending();
+  else notify_observer();
+}
+
+void Application::notify_observer() {
+  if (!observer_ || notifying_) return;
+  notifying_ = true;
+  try {
+    auto observer = observer_;  // it may replace itself
+    observer();
+  } catch (...) {
+    notifying_ = false;
+    throw;
+  }
+  notifying_ = false;
 }
 
 void Application::post(Ref<PowerObject> target, std::string event, Args args) {
@@ -102,6 +117,7 @@ void Application::run_pending() {
     throw;
   }
   draining_ = false;
+  if (depth_ == 0) notify_observer();
 }
 
 Window& Application::adopt(std::unique_ptr<Window> w) {

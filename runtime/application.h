@@ -54,6 +54,10 @@ class Application {
   void step(const std::function<void()>& body);
   // Runs queued events now (used where the run time would return to its message loop).
   void run_pending();
+  // Told when what a person sees may have changed: after every step (also one nested in a dialog's
+  // person) and after every outermost script, once its posted events have run. The screen brings its
+  // widgets up to date here. One observer; an empty function removes it.
+  void set_step_observer(std::function<void()> observer) { observer_ = std::move(observer); }
   int depth() const { return depth_; }
   // Run-time errors that ended a script, oldest first.
   const std::vector<std::string>& errors() const { return errors_; }
@@ -96,6 +100,9 @@ class Application {
   int depth_ = 0;
   bool draining_ = false;
   std::vector<std::string> errors_;
+  std::function<void()> observer_;
+  bool notifying_ = false;
+  void notify_observer();
   std::vector<std::unique_ptr<Window>> windows_;
   std::vector<Window*> closing_;
   std::map<std::string, Ref<Window>, std::less<>> globals_;

@@ -63,6 +63,13 @@ WindowObject* Container::find_control(std::string_view name) const {
   return nullptr;
 }
 
+std::vector<WindowObject*> Container::children() const {
+  std::vector<WindowObject*> out;
+  out.reserve(owned_.size());
+  for (auto& c : owned_) out.push_back(c.get());
+  return out;
+}
+
 std::string find_image(const std::string& picture_name) {
   if (picture_name.empty()) return {};
   if (picture_name.back() == '!') return picture_name;

@@ -96,6 +96,8 @@ class Container {
   // Destroys every control that is left, in creation order.
   void destroy_remaining();
   WindowObject* find_control(std::string_view name) const;
+  // The controls that live here, in creation order (`control` may still name destroyed ones).
+  std::vector<WindowObject*> children() const;
 
  protected:
   virtual PowerObject& container_object() = 0;
@@ -257,6 +259,8 @@ class Tab : public WindowObject, public Container {
   explicit Tab(std::string name) : WindowObject(std::move(name), ObjectType::Tab) {}
   int selectedtab = 1;
   long backcolor = kColorButtonFace;
+  Font font;  // of the tab captions
+  bool powertips = false;  // a tab shows its page's powertiptext
   bool raggedright = true;
   bool focusonbuttondown = false;
   bool boldselectedtext = false;

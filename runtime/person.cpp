@@ -12,16 +12,28 @@ bool can_act(const WindowObject& c) {
 
 namespace {
 
-void press(WindowObject& c) {
+// The button goes down on a control that has the focus.
+void down(WindowObject& c) {
+  if (dynamic_cast<PictureButton*>(&c)) c.trigger_event("ue_lbuttondown", {0, 0, 0});
+}
+
+// The button comes up; over the control, that is a click: a check box flips, a radio button is checked
+// (clearing its group), then clicked fires.
+void up(WindowObject& c, bool click) {
   Ref<WindowObject> self(&c);
-  if (dynamic_cast<PictureButton*>(&c)) {
-    c.trigger_event("ue_lbuttondown", {0, 0, 0});
-    if (self.valid()) c.trigger_event("ue_lbuttonup", {0, 0, 0});
-  }
-  if (!self.valid()) return;
+  if (dynamic_cast<PictureButton*>(&c)) c.trigger_event("ue_lbuttonup", {0, 0, 0});
+  if (!self.valid() || !click) return;
   if (auto* cb = dynamic_cast<CheckBox*>(&c)) cb->checked = !cb->checked;
   if (auto* rb = dynamic_cast<RadioButton*>(&c)) rb->set_checked(true);
   c.trigger_event("clicked");
+}
+
+// Focus, then the button down: false when the control went on the way.
+bool focus_and_down(WindowObject& c) {
+  Ref<WindowObject> self(&c);
+  c.setfocus();
+  if (self.valid()) down(c);
+  return self.valid();
 }
 
 }  // namespace
@@ -29,9 +41,7 @@ void press(WindowObject& c) {
 bool click(WindowObject& control) {
   return step([&] {
     if (!can_act(control)) return false;
-    Ref<WindowObject> self(&control);
-    control.setfocus();
-    if (self.valid()) press(control);
+    if (focus_and_down(control)) up(control, true);
     return true;
   });
 }
@@ -40,10 +50,33 @@ bool double_click(WindowObject& control) {
   return step([&] {
     if (!can_act(control)) return false;
     Ref<WindowObject> self(&control);
-    control.setfocus();
-    if (self.valid()) press(control);
+    if (focus_and_down(control)) up(control, true);
     if (self.valid()) control.trigger_event("doubleclicked");
     if (self.valid() && dynamic_cast<PictureButton*>(&control)) control.trigger_event("ue_lbuttonup", {0, 0, 0});
+    return true;
+  });
+}
+
+bool button_down(WindowObject& control) {
+  return step([&] {
+    if (!can_act(control)) return false;
+    focus_and_down(control);
+    return true;
+  });
+}
+
+bool button_up(WindowObject& control, bool click) {
+  return step([&] {
+    if (!can_act(control)) return false;
+    up(control, click);
+    return true;
+  });
+}
+
+bool second_press(WindowObject& control) {
+  return step([&] {
+    if (!can_act(control)) return false;
+    control.trigger_event("doubleclicked");
     return true;
   });
 }

@@ -26,6 +26,12 @@ bool click(WindowObject& control);
 // A double click: down, up, clicked, doubleclicked, then the second up, as the windowing system
 // delivers them.
 bool double_click(WindowObject& control);
+// The same click and double click in the pieces a screen sees them in, each a step of its own: the
+// button goes down (the focus moves here first), comes up (a click when it came up over the control),
+// and the second press of a double click, whose button then comes up without a click.
+bool button_down(WindowObject& control);
+bool button_up(WindowObject& control, bool click);
+bool second_press(WindowObject& control);
 // Moves the focus into the edit, types over its text and ends the edit with Enter.
 bool type(SingleLineEdit& edit, const std::string& text);
 // Types without ending the edit; the edit ends when the focus leaves or on press_enter.

@@ -30,7 +30,7 @@ class Window : public PowerObject, public Container {
   bool titlebar = true;
   bool controlmenu = false;
   WindowType windowtype = WindowType::Main;
-  int windowstate = 0;  // 0 normal, 1 maximized, 2 minimized
+  int windowstate = 0;  // 0 normal, 1 minimized, 2 maximized
   long backcolor = kColorButtonFace;
   std::string icon;
   bool center = false;

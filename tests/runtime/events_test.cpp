@@ -129,6 +129,38 @@ TEST_F(Events, ReferencesKnowWhenTheirObjectHasGone) {
   EXPECT_THROW(r->classname(), RuntimeError);
 }
 
+// The screen's one sync point: it must see every person's step and every outermost script, each once
+// and only after the events they posted have run, and never in the middle of a script.
+TEST_F(Events, TheStepObserverHearsOfEachStepAndOutermostScriptAfterItsPostedEvents) {
+  NonVisualObject o("n_obj");
+  std::vector<std::string> seen;
+  app().set_step_observer([&] { seen.push_back(log.empty() ? "" : log.back()); });
+  o.on_event("outer", [&] {
+    log.push_back("outer");
+    o.post_event("later");
+    o.trigger_event("inner");
+  });
+  o.on_event("inner", [&] { log.push_back("inner"); });
+  o.on_event("later", [&] { log.push_back("later"); });
+  // A dialog's person acts while the script that opened the dialog still runs.
+  o.on_event("opens dialog", [&] {
+    log.push_back("dialog open");
+    app().step([&] { log.push_back("person in dialog"); });
+    log.push_back("dialog closed");
+  });
+
+  o.trigger_event("outer");
+  EXPECT_EQ(seen, (std::vector<std::string>{"later"}));
+  app().step([&] { o.trigger_event("outer"); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"later", "later"}));
+  app().step([&] { o.trigger_event("opens dialog"); });
+  EXPECT_EQ(seen, (std::vector<std::string>{"later", "later", "person in dialog", "dialog closed"}));
+
+  app().set_step_observer(nullptr);
+  o.trigger_event("outer");
+  EXPECT_EQ(seen.size(), 4u);
+}
+
 TEST_F(Events, ValuesConvertAsTheRunTimeDoes) {
   EXPECT_TRUE(Value().is_null());
   EXPECT_EQ(Value().to_string(), "");

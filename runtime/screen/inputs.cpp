@@ -1,0 +1,175 @@
+// Single-line edits, drop-down lists and the spin bars: what a person types, chooses and steps. Typing
+// goes to the run time's edit keystroke by keystroke (the edit keeps its limit and marks itself changed),
+// Enter or the focus leaving ends the edit (modified); a choice in a list and an arrow of a spin bar are
+// steps of the run time's person.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOption>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
+
+#include "runtime/builtins.h"
+#include "runtime/screen/look.h"
+#include "runtime/screen/screen.h"
+#include "runtime/screen/view.h"
+
+namespace pb::screen {
+namespace {
+
+class EditView : public ControlView<QLineEdit, SingleLineEdit> {
+ public:
+  EditView(SingleLineEdit& c, QWidget* parent, Screen& screen) : ControlView(c, parent, screen) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+      act([&](SingleLineEdit& e) { person::type_only(e, typed.toStdString()); });
+    });
+    connect(this, &QLineEdit::returnPressed, this, [this] { act([](SingleLineEdit& e) { person::press_enter(e); }); });
+  }
+
+ protected:
+  void sync_control(SingleLineEdit& e) override {
+    look_.apply(*this, e, QPalette::Base);
+    setReadOnly(e.displayonly);
+    const QString shown = shown_text(e.text);
+    // The limit holds what a person types; a longer text a script set shows whole.
+    setMaxLength(e.limit > 0 ? std::clamp(static_cast<int>(shown.size()), e.limit, kMaxShownText) : kMaxShownText);
+    if (text() != shown) setText(shown);
+    const std::pair<int, int> selection{e.selected_start(), e.selected_length()};
+    if (selection != selection_) {
+      selection_ = selection;
+      apply_selection();
+    }
+  }
+  // A click into the edit moves the focus (whose script may select the text) before the edit places its
+  // cursor: the selection the script made stays.
+  void mousePressEvent(QMouseEvent* event) override {
+    QLineEdit::mousePressEvent(event);
+    if (selection_.second > 0) apply_selection();
+  }
+
+ private:
+  void apply_selection() {
+    const SingleLineEdit* e = control();
+    if (!e || selection_.second <= 0) return deselect();
+    const auto start = QString::fromStdString(left(e->text, selection_.first - 1)).size();
+    const auto length = QString::fromStdString(mid(e->text, selection_.first, selection_.second)).size();
+    setSelection(static_cast<int>(start), static_cast<int>(length));
+  }
+
+  TextLook look_;
+  std::pair<int, int> selection_{0, 0};
+};
+
+// A drop-down list shows one line; its stored height is the height of the list dropped down.
+class ListView : public ControlView<QComboBox, DropDownListBox> {
+ public:
+  ListView(DropDownListBox& c, QWidget* parent, Screen& screen) : ControlView(c, parent, screen) {
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { act([index](DropDownListBox& l) { person::choose(l, index + 1); }); });
+  }
+
+ protected:
+  void sync_control(DropDownListBox& l) override {
+    look_.apply(*this, l, QPalette::Base);
+    std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(l.totalitems()));
+    for (int i = 1; i <= l.totalitems(); ++i) items.push_back(l.item(i));
+    if (items != items_) {
+      items_ = std::move(items);
+      clear();
+      for (const auto& item : items_) addItem(shown_text(item));
+    }
+    setCurrentIndex(l.selected_index() - 1);
+    setMaxVisibleItems(std::max(1, control_rect(l).height() / std::max(1, fontMetrics().height() + 2)));
+  }
+  QRect area(const DropDownListBox& l) const override {
+    QRect r = control_rect(l);
+    r.setHeight(sizeHint().height());
+    return r;
+  }
+
+ private:
+  TextLook look_;
+  std::vector<std::string> items_;
+};
+
+// A spin bar: the upper half steps up (lineup), the lower half down (linedown), repeating while held.
+class SpinFace : public QWidget {
+ public:
+  using QWidget::QWidget;
+  enum class Part { None, Up, Down };
+  Part held = Part::None;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const int half = height() / 2;
+    const QRect up(0, 0, width(), half);
+    const QRect down(0, half, width(), height() - half);
+    for (auto [rect, part, arrow] : {std::tuple{up, Part::Up, QStyle::PE_IndicatorArrowUp},
+                                     std::tuple{down, Part::Down, QStyle::PE_IndicatorArrowDown}}) {
+      QStyleOptionButton opt;
+      opt.initFrom(this);
+      opt.rect = rect;
+      opt.state |= held == part ? QStyle::State_Sunken : QStyle::State_Raised;
+      style()->drawPrimitive(QStyle::PE_PanelButtonBevel, &opt, &p, this);
+      opt.rect = rect.adjusted(2, 1, -2, -1);
+      style()->drawPrimitive(arrow, &opt, &p, this);
+    }
+  }
+};
+
+class SpinBarView : public ControlView<SpinFace, VScrollBar> {
+ public:
+  SpinBarView(VScrollBar& c, QWidget* parent, Screen& screen) : ControlView(c, parent, screen) {
+    setFocusPolicy(Qt::NoFocus);
+    repeat_.setSingleShot(false);
+    connect(&repeat_, &QTimer::timeout, this, [this] {
+      repeat_.setInterval(60);
+      step();
+    });
+  }
+
+ protected:
+  void sync_control(VScrollBar& c) override {
+    if (!c.enabled || !c.visible) release();
+    update();
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return e->ignore();
+    held = e->position().y() < height() / 2.0 ? Part::Up : Part::Down;
+    update();
+    repeat_.start(400);
+    step();
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { release(); }
+  void hideEvent(QHideEvent*) override { release(); }
+
+ private:
+  void step() {
+    if (held == Part::None) return;
+    const bool up = held == Part::Up;
+    act([up](VScrollBar& bar) { up ? person::line_up(bar) : person::line_down(bar); });
+  }
+  void release() {
+    repeat_.stop();
+    if (held != Part::None) {
+      held = Part::None;
+      update();
+    }
+  }
+
+  QTimer repeat_;
+};
+
+}  // namespace
+
+void add_input_views(Screen& screen) {
+  screen.set_view_factory(ObjectType::SingleLineEdit, view_factory<EditView, SingleLineEdit>());
+  screen.set_view_factory(ObjectType::DropDownListBox, view_factory<ListView, DropDownListBox>());
+  screen.set_view_factory(ObjectType::VScrollBar, view_factory<SpinBarView, VScrollBar>());
+}
+
+}  // namespace pb::screen

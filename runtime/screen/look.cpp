@@ -1,0 +1,156 @@
+#include "runtime/screen/look.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "runtime/window.h"
+
+namespace pb::screen {
+
+int to_pixels_x(int units) { return std::clamp(units_to_pixels_x(units), -kMaxControlPixels, kMaxControlPixels); }
+int to_pixels_y(int units) { return std::clamp(units_to_pixels_y(units), -kMaxControlPixels, kMaxControlPixels); }
+
+QRect control_rect(const WindowObject& c) {
+  return QRect(to_pixels_x(c.x), to_pixels_y(c.y), std::max(0, to_pixels_x(c.width)),
+               std::max(0, to_pixels_y(c.height)));
+}
+
+QSize work_area(int width_units, int height_units) {
+  return QSize(std::clamp(units_to_pixels_x(width_units), 1, kMaxWindowPixels),
+               std::clamp(units_to_pixels_y(height_units), 1, kMaxWindowPixels));
+}
+
+QColor to_color(long value, QPalette::ColorRole fallback, const QPalette& palette) {
+  switch (value) {
+    case kColorWindowText:
+      return palette.color(QPalette::Active, QPalette::WindowText);
+    case kColorButtonFace:
+      return palette.color(QPalette::Active, QPalette::Button);
+    case kColorAppWorkspace:
+      return palette.color(QPalette::Active, QPalette::Window);
+    case kColorTransparent:
+    case kColorMask:
+      return QColor(Qt::transparent);
+    default:
+      break;
+  }
+  if (value < 0 || (value & ~0xFFFFFFL) != 0) return palette.color(QPalette::Active, fallback);
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
+long from_color(const QColor& c) {
+  return static_cast<long>(c.red()) | (static_cast<long>(c.green()) << 8) | (static_cast<long>(c.blue()) << 16);
+}
+
+QString fallback_face() {
+  static const QString face = [] {
+    const QStringList families = QFontDatabase::families();
+    for (const char* wanted : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Zen Hei"})
+      if (families.contains(QString::fromLatin1(wanted))) return QString::fromLatin1(wanted);
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    if (!chinese.isEmpty()) return chinese.front();
+    return QApplication::font().family();
+  }();
+  return face;
+}
+
+namespace {
+
+// A face the machine lacks is substituted once, for every font that names it.
+void ensure_face(const QString& face) {
+  static std::set<QString> checked;
+  if (face.isEmpty() || !checked.insert(face).second) return;
+  if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive)) QFont::insertSubstitution(face, fallback_face());
+}
+
+QFont::StyleHint style_hint(int family) {
+  switch (family) {
+    case 1: return QFont::Serif;
+    case 2: return QFont::SansSerif;
+    case 3: return QFont::TypeWriter;
+    case 4: return QFont::Cursive;
+    case 5: return QFont::Decorative;
+    default: return QFont::AnyStyle;
+  }
+}
+
+}  // namespace
+
+QFont to_font(const Font& f) {
+  QString face = QString::fromStdString(f.facename).trimmed();
+  if (face.isEmpty()) face = fallback_face();
+  ensure_face(face);
+  QFont q(face);
+  // Negative sizes are points (the run time's screens have 96 dots per inch), positive ones pixels.
+  const double pixels = f.textsize < 0 ? -static_cast<double>(f.textsize) * 96.0 / 72.0 : f.textsize;
+  q.setPixelSize(static_cast<int>(std::clamp(std::lround(pixels == 0 ? 12.0 : pixels), 1L, 200L)));
+  q.setWeight(static_cast<QFont::Weight>(f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 900)));
+  q.setItalic(f.italic);
+  q.setUnderline(f.underline);
+  q.setStrikeOut(f.strikeout);
+  q.setStyleHint(style_hint(f.family));
+  if (f.pitch == 1) q.setFixedPitch(true);
+  return q;
+}
+
+QString shown_text(const std::string& text) {
+  QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<std::size_t>(text.size(), 4 * kMaxShownText)));
+  if (s.size() > kMaxShownText) s.truncate(kMaxShownText);
+  return s;
+}
+
+QString without_mnemonic(const std::string& text) {
+  const QString s = shown_text(text);
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size(); ++i) {
+    if (s[i] != u'&') {
+      out += s[i];
+    } else if (i + 1 < s.size() && s[i + 1] == u'&') {
+      out += u'&';
+      ++i;
+    }
+  }
+  return out;
+}
+
+void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role) {
+  QPalette p = widget.palette();
+  const QColor back = to_color(backcolor, back_role, QApplication::palette());
+  p.setColor(back_role, back);
+  widget.setAutoFillBackground(back.alpha() != 0);
+  widget.setPalette(p);
+}
+
+void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role) {
+  QPalette p = widget.palette();
+  const QPalette base = QApplication::palette();
+  const QColor text = to_color(textcolor, QPalette::WindowText, base);
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, text);
+  const QColor back = to_color(backcolor, back_role, base);
+  p.setColor(back_role, back);
+  widget.setAutoFillBackground(back.alpha() != 0 && back_role == QPalette::Window);
+  widget.setPalette(p);
+}
+
+void TextLook::apply(QWidget& widget, const TextControl& c, QPalette::ColorRole back_role) {
+  if (!has_font_ || !(font_ == c.font)) {
+    font_ = c.font;
+    has_font_ = true;
+    widget.setFont(to_font(c.font));
+  }
+  if (!has_colors_ || textcolor_ != c.textcolor || backcolor_ != c.backcolor) {
+    textcolor_ = c.textcolor;
+    backcolor_ = c.backcolor;
+    has_colors_ = true;
+    apply_colors(widget, c.textcolor, c.backcolor, back_role);
+  }
+}
+
+}  // namespace pb::screen

@@ -1,0 +1,70 @@
+#pragma once
+// How the run time's stored looks map onto Qt: layout units to pixels, run-time colours, fonts and
+// texts. Every value a script may set passes through here, so that none can make a widget giant, a font
+// unreadable or a colour meaningless.
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+#include <string>
+
+#include "runtime/controls.h"
+
+class QWidget;
+
+namespace pb::screen {
+
+// Pixel limits: a control may lie partly outside its window, but never so far or so large that a
+// backing store or a layout would have to hold it.
+constexpr int kMaxControlPixels = 10000;
+constexpr int kMaxWindowPixels = 4000;
+// The longest text a widget shows; the run time's own text stays whole.
+constexpr int kMaxShownText = 65535;
+
+int to_pixels_x(int units);
+int to_pixels_y(int units);
+// A control's rectangle inside its parent, clamped.
+QRect control_rect(const WindowObject& control);
+// A window's work area in pixels, at least 1 x 1 and at most kMaxWindowPixels.
+QSize work_area(int width_units, int height_units);
+
+// A run-time colour: plain 24-bit with red in the low byte, or one of the symbolic colours (window
+// text, button face, application workspace) taken from the palette; transparent and the picture mask
+// give a transparent colour. Any other value with bits above 24 is taken as `fallback` of the palette.
+QColor to_color(long value, QPalette::ColorRole fallback, const QPalette& palette);
+// Back to the run time: red in the low byte.
+long from_color(const QColor& color);
+
+// The face a font falls back to when the machine lacks the one a window names: a face with Chinese
+// characters (WenQuanYi Micro Hei or Noto Sans CJK when installed).
+QString fallback_face();
+// A run-time font: face (with the fallback when missing), size (negative points at 96 dots per inch, or
+// positive pixels; clamped), weight, italic, underline, strike-out, pitch and family.
+QFont to_font(const Font& font);
+
+// Text for a widget, cut at kMaxShownText.
+QString shown_text(const std::string& text);
+// A caption without its "&" mnemonic markers ("&&" stays one "&").
+QString without_mnemonic(const std::string& text);
+
+// Text and background colours of a control on its widget: the text colour for the enabled states only
+// (a disabled control shows the style's grey), the background for every state; a transparent background
+// is not filled.
+void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role);
+void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role);
+
+// A text control's font and colours on its widget, set again only when the control's changed.
+class TextLook {
+ public:
+  void apply(QWidget& widget, const TextControl& control, QPalette::ColorRole back_role);
+
+ private:
+  Font font_;
+  bool has_font_ = false;
+  long textcolor_ = 0;
+  long backcolor_ = 0;
+  bool has_colors_ = false;
+};
+
+}  // namespace pb::screen

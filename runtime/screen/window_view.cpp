@@ -1,0 +1,213 @@
+#include "runtime/screen/window_view.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <algorithm>
+
+#include "runtime/person.h"
+#include "runtime/screen/look.h"
+#include "runtime/screen/screen.h"
+#include "runtime/screen/view.h"
+
+namespace pb::screen {
+namespace {
+
+Qt::WindowFlags window_flags(const Window& w) {
+  Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+  if (!w.titlebar) return flags | Qt::FramelessWindowHint;
+  flags |= Qt::WindowTitleHint;
+  if (w.controlmenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (w.windowtype != WindowType::Response) flags |= Qt::WindowMinMaxButtonsHint;
+  return flags;
+}
+
+// Which controls take the focus and how: a tab stop by click and Tab, an edit, a list or a button with
+// no tab order by click alone, texts, pictures and group boxes never.
+Qt::FocusPolicy focus_policy(const WindowObject& c) {
+  switch (c.type_of()) {
+    case ObjectType::StaticText:
+    case ObjectType::Picture:
+    case ObjectType::GroupBox:
+    case ObjectType::VScrollBar:
+    case ObjectType::UserObject:
+      return Qt::NoFocus;
+    default:
+      return c.taborder > 0 ? Qt::StrongFocus : Qt::ClickFocus;
+  }
+}
+
+// The run time's stacking: the control created first lies on top, and a control brought to top lies
+// above all that are not, the last so brought on top of all.
+std::vector<WindowObject*> bottom_to_top(const std::vector<WindowObject*>& children) {
+  std::vector<WindowObject*> order;
+  for (auto it = children.rbegin(); it != children.rend(); ++it)
+    if (!(*it)->bringtotop) order.push_back(*it);
+  for (WindowObject* c : children)
+    if (c->bringtotop) order.push_back(c);
+  return order;
+}
+
+// Tab stops in the order the Tab key visits them: by tab order, equal orders in creation order.
+std::vector<WindowObject*> tab_stops(const std::vector<WindowObject*>& children) {
+  std::vector<WindowObject*> stops;
+  for (WindowObject* c : children)
+    if (c->taborder > 0 || dynamic_cast<const Container*>(c)) stops.push_back(c);
+  std::stable_sort(stops.begin(), stops.end(),
+                   [](const WindowObject* a, const WindowObject* b) { return a->taborder < b->taborder; });
+  return stops;
+}
+
+}  // namespace
+
+WindowView::WindowView(Window& window, Screen& screen, bool modal)
+    : QWidget(nullptr, window_flags(window)), window_(&window), screen_(screen) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  if (modal) setWindowModality(Qt::ApplicationModal);
+}
+
+WindowView::~WindowView() = default;
+
+QWidget* WindowView::control_widget(std::uint64_t id) const {
+  auto it = views_.find(id);
+  return it == views_.end() ? nullptr : it->second.widget.data();
+}
+
+void WindowView::sync() {
+  Window* w = window_.get();
+  if (!w) return;
+  const QString title = shown_text(w->title);
+  if (windowTitle() != title) setWindowTitle(title);
+  apply_background(*this, w->backcolor, QPalette::Window);
+  const QSize work(w->workspacewidth(), w->workspaceheight());
+  if (work != work_units_) {
+    work_units_ = work;
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+      resize(work_area(work.width(), work.height()));
+  }
+  const QPoint place(w->x, w->y);
+  if (shown_ && place != place_units_ && !w->center) move(to_pixels_x(w->x), to_pixels_y(w->y));
+  place_units_ = place;
+
+  // A window whose redraw is off keeps showing what it showed.
+  if (w->redraw()) {
+    std::set<std::uint64_t> seen;
+    sync_controls(*w, this, seen);
+    for (auto it = views_.begin(); it != views_.end();) {
+      if (seen.count(it->first)) {
+        ++it;
+        continue;
+      }
+      if (QWidget* gone = it->second.widget) {
+        gone->hide();
+        gone->deleteLater();
+      }
+      it = views_.erase(it);
+    }
+    arrange(*w);
+  }
+
+  if (!shown_) show_first_time(*w);
+  else if (w->windowstate != state_) {
+    state_ = w->windowstate;
+    setWindowState(state_ == 2 ? Qt::WindowMaximized : state_ == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+  }
+  setVisible(w->visible);
+
+  if (WindowObject* f = w->focused())
+    if (QWidget* target = control_widget(f->object_id()); target && target->isVisible() && !target->hasFocus())
+      target->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowView::show_first_time(const Window& w) {
+  shown_ = true;
+  state_ = w.windowstate;
+  if (w.center) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      QRect r(QPoint(0, 0), size());
+      r.moveCenter(s->availableGeometry().center());
+      move(r.topLeft());
+    }
+  } else {
+    move(to_pixels_x(w.x), to_pixels_y(w.y));
+  }
+  if (state_ == 2) showMaximized();
+  else if (state_ == 1) showMinimized();
+  else show();
+}
+
+void WindowView::sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen) {
+  for (WindowObject* c : container.children()) {
+    const std::uint64_t id = c->object_id();
+    seen.insert(id);
+    Entry& e = views_[id];
+    if (!e.widget) {
+      e.view = screen_.make_view(*c, holder);
+      e.widget = e.view->widget();
+      e.widget->setFocusPolicy(focus_policy(*c));
+    }
+    e.view->sync();
+    if (auto* inner = dynamic_cast<const Container*>(c))
+      if (QWidget* h = e.view->holder()) sync_controls(*inner, h, seen);
+  }
+}
+
+void WindowView::arrange(const Container& top) {
+  // Stacking and the Tab key's order change only with the controls, their tab orders and bringtotop.
+  std::vector<std::uint64_t> order;
+  std::function<void(const Container&)> note = [&](const Container& c) {
+    for (WindowObject* child : c.children()) {
+      order.push_back(child->object_id());
+      order.push_back(static_cast<std::uint64_t>(child->taborder) * 2 + (child->bringtotop ? 1 : 0));
+      if (auto* inner = dynamic_cast<const Container*>(child)) note(*inner);
+    }
+  };
+  note(top);
+  if (order == order_) return;
+  order_ = std::move(order);
+
+  std::function<void(const Container&)> stack = [&](const Container& c) {
+    for (WindowObject* child : bottom_to_top(c.children())) {
+      if (QWidget* widget = control_widget(child->object_id())) widget->raise();
+      if (auto* inner = dynamic_cast<const Container*>(child)) stack(*inner);
+    }
+  };
+  stack(top);
+
+  std::vector<QWidget*> stops;
+  chain(top, stops);
+  for (std::size_t i = 1; i < stops.size(); ++i) QWidget::setTabOrder(stops[i - 1], stops[i]);
+}
+
+void WindowView::chain(const Container& container, std::vector<QWidget*>& stops) const {
+  for (WindowObject* c : tab_stops(container.children())) {
+    QWidget* widget = control_widget(c->object_id());
+    if (!widget) continue;
+    if (widget->focusPolicy() & Qt::TabFocus) stops.push_back(widget->focusProxy() ? widget->focusProxy() : widget);
+    if (auto* inner = dynamic_cast<const Container*>(c)) chain(*inner, stops);
+  }
+}
+
+void WindowView::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (screen_.syncing()) return;
+  if (Window* w = window_.get(); w && w->is_open()) person::close_box(*w);
+}
+
+void WindowView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A size the screen's own update brought (showing maximized) is told once the update has ended.
+  if (screen_.syncing()) QMetaObject::invokeMethod(this, [this] { report_size(); }, Qt::QueuedConnection);
+  else report_size();
+}
+
+void WindowView::report_size() {
+  Window* w = window_.get();
+  if (!w || !shown_ || !w->is_open()) return;
+  const QSize units(pixels_to_units_x(width()), pixels_to_units_y(height()));
+  if (units == work_units_) return;
+  work_units_ = units;
+  person::resize(*w, units.width(), units.height());
+}
+
+}  // namespace pb::screen

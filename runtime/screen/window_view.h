@@ -1,0 +1,57 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "runtime/window.h"
+
+namespace pb::screen {
+
+class Screen;
+class View;
+
+// A run-time window as a top-level widget: its title, work-area size, place, state and colour, and a
+// view for each of its controls (also those on tab pages), stacked and chained for the Tab key as the
+// run time orders them. The close box and a person's resizing go to the run time's person.
+class WindowView : public QWidget {
+ public:
+  WindowView(Window& window, Screen& screen, bool modal);
+  ~WindowView() override;
+
+  Window* window() const { return window_.get(); }
+  // Brings the window and its controls up to date; shows the window the first time.
+  void sync();
+  // The widget of a control of this window, or null.
+  QWidget* control_widget(std::uint64_t object_id) const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Entry {
+    QPointer<QWidget> widget;
+    View* view = nullptr;
+  };
+  void sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen);
+  void arrange(const Container& container);
+  void chain(const Container& container, std::vector<QWidget*>& chain) const;
+  void show_first_time(const Window& w);
+  // The person's size of the work area to the run time, when it differs from the window's.
+  void report_size();
+
+  Ref<Window> window_;
+  Screen& screen_;
+  std::map<std::uint64_t, Entry> views_;
+  // What the controls' order depends on, as last arranged.
+  std::vector<std::uint64_t> order_;
+  bool shown_ = false;
+  QSize work_units_;
+  QPoint place_units_;
+  int state_ = 0;
+};
+
+}  // namespace pb::screen

@@ -1,0 +1,144 @@
+#pragma once
+// What the screen tests share: the run time started afresh with the screen installed, the preview
+// window opened on a report as the host opens it, and a person's hands on the real widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QRawFont>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "host/globals.h"
+#include "preview/w_print_preview.h"
+#include "runtime/application.h"
+#include "runtime/dw/definition.h"
+#include "runtime/screen/qt_ui.h"
+#include "runtime/screen/screen.h"
+
+namespace pb::screen::testing {
+
+inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
+
+// n staff rows for importstring.
+inline std::string staff(int n) {
+  std::string s;
+  for (int i = 1; i <= n; ++i)
+    s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
+         std::to_string(1000 + i) + "\t10\n";
+  return s;
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::reset_application();
+    pb::app().set_image_root(source_dir());
+    pb::app().set_today(pb::Date{2024, 5, 7});
+    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}, {"Office", "PS", "LPT2:"}}, "HP LaserJet");
+    pb::dw::clear_search_directories();
+    pb::dw::add_search_directory(source_dir() + "/tests/preview/fixtures");
+    host::gs_apppath = source_dir();
+    host::gs_commname = "某某公司";
+    screen = std::make_unique<Screen>();
+    screen->install();
+  }
+  void TearDown() override {
+    screen.reset();
+    pb::reset_application();
+    pb::dw::clear_search_directories();
+  }
+
+  // The preview window on `rows` staff rows, kept open after the host's call returns so that the test
+  // works it as the person.
+  pb::Ref<printer::w_print_preview> open_preview(int rows) {
+    report = std::make_unique<pb::DataStore>();
+    report->set_dataobject("d_staff");
+    report->importstring(staff(rows));
+    screen->ui().keep_open("w_print_preview");
+    pb::Ref<printer::w_print_preview> w;
+    pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
+    settle();
+    return w;
+  }
+
+  // Lets the screen handle what is queued (a window shown maximized tells its size this way).
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  }
+
+  template <class T = QWidget>
+  T* widget(const pb::PowerObject& object) const {
+    return dynamic_cast<T*>(screen->widget(object));
+  }
+
+  // What the person sees of a widget.
+  static QImage picture(QWidget& w) { return w.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  std::unique_ptr<Screen> screen;
+  std::unique_ptr<pb::DataStore> report;
+};
+
+// Whether two pictures show the same: equal sizes, every pixel within a small tolerance per colour.
+inline bool same_picture(const QImage& a, const QImage& b, int tolerance = 8) {
+  if (a.size() != b.size()) return false;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      if (std::abs(p.red() - q.red()) > tolerance || std::abs(p.green() - q.green()) > tolerance ||
+          std::abs(p.blue() - q.blue()) > tolerance)
+        return false;
+    }
+  return true;
+}
+
+// Whether a picture is a plain face: no drawing on it, at most a gentle shading.
+inline bool plain(const QImage& image) {
+  int lo = 255, hi = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      lo = std::min(lo, qGray(image.pixel(x, y)));
+      hi = std::max(hi, qGray(image.pixel(x, y)));
+    }
+  return hi - lo <= 24;
+}
+
+// Whether a widget's text is drawn in a face that has its characters (no empty boxes): the face it
+// resolves to holds every character, and the widget shows ink.
+inline bool draws_text(QWidget& w, const QString& text) {
+  const QRawFont raw = QRawFont::fromFont(w.font());
+  for (QChar c : text)
+    if (!c.isSpace() && !raw.supportsCharacter(c)) return false;
+  const QImage image = w.grab().toImage();
+  const QRgb back = image.pixel(0, 0);
+  int ink = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qGray(image.pixel(x, y)) < qGray(back) - 80) ++ink;
+  return ink >= 10 * text.size();
+}
+template <class W>
+bool draws_text(W& w) {
+  return draws_text(w, w.text());
+}
+
+// Runs `person` on the next modal widget that shows (a message box, a dialog, a response window) while
+// the code under test waits for it.
+inline void when_modal(std::function<void(QWidget&)> person) {
+  auto poll = std::make_shared<std::function<void()>>();
+  *poll = [person, poll] {
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+      person(*modal);
+      return;
+    }
+    QTimer::singleShot(10, *poll);
+  };
+  QTimer::singleShot(0, *poll);
+}
+
+}  // namespace pb::screen::testing
