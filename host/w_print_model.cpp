@@ -1,5 +1,6 @@
 #include "host/w_print_model.h"
 
+#include "host/dialog_controls.h"
 #include "host/globals.h"
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
@@ -14,7 +15,26 @@ w_print_model::w_print_model() : pb::Window("w_print_model") {
   on_event("open", [this] {
     report_object_ = pb::app().message().stringparm;
     openings().push_back(report_object_);
+    listed_ = templates();
+    for (const Template& t : listed_)
+      ddlb_template->additem(std::to_string(t.report_num) + "  " + t.report_name.value_or(""));
+    if (!listed_.empty()) ddlb_template->selectitem(1);
   });
+}
+
+void w_print_model::create() {
+  dialog_control<pb::StaticText>(*this, "st_template", 60, 80, 400, 72, "已保存的模板：");
+  ddlb_template = dialog_control<pb::DropDownListBox>(*this, "ddlb_template", 480, 66, 1800, 500);
+  ddlb_template->sorted = false;
+  ddlb_template->vscrollbar = true;
+  cb_apply = dialog_button(*this, "cb_apply", 1580, 1300, "应用", [this] {
+    const int chosen = ddlb_template->selected_index();
+    if (chosen >= 1 && chosen <= static_cast<int>(listed_.size()))
+      apply(listed_[static_cast<std::size_t>(chosen - 1)].report_id, listed_[static_cast<std::size_t>(chosen - 1)].report_num);
+  });
+  cb_close = dialog_button(*this, "cb_close", 1950, 1300, "关闭", [this] { done(); });
+  cb_close->cancel = true;
+  control = {ddlb_template, cb_apply, cb_close};
 }
 
 std::vector<w_print_model::Template> w_print_model::templates() const {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/controls.h"
 #include "runtime/window.h"
 
 namespace host {
@@ -11,9 +12,11 @@ namespace host {
 // It lists the templates saved from that report and applies one to the preview window that opened it,
 // through the preview's ue_applymordal, as the host application does. Nothing is read back when it
 // closes.
+// On screen: the templates in a list, a button that applies the chosen one and one that closes.
 class w_print_model : public pb::Window {
  public:
   w_print_model();
+  void create() override;
 
   struct Template {
     int report_id = 0;
@@ -33,7 +36,12 @@ class w_print_model : public pb::Window {
   // The DataObject names of every opening, oldest first (tests clear it).
   static std::vector<std::string>& openings();
 
+  pb::DropDownListBox* ddlb_template = nullptr;
+  pb::CommandButton* cb_apply = nullptr;
+  pb::CommandButton* cb_close = nullptr;
+
  private:
+  std::vector<Template> listed_;
   std::string report_object_;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "runtime/object.h"
+#include "runtime/controls.h"
 #include "runtime/window.h"
 
 namespace host {
@@ -32,9 +33,12 @@ struct struc_data_font : pb::Structure, data_font_values {
 // font it was given; the person edits font() and presses OK (apply: the font comes back with ifapply
 // true) or Cancel (the font comes back with ifapply false). Closed by its close box, it gives nothing
 // back. Tests and examples play the person through the Ui (on_modal("w_set_print_font", ...)).
+// On screen it shows the face, the size and the four styles of the font; its OK button takes what the
+// person set there.
 class w_set_print_font : public pb::Window {
  public:
   w_set_print_font();
+  void create() override;
   data_font_values& font() { return font_; }
   // OK and Cancel.
   void apply();
@@ -43,7 +47,18 @@ class w_set_print_font : public pb::Window {
   // What the dialog was opened with, oldest first (tests clear it).
   static std::vector<data_font_values>& openings();
 
+  pb::SingleLineEdit* sle_face = nullptr;
+  pb::SingleLineEdit* sle_size = nullptr;
+  pb::CheckBox* cbx_bold = nullptr;
+  pb::CheckBox* cbx_italic = nullptr;
+  pb::CheckBox* cbx_underline = nullptr;
+  pb::CheckBox* cbx_strikeout = nullptr;
+  pb::CommandButton* cb_ok = nullptr;
+  pb::CommandButton* cb_cancel = nullptr;
+
  private:
+  // What the person set in the controls, into font().
+  void take_controls();
   void close_with(bool ifapply);
   data_font_values font_;
 };

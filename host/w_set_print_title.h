@@ -20,9 +20,12 @@ struct struc_print_title : pb::Structure {
 
 // The host's title dialog: it records what it was opened with; what it does with the two controls is
 // the person's (scripted through the Ui), e.g. set_titles().
+// On screen: the main title and the subtitle in two edits; OK writes them into the print page and
+// closes, Cancel closes.
 class w_set_print_title : public pb::Window {
  public:
   w_set_print_title();
+  void create() override;
   // What the dialog received, as a copy of the structure's values.
   struc_print_title* parm() { return &parm_; }
   // Writes main title and subtitle into the print page, as the dialog's OK does.
@@ -37,6 +40,11 @@ class w_set_print_title : public pb::Window {
   };
   // Every opening of the dialog, oldest first.
   static std::vector<Opening>& openings();
+
+  pb::SingleLineEdit* sle_main = nullptr;
+  pb::SingleLineEdit* sle_sub = nullptr;
+  pb::CommandButton* cb_ok = nullptr;
+  pb::CommandButton* cb_cancel = nullptr;
 
  private:
   struc_print_title parm_;

@@ -1,5 +1,6 @@
 #include "runtime/dw/person.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "runtime/application.h"
@@ -53,12 +54,29 @@ bool right_click(DataWindow& dw, std::string_view object, long row) {
   });
 }
 
-bool right_click(DataWindow& dw, DwObject& dwo, long row) {
+namespace {
+
+// An event of the control with (xpos, ypos, row, dwo) as a step of the person's.
+bool fire(DataWindow& dw, const char* event, DwObject& dwo, long row, long xpos, long ypos) {
   return step([&] {
     if (!pb::person::can_act(dw)) return false;
-    dw.trigger_event("rbuttondown", {Value(0), Value(0), Value(row), Value(&dwo)});
+    dw.trigger_event(event, {Value(xpos), Value(ypos), Value(row), Value(&dwo)});
     return true;
   });
+}
+
+}  // namespace
+
+bool right_click(DataWindow& dw, DwObject& dwo, long row, long xpos, long ypos) {
+  return fire(dw, "rbuttondown", dwo, row, xpos, ypos);
+}
+
+bool click(DataWindow& dw, DwObject& dwo, long row, long xpos, long ypos) {
+  return fire(dw, "clicked", dwo, row, xpos, ypos);
+}
+
+bool second_click(DataWindow& dw, DwObject& dwo, long row, long xpos, long ypos) {
+  return fire(dw, "doubleclicked", dwo, row, xpos, ypos);
 }
 
 bool double_click(DataWindow& dw, std::string_view object, long row) {
@@ -81,6 +99,17 @@ bool scroll_pages(DataWindow& dw, int pages) {
     double page_height = page_geometry(dw.definition()).printable_height();
     long pos = std::lround((dw.current_page() - 1) * page_height);
     dw.trigger_event("scrollvertical", {Value(pos)});
+    return true;
+  });
+}
+
+bool scroll_to_row(DataWindow& dw, long row) {
+  return step([&] {
+    if (!pb::person::can_act(dw)) return false;
+    dw.scrolltorow(row);
+    const double detail = units_to_px_y(dw.definition().units(), dw.definition().band_height("detail"));
+    const double pos = std::max(0L, row - 1) * detail;
+    dw.trigger_event("scrollvertical", {Value(std::isfinite(pos) ? std::lround(std::min(pos, 2147483647.0)) : 0L)});
     return true;
   });
 }

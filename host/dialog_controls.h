@@ -1,0 +1,30 @@
+#pragma once
+// The controls of the host's small dialogs, placed in layout units, in the dialog font.
+#include <functional>
+#include <string>
+
+#include "host/dialog_font.h"
+#include "runtime/window.h"
+
+namespace host {
+
+template <class C>
+C* dialog_control(pb::Window& w, const char* name, int x, int y, int width, int height, std::string text = {}) {
+  C* c = w.create_control<C>(name);
+  c->x = x;
+  c->y = y;
+  c->width = width;
+  c->height = height;
+  c->text = std::move(text);
+  c->font = dialog_font();
+  return c;
+}
+
+inline pb::CommandButton* dialog_button(pb::Window& w, const char* name, int x, int y, std::string text,
+                                        std::function<void()> clicked) {
+  auto* b = dialog_control<pb::CommandButton>(w, name, x, y, 330, 100, std::move(text));
+  b->on_event("clicked", std::move(clicked));
+  return b;
+}
+
+}  // namespace host

@@ -1,0 +1,375 @@
+// The report areas of the preview window on the screen, drawn by the page painter: the ledger's pages in
+// print preview and the print page, paging, zoom, rulers, the column menu and the report outside preview.
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "examples/preview/ledger.h"
+#include "host/w_set_print_font.h"
+#include "runtime/paint/page_painter.h"
+#include "runtime/paint/rulers.h"
+#include "runtime/screen/datawindow_view.h"
+#include "screen_support.h"
+
+namespace pb::screen::testing {
+namespace {
+
+class DataWindowScreen : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    pb::dw::add_search_directory(source_dir() + "/examples/preview");
+  }
+
+  // The preview on the sample ledger, as the host opens it.
+  pb::Ref<printer::w_print_preview> open_ledger(int rows) {
+    report = std::make_unique<pb::DataStore>();
+    report->set_dataobject("d_sales_ledger");
+    report->importstring(example::ledger(rows));
+    screen->ui().keep_open("w_print_preview");
+    pb::Ref<printer::w_print_preview> w;
+    pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
+    settle();
+    return w;
+  }
+
+  DataWindowView* view(pb::DataWindow& dw) const { return widget<DataWindowView>(dw); }
+
+  // What the person sees of a report area: its viewport.
+  static QImage seen(DataWindowView& v) {
+    return v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+
+  // The page the painter draws where the view places it, on the view's own desk: what the view must show.
+  static QImage painted(DataWindowView& v, const pb::DataWindowBase& report, long page) {
+    const QImage shown = seen(v);
+    QImage image(shown.size(), QImage::Format_RGB32);
+    image.fill(shown.pixel(0, shown.height() - 1));
+    QPainter p(&image);
+    paint::paint_page(p, report, page, v.placement());
+    return image;
+  }
+
+  // The same page inside the paper: pixel by pixel the same, within the rounding of glyph edges.
+  static bool shows_page(DataWindowView& v, const pb::DataWindowBase& report, long page) {
+    const QImage a = seen(v), b = painted(v, report, page);
+    const QRect paper = QRectF(v.placement().origin, paint::paper_size(report.page_content(page).geometry) *
+                                                         v.placement().scale)
+                            .toAlignedRect()
+                            .intersected(a.rect())
+                            .adjusted(1, 1, -1, -1);
+    int differ = 0;
+    for (int y = paper.top(); y <= paper.bottom(); ++y)
+      for (int x = paper.left(); x <= paper.right(); ++x)
+        if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40) ++differ;
+    return differ <= paper.width() * paper.height() / 2000;
+  }
+
+  // Dark pixels in a region of what the view shows.
+  static int ink(DataWindowView& v, const QRectF& region) {
+    const QImage image = seen(v);
+    int n = 0;
+    const QRect r = region.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
+    return n;
+  }
+
+  // Runs `act` on the first widget `find` gives, polling while the code under test waits in its own loop.
+  static void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
+      QWidget* shown = find();
+      if (!shown || !shown->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      act(*shown);
+    });
+    timer->start();
+  }
+
+  // Chooses an entry of the popup menu when it shows; records the entries and whether each was enabled.
+  void choose_in_popup(const QString& entry) {
+    when_shown([] { return QApplication::activePopupWidget(); },
+               [this, entry](QWidget& shown) {
+                 auto* menu = qobject_cast<QMenu*>(&shown);
+                 if (!menu) return;
+                 popup_entries.clear();
+                 QAction* wanted = nullptr;
+                 for (QAction* a : menu->actions()) {
+                   if (a->isSeparator()) continue;
+                   popup_entries.emplace_back(a->text(), a->isEnabled());
+                   if (a->text() == entry) wanted = a;
+                 }
+                 // The person clicks the entry, or presses Escape when there is none to choose.
+                 if (wanted && wanted->isEnabled())
+                   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
+                 else
+                   QTest::keyClick(menu, Qt::Key_Escape);
+               });
+  }
+
+  std::vector<std::pair<QString, bool>> popup_entries;
+};
+
+TEST_F(DataWindowScreen, ThePreviewOpensOnTheLedgersFirstPageAndTheBoxShowsThePrintPage) {
+  auto w = open_ledger(300);
+  ASSERT_TRUE(w.valid());
+  DataWindowView* report_view = view(*w->dw_print);
+  ASSERT_NE(report_view, nullptr);
+  ASSERT_TRUE(report_view->isVisible());
+  EXPECT_TRUE(report_view->previewing());
+  EXPECT_EQ(report_view->page(), 1);
+  // The first page as it prints, on its paper in the grey, where the report places it.
+  EXPECT_TRUE(shows_page(*report_view, *w->dw_print, 1));
+  for (const char* header : {"bill_no_t", "customer_t", "amount_t"})
+    EXPECT_GT(ink(*report_view, report_view->object_rect(header)), 20) << header;
+  for (long row : {1L, 2L, 3L}) EXPECT_GT(ink(*report_view, report_view->object_rect("customer", row)), 20) << row;
+  EXPECT_LT(report_view->object_rect("bill_no_t").bottom(), report_view->object_rect("bill_no", 1).top() + 1);
+
+  // Ticking the box: the print page, with its titles, date, the ledger inside and the page footer.
+  pb::app().step([] {});
+  QTest::mouseClick(widget<QCheckBox>(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  DataWindowView* page_view = view(*w->dw_temp);
+  ASSERT_NE(page_view, nullptr);
+  EXPECT_TRUE(page_view->isVisible());
+  EXPECT_FALSE(report_view->isVisible());
+  EXPECT_TRUE(page_view->previewing());
+  EXPECT_TRUE(shows_page(*page_view, *w->dw_temp, 1));
+  for (const char* object : {"title_main", "title_sub", "current_date"})
+    EXPECT_GT(ink(*page_view, page_view->object_rect(object)), 20) << object;
+  EXPECT_LT(page_view->object_rect("title_main").bottom(), page_view->object_rect("current_date").top());
+  // The page footer at the page's foot, once the person has scrolled down to it.
+  page_view->verticalScrollBar()->setValue(page_view->verticalScrollBar()->maximum());
+  settle();
+  EXPECT_GT(ink(*page_view, page_view->object_rect("pagefooter")), 20);
+  EXPECT_TRUE(shows_page(*page_view, *w->dw_temp, 1));
+
+  // Unticking it: the report itself again.
+  QTest::mouseClick(widget<QCheckBox>(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(report_view->isVisible());
+  EXPECT_FALSE(page_view->isVisible());
+  EXPECT_TRUE(shows_page(*report_view, *w->dw_print, 1));
+}
+
+TEST_F(DataWindowScreen, PageButtonsAndKeysDrawTheOtherPages) {
+  auto w = open_ledger(300);
+  QTest::mouseClick(widget<QCheckBox>(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  DataWindowView* v = view(*w->dw_temp);
+  ASSERT_TRUE(v && v->isVisible());
+  const long pages = w->dw_temp->page_count();
+  ASSERT_GE(pages, 3);
+
+  QTest::mouseClick(widget(*w->pb_next), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(v->page(), 2);
+  EXPECT_TRUE(shows_page(*v, *w->dw_temp, 2));
+  EXPECT_FALSE(shows_page(*v, *w->dw_temp, 1));
+  EXPECT_EQ(w->st_page->text, "第2页（共" + std::to_string(pages) + "页）");
+
+  QTest::mouseClick(widget(*w->pb_last), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(v->page(), pages);
+  EXPECT_TRUE(shows_page(*v, *w->dw_temp, pages));
+
+  QTest::mouseClick(widget(*w->pb_prior), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(v->page(), pages - 1);
+  EXPECT_TRUE(shows_page(*v, *w->dw_temp, pages - 1));
+
+  // The page keys on the report area turn it too.
+  v->setFocus();
+  QTest::keyClick(v, Qt::Key_PageUp);
+  settle();
+  EXPECT_EQ(v->page(), pages - 2);
+  EXPECT_TRUE(shows_page(*v, *w->dw_temp, pages - 2));
+
+  QTest::mouseClick(widget(*w->pb_first), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(v->page(), 1);
+  EXPECT_TRUE(shows_page(*v, *w->dw_temp, 1));
+}
+
+// The distance between the tops of the first rows' bill numbers as the person sees them.
+double row_pitch(DataWindowView& v) {
+  const QImage image = v.viewport()->grab().toImage();
+  const QRectF column = v.object_rect("bill_no", 1).united(v.object_rect("bill_no", 4));
+  std::vector<int> tops;
+  bool inked_before = false;
+  for (int y = std::max(0, static_cast<int>(column.top())); y < std::min(image.height(), static_cast<int>(column.bottom()));
+       ++y) {
+    bool inked = false;
+    for (int x = static_cast<int>(column.left()); x < static_cast<int>(column.right()) && x < image.width(); ++x)
+      inked = inked || qGray(image.pixel(x, y)) < 110;
+    if (inked && !inked_before) tops.push_back(y);
+    inked_before = inked;
+  }
+  if (tops.size() < 4) return 0;
+  return (tops[3] - tops[0]) / 3.0;
+}
+
+TEST_F(DataWindowScreen, TypingAZoomDrawsThePageThatMuchLarger) {
+  auto w = open_ledger(100);
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  const double at100 = row_pitch(*v);
+  ASSERT_GT(at100, 10);
+
+  auto* box = widget<QLineEdit>(*w->sle_scale);
+  ASSERT_NE(box, nullptr);
+  box->setFocus();
+  settle();
+  box->selectAll();
+  QTest::keyClicks(box, "150");
+  QTest::keyClick(box, Qt::Key_Return);
+  settle();
+  EXPECT_EQ(w->dw_print->describe("datawindow.print.preview.zoom"), "150");
+  EXPECT_NEAR(v->placement().scale, 1.5, 1e-9);
+  EXPECT_NEAR(row_pitch(*v) / at100, 1.5, 0.06);
+  EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+  // The page no longer fits the area: the scroll bars reach over it.
+  EXPECT_GT(v->verticalScrollBar()->maximum(), 0);
+}
+
+TEST_F(DataWindowScreen, TheRulerButtonShowsAndHidesTheRulers) {
+  auto w = open_ledger(100);
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  const QPointF before = v->placement().origin;
+  // Without rulers the band along the top is the grey round the paper.
+  auto top_strip_ink = [&] {
+    const QImage image = seen(*v);
+    int n = 0;
+    for (int x = static_cast<int>(paint::kRulerThickness); x < image.width(); ++x)
+      n += qGray(image.pixel(x, static_cast<int>(paint::kRulerThickness) - 3)) < 110 ? 1 : 0;
+    return n;
+  };
+  EXPECT_FALSE(v->rulers());
+  EXPECT_EQ(top_strip_ink(), 0);
+
+  QTest::mouseClick(widget(*w->cb_rule), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(v->rulers());
+  // Ticks every millimetre along the top, the paper moved clear of the rulers.
+  EXPECT_GT(top_strip_ink(), 100);
+  EXPECT_EQ(v->placement().origin.y(), before.y() + paint::kRulerThickness);
+  EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+
+  QTest::mouseClick(widget(*w->cb_rule), Qt::LeftButton);
+  settle();
+  EXPECT_FALSE(v->rulers());
+  EXPECT_EQ(top_strip_ink(), 0);
+  EXPECT_EQ(v->placement().origin, before);
+}
+
+TEST_F(DataWindowScreen, ARightClickOnAColumnOpensItsMenuAndTheFontEntryChangesTheFontDrawn) {
+  auto w = open_ledger(100);
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  const QRectF cell = v->object_rect("customer", 1);
+  ASSERT_FALSE(cell.isEmpty());
+  const QRect ink_before = seen(*v).copy(cell.toAlignedRect()).rect();
+  const int dark_before = ink(*v, cell);
+
+  // On the header text: the menu with the column entries off (a text is no column).
+  choose_in_popup(QString());
+  QTest::mouseClick(v->viewport(), Qt::RightButton, {}, v->object_rect("customer_t").center().toPoint());
+  settle();
+  ASSERT_EQ(popup_entries.size(), 7u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_FALSE(popup_entries[i].second) << popup_entries[i].first.toStdString();
+  EXPECT_TRUE(popup_entries[5].second && popup_entries[6].second);
+
+  // On the column in the first row: every entry on; the font dialog opens on that column, and the person
+  // types a size of 20 there, ticks bold and presses OK.
+  std::vector<host::data_font_values>& opened = host::w_set_print_font::openings();
+  opened.clear();
+  when_shown([] { return QApplication::activeModalWidget(); }, [this](QWidget&) {
+    auto* d = dynamic_cast<host::w_set_print_font*>(pb::app().open_windows().back());
+    ASSERT_NE(d, nullptr);
+    auto* size = widget<QLineEdit>(*d->sle_size);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), QString("10"));
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "20");
+    QTest::mouseClick(widget(*d->cbx_bold), Qt::LeftButton);
+    QTest::mouseClick(widget(*d->cb_ok), Qt::LeftButton);
+  });
+  choose_in_popup(QString::fromUtf8("字体设置(&Z)"));
+  QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
+  settle();
+  ASSERT_EQ(popup_entries.size(), 7u);
+  for (const auto& [text, enabled] : popup_entries) EXPECT_TRUE(enabled) << text.toStdString();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(w->dw_print->describe("customer.font.height"), "-20");
+  EXPECT_EQ(w->dw_print->describe("customer.font.weight"), "700");
+  // The column is drawn in the bigger, bold font: more ink, standing higher in its row.
+  EXPECT_GT(ink(*v, v->object_rect("customer", 1)), dark_before * 3 / 2);
+  EXPECT_EQ(ink_before.size(), cell.toAlignedRect().size());
+  EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+}
+
+TEST_F(DataWindowScreen, OutsidePreviewTheReportIsAFormThatScrollsByRowsAndAnswersClicks) {
+  auto w = open_ledger(300);
+  pb::app().step([&] { w->dw_print->modify("datawindow.print.preview=no"); });
+  settle();
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  EXPECT_FALSE(v->previewing());
+  EXPECT_EQ(v->top_row(), 1);
+  // The header on top, the first rows under it, nothing of a paper.
+  EXPECT_NEAR(v->object_rect("customer_t").top(), 2, 1);
+  EXPECT_GT(ink(*v, v->object_rect("customer_t")), 20);
+  EXPECT_GT(ink(*v, v->object_rect("customer", 1)), 20);
+  EXPECT_EQ(v->verticalScrollBar()->maximum(), 299);
+  const double first_row_top = v->object_rect("customer", 1).top();
+
+  // The person drags the bar to row 120: the rows from 120 on, and the page indicator follows.
+  v->verticalScrollBar()->setValue(119);
+  settle();
+  EXPECT_EQ(v->top_row(), 120);
+  EXPECT_TRUE(v->object_rect("customer", 119).isEmpty());
+  EXPECT_GT(ink(*v, v->object_rect("customer", 120)), 20);
+  EXPECT_EQ(v->object_rect("customer", 120).top(), first_row_top);
+  EXPECT_EQ(w->dw_print->current_page(), w->dw_print->page_of_row(120));
+  EXPECT_TRUE(w->st_page->text.starts_with("第" + std::to_string(w->dw_print->page_of_row(120)) + "页"))
+      << w->st_page->text;
+
+  // A click and a double click on row 122's amount: the object and row go to the events.
+  std::vector<std::string> events;
+  auto record = [&](const char* event) {
+    w->dw_print->on_event(event, [&events, event](const pb::Args& a) -> long {
+      auto dwo = a.at(3).to_object_as<pb::DwObject>();
+      events.push_back(std::string(event) + " " + (dwo.valid() ? dwo->name + "/" + dwo->type : "?") + " row " +
+                       a.at(2).to_string());
+      return 0;
+    });
+  };
+  record("clicked");
+  record("doubleclicked");
+  const QPoint amount = v->object_rect("amount", 122).center().toPoint();
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, amount);
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, amount);
+  settle();
+  EXPECT_EQ(events, (std::vector<std::string>{"clicked amount/column row 122", "doubleclicked amount/column row 122"}));
+  events.clear();
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->object_rect("amount_t").center().toPoint());
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, QPoint(v->viewport()->width() - 5, amount.y()));
+  EXPECT_EQ(events, (std::vector<std::string>{"clicked amount_t/text row 0", "clicked datawindow/datawindow row 122"}));
+
+  // A page button turns the form to that page's first row.
+  QTest::mouseClick(widget(*w->pb_next), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(v->top_row(), w->dw_print->first_row_on_page());
+  EXPECT_GT(v->top_row(), 120);
+}
+
+}  // namespace
+}  // namespace pb::screen::testing
