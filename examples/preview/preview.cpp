@@ -8,7 +8,7 @@
 #include <memory>
 #include <sstream>
 
-#include "examples/preview/ledger.h"
+#include "examples/preview/sample_host.h"
 #include "host/dw_export.h"
 #include "host/globals.h"
 #include "host/user_log.h"
@@ -64,23 +64,12 @@ int main() {
   namespace fs = std::filesystem;
   auto ui = std::make_shared<pb::ScriptedUi>();
   pb::reset_application(ui);
-  const std::string here = std::string(PRINTING_SOURCE_DIR) + "/examples/preview";
-  pb::dw::add_search_directory(here);
-  pb::app().set_image_root(PRINTING_SOURCE_DIR);
   pb::app().printers().set({{"柜台打印机", "HP LaserJet", "LPT1:"}}, "柜台打印机");
-  fs::path work = fs::temp_directory_path() / "printing_preview_example";
-  fs::create_directories(work);
-  host::gs_apppath = work.string();
-  host::gs_commname = "示范商贸有限公司";
+  const fs::path work = example::start_host("printing_preview_example", false);
   ui->keep_open("w_print_preview");
 
   // The host: a sheet with the ledger in a DataWindow control.
-  pb::Window* sheet = host::open_frame("w_sales", "销售台账")->getactivesheet();
-  auto* ledger_dw = sheet->create_control<pb::DataWindow>("dw_ledger");
-  ledger_dw->set_dataobject("d_sales_ledger");
-  ledger_dw->title = "销售台账";
-  ledger_dw->tag = "销售台账";
-  ledger_dw->importstring(example::ledger(300));
+  pb::DataWindow* ledger_dw = &example::ledger_sheet(300);
   std::cout << "host report: " << ledger_dw->rowcount() << " rows of " << ledger_dw->dataobject() << "\n";
 
   pb::Ref<printer::w_print_preview> w;

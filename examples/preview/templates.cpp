@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "examples/preview/ledger.h"
+#include "examples/preview/sample_host.h"
 #include "host/globals.h"
 #include "host/w_main.h"
 #include "host/w_modelname.h"
@@ -43,26 +43,13 @@ int main() {
   namespace fs = std::filesystem;
   auto ui = std::make_shared<pb::ScriptedUi>();
   pb::reset_application(ui);
-  pb::dw::add_search_directory(std::string(PRINTING_SOURCE_DIR) + "/examples/preview");
-  pb::app().set_image_root(PRINTING_SOURCE_DIR);
   pb::app().printers().set({{"柜台打印机", "HP LaserJet", "LPT1:"}}, "柜台打印机");
-  fs::path work = fs::temp_directory_path() / "printing_templates_example";
-  fs::remove_all(work);
-  fs::create_directories(work);
-  host::gs_apppath = work.string();
-  host::gs_commname = "示范商贸有限公司";
-  if (host::connect_database() != 0) {
-    std::cerr << "no database: " << host::sqlca.SQLErrText << "\n";
-    return 1;
-  }
+  const fs::path work = example::start_host("printing_templates_example", true);
+  if (work.empty()) return 1;
   std::cout << "database: " << host::sqlca.Database << "\n";
   ui->keep_open("w_print_preview");
 
-  pb::Window* sheet = host::open_frame("w_sales", "销售台账")->getactivesheet();
-  auto* ledger_dw = sheet->create_control<pb::DataWindow>("dw_ledger");
-  ledger_dw->set_dataobject("d_sales_ledger");
-  ledger_dw->title = "销售台账";
-  ledger_dw->importstring(example::ledger(120));
+  pb::DataWindow* ledger_dw = &example::ledger_sheet(120);
 
   auto open_preview = [&] {
     pb::Ref<printer::w_print_preview> w;
