@@ -1,11 +1,13 @@
 // Drawing a page costs what the rows on that page cost, whatever the report's length: one page of the
-// ledger and of its print page, drawn at 100 % on an image, in reports of 1,000 and 100,000 rows.
+// ledger and of its print page, drawn at 100 % on an image, in reports of 1,000 and 100,000 rows. And the
+// screen adds little to opening the preview window on 100,000 rows: opened with the screen (the windows
+// shown and drawn) against opened with the scripted person alone.
 // The ratios and their goals are printed after the table.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/paint_bench
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <memory>
@@ -17,6 +19,10 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
 #include "runtime/paint/page_painter.h"
+#include "host/globals.h"
+#include "preview/w_print_preview.h"
+#include "runtime/screen/qt_ui.h"
+#include "runtime/screen/screen.h"
 #include "runtime/scripted_ui.h"
 
 namespace {
@@ -54,6 +60,42 @@ void draw(benchmark::State& state, bool print_page) {
 void BM_DrawPage_Report(benchmark::State& state) { draw(state, false); }
 void BM_DrawPage_PrintPage(benchmark::State& state) { draw(state, true); }
 
+// Opening the preview window on the ledger, then closing it; with the screen, until its windows are shown
+// and drawn.
+void open_preview(benchmark::State& state, bool with_screen) {
+  Reports r(state.range(0));
+  std::unique_ptr<pb::screen::Screen> screen;
+  if (with_screen) {
+    screen = std::make_unique<pb::screen::Screen>();
+    screen->install();
+    screen->ui().keep_open("w_print_preview");
+  } else {
+    auto ui = std::make_shared<pb::ScriptedUi>();
+    pb::app().set_ui(ui);
+    ui->keep_open("w_print_preview");
+  }
+  host::gs_apppath = PRINTING_SOURCE_DIR;
+  auto settle = [&] {
+    if (with_screen)
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  };
+  for (auto _ : state) {
+    pb::Ref<printer::w_print_preview> w;
+    pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(r.ledger)); });
+    settle();
+    state.PauseTiming();
+    if (!w.valid()) state.SkipWithError("the preview did not open");
+    else pb::app().step([&] { pb::close(*w); });
+    settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_OpenPreview_Scripted(benchmark::State& state) { open_preview(state, false); }
+void BM_OpenPreview_Screen(benchmark::State& state) { open_preview(state, true); }
+
+BENCHMARK(BM_OpenPreview_Scripted)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenPreview_Screen)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage_Report)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage_PrintPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -61,7 +103,7 @@ BENCHMARK(BM_DrawPage_PrintPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMilli
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication qt(argc, argv);
+  QApplication qt(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   bench::RatioReporter reporter;
@@ -71,6 +113,8 @@ int main(int argc, char** argv) {
        {"BM_DrawPage_Report/1000", ""}, "goal <= 1.2"},
       {"draw a print page, 100,000 / 1,000 rows", {"BM_DrawPage_PrintPage/100000", ""},
        {"BM_DrawPage_PrintPage/1000", ""}, "goal <= 1.2"},
+      {"open the preview on 100,000 rows, with / without the screen", {"BM_OpenPreview_Screen/100000", ""},
+       {"BM_OpenPreview_Scripted/100000", ""}, "goal <= 1.5"},
   });
   benchmark::Shutdown();
   return 0;
