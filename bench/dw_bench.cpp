@@ -2,7 +2,6 @@
 // - page turns on reports of 1,000 and 100,000 rows in print preview: a turn must not cost more on the large
 //   report than twice what it costs on the small one (no whole-report work per turn);
 // - describe and modify on reports of 100 and 1,000 columns: a call costs the same on both;
-// - printing a report to a text file against writing the same bytes.
 // The ratios and their goals are printed after the table.
 //
 //   build/release/bench/dw_bench --benchmark_filter=PageTurn
@@ -143,48 +142,10 @@ void BM_Modify(benchmark::State& state) {
 BENCHMARK(BM_Describe)->Arg(100)->Arg(1000);
 BENCHMARK(BM_Modify)->Arg(100)->Arg(1000);
 
-// ---- printing to a file against writing its bytes
-
-std::string print_path() {
-  return (std::filesystem::temp_directory_path() / ("dw_bench_" + std::to_string(::getpid()) + ".prn")).string();
-}
-
-void BM_PrintToFile(benchmark::State& state) {
-  Fixture f(state.range(0));
-  const std::string path = print_path();
-  f.report->modify("datawindow.print.filename=" + pb::quote(path));
-  for (auto _ : state)
-    if (f.report->print() != 1) state.SkipWithError("print failed");
-  state.counters["pages"] = static_cast<double>(f.report->page_count());
-  std::filesystem::remove(path);
-}
-
-void BM_WriteBytes(benchmark::State& state) {
-  Fixture f(state.range(0));
-  const std::string path = print_path();
-  f.report->modify("datawindow.print.filename=" + pb::quote(path));
-  f.report->print();
-  std::string bytes;
-  {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    bytes = ss.str();
-  }
-  for (auto _ : state) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-    std::fclose(out);
-  }
-  std::filesystem::remove(path);
-}
-
 BENCHMARK(BM_PageTurn_Report)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_PageTurn_PrintPage)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_ScrollNextPage)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PrintToFile)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteBytes)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -201,8 +162,6 @@ int main(int argc, char** argv) {
        {"BM_PageTurn_PrintPage/1000", ""}, "goal <= 2"},
       {"describe, 1,000 / 100 columns", {"BM_Describe/1000", ""}, {"BM_Describe/100", ""}, "goal: about 1"},
       {"modify, 1,000 / 100 columns", {"BM_Modify/1000", ""}, {"BM_Modify/100", ""}, "goal: about 1"},
-      {"print 10,000 rows to a file / write its bytes", {"BM_PrintToFile/10000", ""}, {"BM_WriteBytes/10000", ""},
-       "no goal here"},
   });
   benchmark::Shutdown();
   return 0;

@@ -125,17 +125,19 @@ printing_install_package(printer
     preview/w_print_preview.h preview/controls/m_print_popmenu.h
     printsetup/tab_print.h printsetup/w_printer.h)
 
-# The page painter on Qt Gui, a package of its own so that a program without Qt takes none of it. Its header
-# shows the engine's page content, and with it the engine's layout, pagination and expressions.
+# The page painter on Qt Gui and print() on it. The libraries go with the others (libprinter prints with
+# them); building on them is a package of its own, so that a program that draws nothing itself needs no Qt
+# headers. The painter's header shows the engine's page content, and with it the engine's layout,
+# pagination and expressions.
 printing_install_package(pbpaint
   DESCRIPTION "Page painter: a report's pages onto any Qt paint device (C++20, Qt 6 Gui)"
-  LIBRARIES pbpaint
+  LIBRARIES pbpaint pbprint
   REQUIRES printer
   FIND_DEPENDENCIES "Qt6 COMPONENTS Gui"
   PKGCONFIG_REQUIRES printer Qt6Gui
-  COMPONENT paint DEV_COMPONENT paint_dev
+  COMPONENT runtime DEV_COMPONENT paint_dev
   HEADERS
-    runtime/paint/page_painter.h
+    runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h
     runtime/dw/page_content.h runtime/dw/layout.h runtime/dw/pagination.h runtime/dw/expression.h)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/bmp ${PROJECT_SOURCE_DIR}/datawindows

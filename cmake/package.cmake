@@ -43,13 +43,16 @@ endfunction()
 file(WRITE ${PROJECT_BINARY_DIR}/install/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/${PROJECT_NAME}/ports\n")
 file(WRITE ${PROJECT_BINARY_DIR}/install/triggers "activate-noawait ldconfig\n")
 
+# Without a Chinese font the reports' Chinese texts draw as nothing.
 printing_deb_package(runtime NAME libprinting1 SECTION libs
+  RECOMMENDS fonts-wqy-microhei
   CONTROL ${PROJECT_BINARY_DIR}/install/conffiles ${PROJECT_BINARY_DIR}/install/triggers
   DESCRIPTION "printing layer: receipt, toll-bill and print-preview libraries
 libslipdrv drives an ESC/POS receipt printer on a serial or parallel port,
 libtollbill prints toll-station bills, and libprinter is the print preview
-and print setup of reports, with the run time it builds on, its images and
-its report definitions.")
+and print setup of reports, with the run time it builds on, the page
+painter that prints its reports as PDF documents, its images and its
+report definitions.")
 
 printing_deb_package(dev NAME libprinting-dev SECTION libdevel DEPENDS libprinting1
   DESCRIPTION "printing layer: development files
@@ -57,16 +60,8 @@ Headers, pkg-config files (slipdrv, tollbill, printer) and the CMake package
 printing with the targets printing::slipdrv, printing::tollbill and
 printing::printer.")
 
-# Without a Chinese font the reports' Chinese texts draw as nothing.
-printing_deb_package(paint NAME libprinting-paint1 SECTION libs DEPENDS libprinting1
-  RECOMMENDS fonts-wqy-microhei
-  CONTROL ${PROJECT_BINARY_DIR}/install/triggers
-  DESCRIPTION "printing layer: page painter
-libpbpaint draws a report's pages onto any Qt paint device (an image, a
-widget, a PDF writer or a printer) at a zoom, with its rulers.")
-
 printing_deb_package(paint_dev NAME libprinting-paint-dev SECTION libdevel
-  DEPENDS libprinting-dev libprinting-paint1 EXTRA_DEPENDS qt6-base-dev
+  DEPENDS libprinting-dev EXTRA_DEPENDS qt6-base-dev
   DESCRIPTION "printing layer: page painter, development files
 Headers, the pkg-config file pbpaint and the component pbpaint of the CMake
 package printing (printing::pbpaint).")

@@ -1,5 +1,6 @@
 // The preview window at work: the host opens it on a sales ledger of a few hundred rows, a person
-// looks at the print page, and the print page is printed to a print file. Then the person zooms, pages,
+// looks at the print page, and the print page is printed to the machine's default printer (a CUPS queue)
+// when there is one and to a PDF print file. Then the person zooms, pages,
 // gives a column a bigger font from the column menu and exports the ledger to an Excel and a Word file.
 #include <cstdio>
 #include <filesystem>
@@ -64,7 +65,6 @@ int main() {
   namespace fs = std::filesystem;
   auto ui = std::make_shared<pb::ScriptedUi>();
   pb::reset_application(ui);
-  pb::app().printers().set({{"柜台打印机", "HP LaserJet", "LPT1:"}}, "柜台打印机");
   const fs::path work = example::start_host("printing_preview_example", false);
   ui->keep_open("w_print_preview");
 
@@ -88,12 +88,30 @@ int main() {
   });
   show("print page, first page, " + w->st_page->text, w->dw_temp->render_page(1));
 
-  // Printing the print page to a print file.
-  fs::path file = work / "ledger.prn";
+  // Printing the print page: to the machine's default printer when it has one, then to a PDF print file.
+  int rc = 1;
+  const std::string printer = pb::app().printers().default_printer();
+  if (printer.empty()) {
+    std::cout << "print: this machine has no default printer, so nothing went to a printer\n";
+  } else {
+    const std::string queue = printer.substr(0, printer.find('\t'));
+    const int sent = w->dw_temp->print();
+    std::cout << "print to the default printer \"" << queue << "\": "
+              << (sent == 1 ? "the queue took the job \"" + w->dw_temp->dataobject() + "\""
+                            : "not printed (" + w->dw_temp->last_error() + ")")
+              << "\n";
+  }
+  fs::path file = work / "ledger.pdf";
   fs::remove(file);
   w->dw_temp->modify("datawindow.print.filename=" + pb::quote(file.string()));
-  int rc = w->dw_temp->print();
-  std::cout << "print to " << file.string() << ": " << rc << ", " << fs::file_size(file) << " bytes\n";
+  rc = w->dw_temp->print();
+  if (rc == 1)
+    std::cout << "print to the print file " << file.string() << ": " << w->dw_temp->page_count()
+              << " PDF pages, " << fs::file_size(file) << " bytes (pdftoppm -png -r 60 " << file.string()
+              << " page shows them)\n";
+  else
+    std::cout << "print to the print file " << file.string() << " failed: " << w->dw_temp->last_error() << "\n";
+  w->dw_temp->modify("datawindow.print.filename=''");
 
   // Back to the report; zoom by typing and with the spin bar.
   pb::person::click(*w->cbx_preview);

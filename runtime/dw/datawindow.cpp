@@ -686,7 +686,7 @@ int DataWindowBase::print() { return print(true, false); }
 
 int DataWindowBase::print(bool /*canceldialog*/, bool /*showprintdialog*/) {
   std::string error;
-  int rc = dw::print_report(s_->def, page_count(), [this](long p) { return render_page(p); }, &error);
+  int rc = dw::print_report(s_->def, page_count(), [this](long p) { return page_content(p); }, &error);
   if (rc != 1) s_->last_error = error;
   return rc;
 }

@@ -174,9 +174,9 @@ class DataWindowBase {
   // ---- Display and printing
   int setredraw(bool on);
   bool redraw() const;
-  // Prints the pages (range, odd/even pages and copies from the print properties) to the print file when
-  // "datawindow.print.filename" is set, else to the default printer (the spool of runtime/dw/print.h).
-  // 1, or -1 with the reason in last_error().
+  // Prints the pages (range, odd/even pages, copies and collation from the print properties) as one PDF
+  // document: into the print file when "datawindow.print.filename" is set, else as one job to the default
+  // printer's print queue (runtime/dw/print.h). 1, or -1 with the reason in last_error().
   int print();
   int print(bool canceldialog, bool showprintdialog = false);
 

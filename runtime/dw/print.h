@@ -1,6 +1,9 @@
 #pragma once
-// Print jobs: the pages a print() selects, written to the print file or received by the default printer.
-// What a printer receives is kept in a process-wide spool that tests and examples read.
+// Print jobs: the pages a print() selects, drawn into a PDF document that goes to the print file or, as one
+// job, to the default printer's print queue (runtime/print_queue.h).
+//
+// The engine draws nothing itself: a drawing library installs a page printer (runtime/print does, and
+// libprinter.so installs it as it loads). Without one, print() answers -1 ("No page printer").
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,23 +11,9 @@
 #include <vector>
 
 #include "runtime/dw/definition.h"
+#include "runtime/dw/page_content.h"
 
 namespace pb::dw {
-
-struct PrintJob {
-  std::string printer;   // the printer that received the job
-  std::string filename;  // the print file (the full path) when the job went to one; such jobs are not spooled
-  std::string document;  // the document name (datawindow.print.documentname, else the DataObject)
-  std::vector<long> pages;  // the page numbers of one copy, in print order
-  std::vector<std::string> page_texts;  // one copy's pages as plain text
-  int copies = 1;
-  // Everything the printer or the file receives: every copy, every page ended by a form feed.
-  std::string text() const;
-};
-
-// Jobs the printers received, oldest first (a job written to a print file reached no printer).
-const std::vector<PrintJob>& spool();
-void clear_spool();
 
 // The most copies one print() makes; more are cut to this.
 inline constexpr int kMaxCopies = 9999;
@@ -34,9 +23,38 @@ inline constexpr int kMaxCopies = 9999;
 // text is malformed (not page numbers and ascending ranges separated by commas).
 std::optional<std::vector<long>> select_pages(std::string_view range, int rangeinclude, long page_count);
 
-// Prints a report whose pages `render` gives: 1, or -1 with the reason in *error (a malformed range, an
-// unwritable print file, no printer).
-int print_report(const Definition& d, long page_count, const std::function<std::string(long)>& render,
+// The sheets of one print, in the order they come out: every selected page of every copy. Collated, each
+// copy is whole before the next (1 2 3 1 2 3); not collated, each page comes `copies` times before the next
+// (1 1 2 2 3 3).
+struct PrintRun {
+  std::vector<long> pages;  // the selected pages of one copy, ascending
+  int copies = 1;
+  bool collate = true;
+
+  long sheets() const { return static_cast<long>(pages.size()) * copies; }
+  // The page printed on sheet i, from 0.
+  long page_at(long i) const;
+};
+
+// What draws the pages: one PDF document per print.
+class PagePrinter {
+ public:
+  virtual ~PagePrinter() = default;
+  // Writes the sheets of `run` as the pages of one PDF document titled `title` into the file at `path`
+  // (created or emptied), drawing each from page(n) and holding no more than one page at a time. True when
+  // the whole document was written; otherwise false with the reason in *error (the caller removes the file).
+  virtual bool write_pdf(const std::string& path, const std::string& title, const PrintRun& run,
+                         const std::function<PageContent(long)>& page, std::string* error) = 0;
+};
+
+// The page printer print() uses (null: none); the caller keeps it alive while it is installed.
+void set_page_printer(PagePrinter* printer);
+PagePrinter* page_printer();
+
+// Prints a report whose pages `page` gives: 1, or -1 with the reason in *error (a malformed range, no page
+// printer, an unwritable print file, no default printer, a queue that did not take the job). A selection
+// without pages prints nothing and answers 1.
+int print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
                  std::string* error);
 
 }  // namespace pb::dw

@@ -1,9 +1,47 @@
 #include "controls_support.h"
+#include "runtime/dw/print.h"
+#include "tests/cups/private_server.h"
 
 namespace printer::testing {
 namespace {
 
-using Print = ControlsTest;
+// The preview window on a machine whose default printer is a queue of a private CUPS server.
+class Print : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    START_PRIVATE_CUPS(server);
+    server->add_queue("staff");
+    server->set_default("staff");
+    pb::app().printers() = pb::PrinterRegistry();  // the machine's queues, not the fixed list
+  }
+  // The jobs the printer received, `count` of them expected.
+  std::vector<testcups::Job> printed(std::size_t count) {
+    auto jobs = server->wait_for_jobs("staff", count);
+    EXPECT_EQ(jobs.size(), count) << server->log();
+    return jobs;
+  }
+  // The text of each page of a job, without blanks.
+  static std::vector<std::string> pages_of(const testcups::Job& job) {
+    std::vector<std::string> pages;
+    for (const std::string& t : testcups::read_printed(job.document).texts) pages.push_back(testcups::squeeze(t));
+    return pages;
+  }
+  // Whether a printed page shows every text of the print page's page `page`.
+  static bool shows(const std::string& printed_page, const pb::DataWindowBase& report, long page) {
+    for (const auto& block : report.page_content(page).blocks)
+      for (const auto& item : block.items)
+        if (printed_page.find(testcups::squeeze(item.text)) == std::string::npos) return false;
+    return true;
+  }
+
+  std::unique_ptr<testcups::Server> server;
+};
+
+TEST(PrinterLibrary, PrintsWithThePagePainterFromTheStart) {
+  // Nothing of the library has run yet: loading it installed the page printer.
+  EXPECT_NE(pb::dw::page_printer(), nullptr);
+}
 
 // The font dialog's person: a bigger, bold face for the column.
 void bigger_font(pb::Window& dialog) {
@@ -20,12 +58,14 @@ TEST_F(Print, PrintsThePrintPageWithTheDateAndLogsThePrint) {
   ASSERT_TRUE(pb::person::click(*w->cb_print));
 
   EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期：2024年5月7日");
-  const auto& spool = pb::dw::spool();
-  ASSERT_EQ(spool.size(), 1u);
-  EXPECT_EQ(spool[0].document, "dw_general_print");
-  EXPECT_EQ(spool[0].pages.size(), static_cast<std::size_t>(w->dw_temp->page_count()));
-  EXPECT_NE(spool[0].page_texts[0].find("打印日期：2024年5月7日"), std::string::npos);
-  EXPECT_NE(spool[0].page_texts[0].find("员工工资表"), std::string::npos);
+  auto jobs = printed(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].title, "dw_general_print");
+  const auto pages = pages_of(jobs[0]);
+  ASSERT_EQ(pages.size(), static_cast<std::size_t>(w->dw_temp->page_count()));
+  EXPECT_NE(pages[0].find("打印日期：2024年5月7日"), std::string::npos);
+  EXPECT_NE(pages[0].find("员工工资表"), std::string::npos);
+  EXPECT_NE(pages[0].find("员工1"), std::string::npos);
   EXPECT_EQ(host::user_log(), (std::vector<host::UserLogEntry>{{"工资报表", 6, "d_staff"}}));
 }
 
@@ -39,7 +79,7 @@ TEST_F(Print, EmptyReportIsRefusedWithNothingStampedPrintedOrLogged) {
   ASSERT_EQ(ui->messages.size(), 1u);
   EXPECT_EQ(ui->messages[0].title, "提示信息");
   EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期");
-  EXPECT_TRUE(pb::dw::spool().empty());
+  EXPECT_EQ(server->job_count("staff"), 0);
   EXPECT_TRUE(host::user_log().empty());
 }
 
@@ -48,20 +88,32 @@ TEST_F(Print, DisabledPreviewBoxPrintsTheReportAndStillStampsThePrintPage) {
   ASSERT_FALSE(w->cbx_preview->enabled);
   ASSERT_EQ(w->dw_temp->describe("current_date.text"), "打印日期");
   pb::person::click(*w->cb_print);
-  ASSERT_EQ(pb::dw::spool().size(), 1u);
-  EXPECT_EQ(pb::dw::spool()[0].document, "d_report_staff");
+  auto jobs = printed(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].title, "d_report_staff");
+  EXPECT_TRUE(shows(pages_of(jobs[0]).at(0), *w->dw_print, 1));
   EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期：2024年5月7日");
   EXPECT_EQ(host::user_log(), (std::vector<host::UserLogEntry>{{"工资报表", 6, "d_report_staff"}}));
 }
 
 TEST_F(Print, EarlierStampAndOtherDateTextsStay) {
   auto w = open_on(5);
-  for (const char* text : {"打印日期：2024年5月1日", "打印日期 ", "日期"}) {
-    w->dw_temp->modify(std::string("current_date.text=") + pb::quote(text));
+  const std::vector<std::string> texts = {"打印日期：2024年5月1日", "打印日期 ", "日期"};
+  for (const std::string& text : texts) {
+    w->dw_temp->modify("current_date.text=" + pb::quote(text));
     pb::person::click(*w->cb_print);
     EXPECT_EQ(w->dw_temp->describe("current_date.text"), text);
   }
-  EXPECT_EQ(pb::dw::spool().size(), 3u);
+  // Each print shows the date text as it stood.
+  auto jobs = printed(3);
+  ASSERT_EQ(jobs.size(), 3u);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::string page = pages_of(jobs[i]).at(0);
+    EXPECT_NE(page.find(testcups::squeeze(texts[i])), std::string::npos) << texts[i];
+    if (i > 0) {
+      EXPECT_EQ(page.find("2024年5月1日"), std::string::npos) << texts[i];
+    }
+  }
 }
 
 TEST_F(Print, PrintPageTakesTheReportsSettingsRightAfterOpening) {
@@ -82,10 +134,14 @@ TEST_F(Print, PrintPageTakesTheReportsSettingsRightAfterOpening) {
   }
   EXPECT_EQ(nested(*w)->describe("emp_name.font.height"), "-14");
   EXPECT_EQ(nested(*w)->describe("emp_name.font.weight"), "700");
-  // Printed to the report's print file.
-  EXPECT_TRUE(pb::dw::spool().empty());
-  const std::string printed = read_file(file);
-  EXPECT_NE(printed.find("员工60"), std::string::npos);
+  // Printed to the report's print file, on its paper (A3), and to no printer.
+  EXPECT_EQ(server->job_count("staff"), 0);
+  const testcups::PrintedPdf pdf = testcups::read_printed(file);
+  EXPECT_EQ(pdf.pages, w->dw_temp->page_count());
+  EXPECT_NEAR(pdf.width, 841.9, 0.5);
+  EXPECT_NEAR(pdf.height, 1190.6, 0.5);
+  ASSERT_FALSE(pdf.texts.empty());
+  EXPECT_NE(testcups::squeeze(pdf.texts.back()).find("员工60"), std::string::npos);
   EXPECT_EQ(host::user_log().size(), 1u);
 }
 
@@ -103,8 +159,16 @@ TEST_F(Print, PrintPageTakesTheReportsColumnsAgainAfterTheTitleDialog) {
   pb::person::click(*w->cb_print);
   EXPECT_EQ(nested(*w)->describe("dept.font.height"), "-14");
   EXPECT_EQ(nested(*w)->describe("dept.font.weight"), "700");
-  ASSERT_EQ(pb::dw::spool().size(), 1u);
-  EXPECT_EQ(pb::dw::spool()[0].page_texts[0], w->dw_temp->render_page(1));
+  auto jobs = printed(1);
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_TRUE(shows(pages_of(jobs[0]).at(0), *w->dw_temp, 1));
+  // The department column prints in the bigger font: its words stand taller than the names beside them.
+  double dept = 0, name = 0;
+  for (const testcups::Word& word : testcups::words(jobs[0].document, 1)) {
+    if (word.text == "D1") dept = word.height;
+    if (word.text == "员工1") name = word.height;
+  }
+  EXPECT_GT(dept, name * 1.3) << dept << " " << name;
 }
 
 TEST_F(Print, FailedPrintIsNotLogged) {
@@ -113,6 +177,12 @@ TEST_F(Print, FailedPrintIsNotLogged) {
     std::function<void(w_print_preview&)> arrange;
   } cases[] = {
       {"no printer", [](w_print_preview&) { pb::app().printers().clear(); }},
+      {"a stopped queue", [this](w_print_preview&) { server->stop_queue("staff"); }},
+      {"a missing queue",
+       [](w_print_preview&) {
+         pb::app().printers().add({"gone", "", ""});
+         pb::app().printers().set_default("gone");
+       }},
       {"a malformed page range",
        [](w_print_preview& w) { w.dw_print->modify("datawindow.print.page.range='3-1'"); }},
       {"a print file that cannot be written",
@@ -121,12 +191,14 @@ TEST_F(Print, FailedPrintIsNotLogged) {
        }},
   };
   for (const Case& c : cases) {
-    pb::app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}}, "HP LaserJet");
+    pb::app().printers() = pb::PrinterRegistry();
+    server->admin({"cupsenable", "staff"});
     auto w = open_on(5);
     c.arrange(*w);
     pb::person::click(*w->cb_print);
     EXPECT_TRUE(host::user_log().empty()) << c.what;
-    EXPECT_TRUE(pb::dw::spool().empty()) << c.what;
+    EXPECT_EQ(server->job_count("staff"), 0) << c.what;
+    EXPECT_TRUE(ui->messages.empty()) << c.what;  // the scripts' own messages only: none for a print
     pb::app().step([&] { pb::close(*w); });
   }
 }
@@ -152,7 +224,7 @@ TEST_F(Print, LogEntryFollowsTheFramesActiveSheet) {
     pb::person::click(*w->cb_print);
     EXPECT_EQ(host::user_log(), (std::vector<host::UserLogEntry>{c.entry})) << c.sheet_class;
   }
-  EXPECT_EQ(pb::dw::spool().size(), 5u);
+  EXPECT_EQ(printed(5).size(), 5u);
 }
 
 TEST_F(Print, NoFrameAtAllStillLogsTheReport) {
@@ -212,9 +284,14 @@ TEST_F(PrintSetup, CancelledOrClosedSetupLeavesThePrintPage) {
 }
 
 TEST_F(PrintSetup, CloseButtonClosesTheWindowWithoutPrintingOrLogging) {
+  std::unique_ptr<testcups::Server> server;
+  START_PRIVATE_CUPS(server);
+  server->add_queue("staff");
+  server->set_default("staff");
+  pb::app().printers() = pb::PrinterRegistry();
   ASSERT_TRUE(pb::person::click(*w->cb_close));
   EXPECT_FALSE(w.valid());
-  EXPECT_TRUE(pb::dw::spool().empty());
+  EXPECT_EQ(server->job_count("staff"), 0);
   EXPECT_TRUE(host::user_log().empty());
   EXPECT_TRUE(ui->messages.empty());
 }

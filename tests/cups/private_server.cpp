@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -441,5 +442,47 @@ std::map<std::string, std::string> pdfinfo(const fs::path& pdf) {
 }
 
 std::string pdftotext(const fs::path& pdf) { return capture({"pdftotext", "-enc", "UTF-8", pdf.string(), "-"}); }
+
+PrintedPdf read_printed(const fs::path& pdf) {
+  PrintedPdf out;
+  auto info = pdfinfo(pdf);
+  out.pages = std::atoi(info["Pages"].c_str());
+  out.title = info["Title"];
+  std::sscanf(info["Page size"].c_str(), "%lf x %lf", &out.width, &out.height);
+  std::string text = pdftotext(pdf);
+  for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
+    out.texts.push_back(text.substr(start, end - start));
+  return out;
+}
+
+std::string squeeze(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ' && c != '\n' && c != '\f' && c != '\t' && c != '\r') out += c;
+  return out;
+}
+
+std::vector<Word> words(const fs::path& pdf, int page) {
+  const std::string n = std::to_string(page);
+  const std::string html = capture({"pdftotext", "-bbox", "-enc", "UTF-8", "-f", n, "-l", n, pdf.string(), "-"});
+  auto number = [](const std::string& tag, const char* name) {
+    auto at = tag.find(std::string(name) + "=\"");
+    return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+  };
+  std::vector<Word> out;
+  for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
+    const std::size_t close = html.find('>', at), end = html.find("</word>", at);
+    if (close == std::string::npos || end == std::string::npos) break;
+    const std::string tag = html.substr(at, close - at);
+    Word w;
+    w.text = html.substr(close + 1, end - close - 1);
+    w.left = number(tag, "xMin");
+    w.top = number(tag, "yMin");
+    w.height = number(tag, "yMax") - w.top;
+    out.push_back(std::move(w));
+    at = end;
+  }
+  return out;
+}
 
 }  // namespace testcups

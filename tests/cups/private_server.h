@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -97,6 +98,25 @@ class Server {
 std::map<std::string, std::string> pdfinfo(const std::filesystem::path& pdf);
 // The text pdftotext takes out of a PDF file, pages ended by form feeds.
 std::string pdftotext(const std::filesystem::path& pdf);
+
+// A PDF as a person or a printer gets it: its pages, their paper and the text on each.
+struct PrintedPdf {
+  int pages = 0;
+  double width = 0, height = 0;  // the paper of the pages, in points
+  std::string title;
+  std::vector<std::string> texts;  // each page's text, as pdftotext reads it
+  bool landscape() const { return width > height; }
+};
+PrintedPdf read_printed(const std::filesystem::path& pdf);
+// A text without its blanks, line ends and form feeds: what a page shows, however a reader spaced it.
+std::string squeeze(std::string_view text);
+
+// A word of a page as pdftotext places it, in points from the page's top-left corner.
+struct Word {
+  std::string text;
+  double left = 0, top = 0, height = 0;
+};
+std::vector<Word> words(const std::filesystem::path& pdf, int page);
 
 }  // namespace testcups
 

@@ -1,12 +1,18 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
 #include "runtime/builtins.h"
 #include "runtime/dw/pagination.h"
 #include "runtime/dw/paper.h"
+#include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "tests/dw/support.h"
 
@@ -300,6 +306,32 @@ TEST_F(Pages, TheFortyOneSizesHaveTheirDimensions) {
   EXPECT_DOUBLE_EQ(dw::paper_size(35)->height_mm, 125);  // Envelope B6 176 x 125
 }
 
+// A page printer that records what print() asks of it and writes one line per sheet, "page n of N" from the
+// page content it is given; told to, it fails after writing some sheets, as a full disk would.
+class RecordingPrinter : public dw::PagePrinter {
+ public:
+  struct Call {
+    std::string path, title;
+    dw::PrintRun run;
+  };
+  bool write_pdf(const std::string& path, const std::string& title, const dw::PrintRun& run,
+                 const std::function<dw::PageContent(long)>& page, std::string* error) override {
+    calls.push_back({path, title, run});
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (long i = 0; i < run.sheets(); ++i) {
+      const dw::PageContent c = page(run.page_at(i));
+      out << "page " << c.page << " of " << c.page_count << "\n";
+      if (fail_after && i + 1 == *fail_after) {
+        *error = "No space left on device";
+        return false;
+      }
+    }
+    return static_cast<bool>(out.flush());
+  }
+  std::vector<Call> calls;
+  std::optional<long> fail_after;
+};
+
 class Printing : public Pages {
  protected:
   void SetUp() override {
@@ -310,8 +342,10 @@ class Printing : public Pages {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     app().change_directory(dir.string());
+    dw::set_page_printer(&printer);
   }
   void TearDown() override {
+    dw::set_page_printer(nullptr);
     std::filesystem::remove_all(dir);
     Pages::TearDown();
   }
@@ -321,57 +355,155 @@ class Printing : public Pages {
     s << in.rdbuf();
     return s.str();
   }
+  // The names in the test's folder.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // "page n of N" lines for the page numbers.
+  static std::string sheets(const std::vector<long>& pages, long of) {
+    std::string s;
+    for (long p : pages) s += "page " + std::to_string(p) + " of " + std::to_string(of) + "\n";
+    return s;
+  }
   std::filesystem::path dir;
+  RecordingPrinter printer;
 };
 
-TEST_F(Printing, APrintFileGetsTheRangeTimesTheCopies) {
+TEST_F(Printing, WithoutAPagePrinterNothingIsPrinted) {
+  dw::set_page_printer(nullptr);
+  report.modify("datawindow.print.filename='out.prn'");
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(report.last_error(), "No page printer");
+  report.modify("datawindow.print.page.range='3-1'");
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(report.last_error(), "Invalid page range \"3-1\"");
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Printing, SheetsComeForTheRangeAndCopiesCollatedOrNot) {
   build_print_page();
-  ASSERT_EQ(page.modify("datawindow.print.filename='out.prn' datawindow.print.page.range='2-3' "
-                        "datawindow.print.copies=2"),
-            "");
-  EXPECT_EQ(page.print(), 1) << page.last_error();
-  std::string one = page.render_page(2) + "\f" + page.render_page(3) + "\f";
-  EXPECT_EQ(read(dir / "out.prn"), one + one);
-  EXPECT_TRUE(dw::spool().empty());
-
-  // Odd pages of the whole report, one copy, into a file named with Windows separators.
-  std::filesystem::create_directories(dir / "sub");
-  page.object()["datawindow"]["print"]["filename"] = Value("sub\\odd.prn");
-  page.object()["datawindow"]["print"]["page"]["range"] = Value("");
-  page.object()["datawindow"]["print"]["page"]["rangeinclude"] = Value(2);
-  page.object()["datawindow"]["print"]["copies"] = Value("0");
-  EXPECT_EQ(page.print(), 1);
-  EXPECT_EQ(read(dir / "sub" / "odd.prn"), page.render_page(1) + "\f" + page.render_page(3) + "\f");
-}
-
-TEST_F(Printing, AnUnwritableFileIsAFailure) {
-  report.modify("datawindow.print.filename=" + quote((dir / "missing" / "x.prn").string()));
-  EXPECT_EQ(report.print(), -1);
-  EXPECT_NE(report.last_error().find("Cannot write"), std::string::npos);
-  report.modify("datawindow.print.filename=" + quote(dir.string()));  // a directory
-  EXPECT_EQ(report.print(), -1);
-  EXPECT_TRUE(dw::spool().empty());
-}
-
-TEST_F(Printing, WithoutAFileTheDefaultPrinterReceivesTheJob) {
-  report.modify("datawindow.print.page.rangeinclude=1 datawindow.print.copies=3 datawindow.print.documentname='Staff'");
-  EXPECT_EQ(report.print(), 1);
-  ASSERT_EQ(dw::spool().size(), 1u);
-  const dw::PrintJob& job = dw::spool()[0];
-  EXPECT_EQ(job.printer, "HP LaserJet");
-  EXPECT_EQ(job.document, "Staff");
-  EXPECT_EQ(job.pages, (std::vector<long>{2}));
-  EXPECT_EQ(job.copies, 3);
-  EXPECT_EQ(job.text(), std::string(report.render_page(2) + "\f") + report.render_page(2) + "\f" +
-                            report.render_page(2) + "\f");
+  ASSERT_EQ(page.page_count(), 3);
+  struct Case {
+    const char* settings;
+    std::vector<long> sheets;
+    int copies;
+  };
+  const Case cases[] = {
+      {"datawindow.print.page.range='2-3' datawindow.print.copies=2", {2, 3, 2, 3}, 2},
+      {"datawindow.print.page.range='2-3' datawindow.print.copies=2 datawindow.print.collate=no", {2, 2, 3, 3}, 2},
+      {"datawindow.print.page.range='' datawindow.print.page.rangeinclude=2 datawindow.print.copies=0", {1, 3}, 1},
+      {"datawindow.print.page.range='1,3' datawindow.print.page.rangeinclude=1 datawindow.print.copies=3", {}, 3},
+      {"datawindow.print.page.range='3,1-2' datawindow.print.page.rangeinclude=0 datawindow.print.copies=3 "
+       "datawindow.print.collate=no",
+       {1, 1, 1, 2, 2, 2, 3, 3, 3}, 3},
+  };
+  page.modify("datawindow.print.filename='out.prn'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    std::filesystem::remove(dir / "out.prn");
+    printer.calls.clear();
+    ASSERT_EQ(page.modify(c.settings), "");
+    EXPECT_EQ(page.print(), 1) << page.last_error();
+    if (c.sheets.empty()) {
+      // Nothing selected: nothing drawn, no file.
+      EXPECT_TRUE(printer.calls.empty());
+      EXPECT_TRUE(files().empty());
+      continue;
+    }
+    ASSERT_EQ(printer.calls.size(), 1u);
+    EXPECT_EQ(printer.calls[0].run.copies, c.copies);
+    EXPECT_EQ(read(dir / "out.prn"), sheets(c.sheets, 3));
+  }
+  // The document is named after the print's document name, else the DataObject.
+  EXPECT_EQ(printer.calls.back().title, "dw_general_print");
+  page.modify("datawindow.print.documentname='员工名册'");
+  page.print();
+  EXPECT_EQ(printer.calls.back().title, "员工名册");
   // Too many copies are cut to the most one print makes.
-  report.modify("datawindow.print.copies=100000");
+  page.modify("datawindow.print.copies=100000 datawindow.print.page.range='1'");
+  EXPECT_EQ(page.print(), 1);
+  EXPECT_EQ(printer.calls.back().run.copies, dw::kMaxCopies);
+  EXPECT_EQ(read(dir / "out.prn"), sheets(std::vector<long>(dw::kMaxCopies, 1), 3));
+}
+
+TEST_F(Printing, APrintFileIsFoundFromTheCurrentDirectoryAndWrittenWhole) {
+  std::filesystem::create_directories(dir / "sub");
+  report.object()["datawindow"]["print"]["filename"] = Value("sub\\odd.prn");
+  report.object()["datawindow"]["print"]["page"]["rangeinclude"] = Value(2);
+  EXPECT_EQ(report.print(), 1) << report.last_error();
+  EXPECT_EQ(read(dir / "sub" / "odd.prn"), sheets({1, 3}, 3));
+  // Drawn beside its place under another name, then put in place.
+  ASSERT_EQ(printer.calls.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(printer.calls[0].path).parent_path(), dir / "sub");
+  EXPECT_NE(printer.calls[0].path, (dir / "sub" / "odd.prn").string());
+  EXPECT_EQ(files(), (std::vector<std::string>{"sub"}));
+  // A new file gets the usual permissions; a file that was there keeps its own.
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(dir / "sub" / "odd.prn").permissions(),
+            static_cast<std::filesystem::perms>(0666 & ~mask));
+  std::filesystem::permissions(dir / "sub" / "odd.prn", static_cast<std::filesystem::perms>(0640));
   EXPECT_EQ(report.print(), 1);
-  EXPECT_EQ(dw::spool().back().copies, dw::kMaxCopies);
-  // No printer: a failure.
+  EXPECT_EQ(std::filesystem::status(dir / "sub" / "odd.prn").permissions(), static_cast<std::filesystem::perms>(0640));
+}
+
+TEST_F(Printing, AFileThatCannotBeWrittenWholeIsAFailureAndLeavesWhatWasThere) {
+  std::ofstream(dir / "out.prn") << "yesterday's pages";
+  report.modify("datawindow.print.filename='out.prn'");
+  printer.fail_after = 2;
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(report.last_error(), "Cannot write the print file \"" + (dir / "out.prn").string() +
+                                     "\": No space left on device");
+  EXPECT_EQ(read(dir / "out.prn"), "yesterday's pages");
+  EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
+
+  std::filesystem::remove(dir / "out.prn");
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_TRUE(files().empty());
+}
+
+TEST_F(Printing, AnUnwritablePlaceIsAFailure) {
+  std::ofstream(dir / "plain") << "a file";
+  for (const std::filesystem::path& place : {dir / "missing" / "x.prn", dir, dir / "plain" / "x.prn"}) {
+    SCOPED_TRACE(place.string());
+    report.modify("datawindow.print.filename=" + quote(place.string()));
+    EXPECT_EQ(report.print(), -1);
+    EXPECT_EQ(report.last_error().rfind("Cannot write the print file \"" + place.string() + "\"", 0), 0u)
+        << report.last_error();
+  }
+  EXPECT_TRUE(printer.calls.empty());
+  EXPECT_EQ(files(), (std::vector<std::string>{"plain"}));
+}
+
+TEST_F(Printing, ADeviceThePathNamesTakesTheDocumentAndStays) {
+  report.modify("datawindow.print.filename='/dev/null'");
+  EXPECT_EQ(report.print(), 1) << report.last_error();
+  ASSERT_EQ(printer.calls.size(), 1u);
+  EXPECT_EQ(printer.calls[0].path, "/dev/null");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  // One that takes nothing fails and is left as it is.
+  report.modify("datawindow.print.filename='/dev/full'");
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+TEST_F(Printing, WithoutAFileTheDefaultPrintersQueueMustTakeTheJob) {
+  // The tests' print server is not there: the queue cannot take the job, and its document is not kept.
+  ::setenv("TMPDIR", dir.c_str(), 1);
+  EXPECT_EQ(report.print(), -1);
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
+  ASSERT_EQ(printer.calls.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(printer.calls[0].path).parent_path(), dir);
+  EXPECT_TRUE(files().empty());
+  // No printer: a failure before anything is drawn.
   app().printers().clear();
   EXPECT_EQ(report.print(), -1);
-  EXPECT_EQ(dw::spool().size(), 2u);
+  EXPECT_EQ(report.last_error(), "No default printer");
+  EXPECT_EQ(printer.calls.size(), 1u);
 }
 
 TEST_F(Printing, AnyPageRangeTextIsSelectedOrRefusedNeverCrashes) {
@@ -403,6 +535,7 @@ TEST_F(Printing, AnyPageRangeTextIsSelectedOrRefusedNeverCrashes) {
   };
   for (const auto& c : cases) EXPECT_EQ(dw::select_pages(c.range, c.include, 10), c.pages) << '"' << c.range << '"';
 
+  report.modify("datawindow.print.filename='out.prn'");
   for (const auto& c : cases) {
     report.object("datawindow.print.page.range") = Value(c.range);
     int rc = report.print();

@@ -14,7 +14,7 @@ namespace pb::dwtest {
 
 inline std::string fixtures() { return std::string(PRINTING_SOURCE_DIR) + "/tests/fixtures/datawindows"; }
 
-// A fresh run time with the fixture objects on the search path, one default printer and an empty spool.
+// A fresh run time with the fixture objects on the search path and one default printer.
 class DwTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -22,7 +22,6 @@ class DwTest : public ::testing::Test {
     reset_application(ui);
     dw::clear_search_directories();
     dw::add_search_directory(fixtures());
-    dw::clear_spool();
     app().printers().set({{"HP LaserJet", "HPPCL", "LPT1:"}, {"Epson", "ESC/P", "LPT2:"}}, "HP LaserJet");
   }
   void TearDown() override { dw::clear_search_directories(); }

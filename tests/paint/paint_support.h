@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "examples/preview/ledger.h"
+#include "examples/preview/ledger_print_page.h"
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
@@ -51,15 +52,8 @@ class PaintTest : public ::testing::Test {
 
   // The print page around the ledger, titled as the preview titles it.
   static std::unique_ptr<DataStore> print_page(int rows) {
-    auto ds = std::make_unique<DataStore>();
-    EXPECT_EQ(ds->set_dataobject("dw_general_print"), 1);
-    EXPECT_EQ(ds->modify("rpt.dataobject='d_sales_ledger'"), "");
-    Ref<DataWindowChild> rpt;
-    EXPECT_EQ(ds->getchild("rpt", rpt), 1);
-    rpt->importstring(example::ledger(rows));
-    EXPECT_EQ(ds->modify("title_main.text='销售台账' title_sub.text='示范商贸有限公司' "
-                         "current_date.text='打印日期：2024年5月7日'"),
-              "");
+    auto ds = example::ledger_print_page(rows);
+    EXPECT_TRUE(ds);
     return ds;
   }
 

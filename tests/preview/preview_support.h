@@ -74,7 +74,6 @@ class PreviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ui = start_run_time(source_dir() + "/tests/preview/fixtures");
-    pb::dw::clear_spool();
     host::user_log().clear();
     host::w_set_print_title::openings().clear();
     host::gs_apppath = source_dir();

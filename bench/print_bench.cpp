@@ -1,0 +1,107 @@
+// Printing the ledger's print page to a PDF print file:
+// - a page costs no more in a report of 100,000 rows than in one of 1,000 (the whole report printed, time
+//   per page);
+// - memory stays flat in the number of pages: pages are drawn and written one at a time, so printing 1,000
+//   pages of the 100,000-row report takes no more memory than printing 100 of them (the peak resident size
+//   of a process that prints, less that of one that only holds the report).
+// The ratios and their goals are printed after the table.
+//
+//   build/release/bench/print_bench
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/ratio_reporter.h"
+#include "examples/preview/ledger_print_page.h"
+#include "runtime/application.h"
+#include "runtime/dw/datawindow.h"
+#include "runtime/dw/definition.h"
+#include "runtime/dw/quote.h"
+#include "runtime/print/pdf_page_printer.h"
+#include "runtime/scripted_ui.h"
+
+namespace {
+
+std::string pdf_path() {
+  return (std::filesystem::temp_directory_path() / ("print_bench_" + std::to_string(::getpid()) + ".pdf")).string();
+}
+
+// The print page around the ledger, as the preview builds it, printing to `path`.
+std::unique_ptr<pb::DataStore> print_page(long rows, const std::string& path) {
+  pb::reset_application(std::make_shared<pb::ScriptedUi>());
+  pb::dw::clear_search_directories();
+  pb::dw::add_search_directory(std::string(PRINTING_SOURCE_DIR) + "/examples/preview");
+  pb::print::install();
+  auto page = example::ledger_print_page(static_cast<int>(rows));
+  page->modify("datawindow.print.filename=" + pb::quote(path));
+  return page;
+}
+
+// The whole report printed; "s/page" is the time of one page.
+void BM_PrintPdf(benchmark::State& state) {
+  const std::string path = pdf_path();
+  auto page = print_page(state.range(0), path);
+  const long pages = page->page_count();
+  for (auto _ : state)
+    if (page->print() != 1) state.SkipWithError(page->last_error().c_str());
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["s/page"] = benchmark::Counter(static_cast<double>(pages) * static_cast<double>(state.iterations()),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["MB/page"] = static_cast<double>(std::filesystem::file_size(path)) / pages / 1e6;
+  std::filesystem::remove(path);
+}
+
+// The peak resident size, in MB, of a process that builds the 100,000-row report and prints its first
+// `pages` pages (none: only builds it).
+double peak_mb(long pages) {
+  const std::string path = pdf_path();
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto page = print_page(100000, path);
+    int rc = 1;
+    if (pages > 0) {
+      page->modify("datawindow.print.page.range='1-" + std::to_string(pages) + "'");
+      rc = page->print();
+    }
+    ::_exit(rc == 1 ? 0 : 1);
+  }
+  int status = 0;
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  std::filesystem::remove(path);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024 : -1;
+}
+
+// "print MB": what printing adds to the peak of a process that holds the report.
+void BM_PrintMemory(benchmark::State& state) {
+  double added = 0;
+  for (auto _ : state) added = peak_mb(state.range(0)) - peak_mb(0);
+  if (added < -0.5) state.SkipWithError("the printing process failed");
+  state.counters["print MB"] = added;
+}
+
+// The processes that measure memory are forked before this one starts Qt.
+BENCHMARK(BM_PrintMemory)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios({
+      {"print a page to PDF, 100,000 / 1,000 rows", {"BM_PrintPdf/100000", "s/page"}, {"BM_PrintPdf/1000", "s/page"},
+       "goal <= 1.2"},
+      {"memory a print adds, 1,000 / 100 pages", {"BM_PrintMemory/1000", "print MB"},
+       {"BM_PrintMemory/100", "print MB"}, "goal <= 1.5"},
+  });
+  benchmark::Shutdown();
+  return 0;
+}

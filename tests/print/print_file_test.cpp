@@ -1,0 +1,181 @@
+// The print file as a person opens it: a PDF holding the pages the preview shows, on their paper, with text
+// (Chinese included) that a reader finds; and a file that cannot be written whole is not left behind.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/dw/quote.h"
+#include "tests/print/print_support.h"
+
+namespace pb::printtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The fonts pdffonts lists for a PDF, each with whether it is embedded.
+std::vector<std::pair<std::string, bool>> fonts(const fs::path& pdf) {
+  std::vector<std::pair<std::string, bool>> out;
+  FILE* p = ::popen(("pdffonts '" + pdf.string() + "' 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  char line[512];
+  for (int n = 0; std::fgets(line, sizeof line, p); ++n) {
+    if (n < 2) continue;  // the heading and its rule
+    std::istringstream s(line);
+    std::vector<std::string> fields;
+    for (std::string f; s >> f;) fields.push_back(f);
+    // name type [type...] encoding emb sub uni object ID: emb is the fifth field from the end.
+    if (fields.size() >= 7) out.emplace_back(fields[0], fields[fields.size() - 5] == "yes");
+  }
+  ::pclose(p);
+  return out;
+}
+
+using PrintFile = PrintTest;
+
+TEST_F(PrintFile, HoldsThePagesThePreviewShowsOnTheirPaper) {
+  struct Case {
+    const char* what;
+    bool print_page;  // the print page around the ledger, else the ledger itself
+    int paper, orientation;
+    double width, height;  // points
+  };
+  const Case cases[] = {
+      {"print page, A4 portrait", true, 9, 2, 595.3, 841.9},
+      {"print page, A4 landscape", true, 9, 1, 841.9, 595.3},
+      {"print page, A3 portrait", true, 8, 2, 841.9, 1190.6},
+      {"print page, Letter landscape", true, 1, 1, 792, 612},
+      {"print page, the printer's paper and orientation", true, 0, 0, 595.3, 841.9},
+      {"the ledger, B5 portrait", false, 13, 2, 515.9, 728.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<DataStore> report;
+    if (c.print_page) {
+      report = ledger_page(150);
+    } else {
+      report = std::make_unique<DataStore>();
+      ASSERT_EQ(report->set_dataobject("d_sales_ledger"), 1);
+      report->importstring(example::ledger(150));
+    }
+    ASSERT_EQ(report->modify("datawindow.print.filename='ledger.pdf' datawindow.print.paper.size=" +
+                             std::to_string(c.paper) + " datawindow.print.orientation=" + std::to_string(c.orientation)),
+              "");
+    ASSERT_EQ(report->print(), 1) << report->last_error();
+    const testcups::PrintedPdf pdf = testcups::read_printed(dir / "ledger.pdf");
+    const long pages = report->page_count();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(pdf.pages, pages);
+    EXPECT_NEAR(pdf.width, c.width, 0.5);
+    EXPECT_NEAR(pdf.height, c.height, 0.5);
+    EXPECT_EQ(pdf.title, c.print_page ? "dw_general_print" : "d_sales_ledger");
+    ASSERT_EQ(static_cast<long>(pdf.texts.size()), pages);
+    for (long n = 1; n <= pages; ++n) expect_shows(pdf.texts[n - 1], *report, n);
+    if (c.print_page) {
+      const std::string first = testcups::squeeze(pdf.texts.front());
+      for (const char* text : {"销售台账", "示范商贸有限公司", "打印日期：2024年5月7日", "华北机电有限公司", "XS20240001"})
+        EXPECT_NE(first.find(text), std::string::npos) << text;
+      EXPECT_NE(testcups::squeeze(pdf.texts.back()).find(footer(pages, pages)), std::string::npos);
+    }
+    for (const auto& [name, embedded] : fonts(dir / "ledger.pdf")) EXPECT_TRUE(embedded) << name;
+    EXPECT_FALSE(fonts(dir / "ledger.pdf").empty());
+  }
+}
+
+TEST_F(PrintFile, TheReportsMarginsPlaceItsPages) {
+  auto report = ledger_page(20);
+  auto left_of = [&](const std::string& word) {
+    EXPECT_EQ(report->print(), 1) << report->last_error();
+    for (const testcups::Word& w : testcups::words(dir / "ledger.pdf", 1))
+      if (w.text == word) return w.left;
+    ADD_FAILURE() << "no " << word;
+    return -1.0;
+  };
+  report->modify("datawindow.print.filename='ledger.pdf'");
+  const double before = left_of("单号");
+  // The left margin 110 units wider: 24 pixels, 18 points.
+  report->modify("datawindow.print.margin.left=220");
+  const double after = left_of("单号");
+  EXPECT_NEAR(after - before, 110 * 7.0 / 32 * 72 / 96, 1.0);
+  // Where the page content puts the header's first column, in points.
+  const dw::PageContent c = report->page_content(1);
+  for (const auto& b : c.blocks)
+    for (const auto& i : b.items)
+      if (i.object->name == "bill_no_t") {
+        EXPECT_NEAR(after, (c.geometry.left + i.x) * 72 / 96, 3.0);
+      }
+}
+
+TEST_F(PrintFile, TheRangeCopiesAndCollationChooseTheSheets) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  ASSERT_GE(pages, 4);
+  struct Case {
+    const char* settings;
+    std::vector<long> sheets;
+  };
+  const Case cases[] = {
+      {"datawindow.print.page.range='2-3' datawindow.print.copies=2", {2, 3, 2, 3}},
+      {"datawindow.print.page.range='2-3' datawindow.print.copies=2 datawindow.print.collate=no", {2, 2, 3, 3}},
+      {"datawindow.print.page.range='1-4' datawindow.print.page.rangeinclude=2 datawindow.print.copies=1", {1, 3}},
+      {"datawindow.print.page.range='4,1-2' datawindow.print.page.rangeinclude=1 datawindow.print.copies=3 "
+       "datawindow.print.collate=no",
+       {2, 2, 2, 4, 4, 4}},
+  };
+  report->modify("datawindow.print.filename='sheets.pdf'");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    ASSERT_EQ(report->modify(c.settings), "");
+    ASSERT_EQ(report->print(), 1) << report->last_error();
+    const testcups::PrintedPdf pdf = testcups::read_printed(dir / "sheets.pdf");
+    EXPECT_EQ(pdf.pages, static_cast<int>(c.sheets.size()));
+    EXPECT_EQ(sheets_of(pdf, pages), c.sheets);
+  }
+}
+
+TEST_F(PrintFile, AFileFoundFromTheCurrentDirectoryWithWindowsSeparators) {
+  fs::create_directories(dir / "out");
+  auto report = ledger_page(10);
+  report->object()["datawindow"]["print"]["filename"] = Value("out\\五月.prn");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  EXPECT_EQ(testcups::read_printed(dir / "out" / "五月.prn").pages, 1);
+}
+
+TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfWritten) {
+  std::ofstream(dir / "plain") << "a file";
+  auto report = ledger_page(150);
+  for (const fs::path& place : {dir / "missing" / "x.pdf", dir, dir / "plain" / "x.pdf", fs::path("/dev/full")}) {
+    SCOPED_TRACE(place.string());
+    report->modify("datawindow.print.filename=" + quote(place.string()));
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error().rfind("Cannot write the print file", 0), 0u) << report->last_error();
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+  // A disk that fills part way (a file size limit stands in for it): yesterday's file stays as it was.
+  std::ofstream(dir / "ledger.pdf") << "yesterday";
+  report->modify("datawindow.print.filename='ledger.pdf'");
+  struct rlimit was {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = was;
+  small.rlim_cur = 20000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int rc = report->print();
+  ::setrlimit(RLIMIT_FSIZE, &was);
+  ::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(rc, -1);
+  std::ifstream in(dir / "ledger.pdf");
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "yesterday");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ledger.pdf", "plain"}));
+}
+
+}  // namespace
+}  // namespace pb::printtest

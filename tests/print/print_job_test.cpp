@@ -1,0 +1,131 @@
+// print() without a print file, as the printer gets it: one job on the default queue of the machine's CUPS
+// server (a private one here) holding every sheet, named after the report; a queue that would not print
+// it now answers -1 and keeps nothing.
+#include <cstdlib>
+#include <functional>
+
+#include "tests/print/print_support.h"
+
+namespace pb::printtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrintJob : public PrintTest {
+ protected:
+  void SetUp() override {
+    PrintTest::SetUp();
+    START_PRIVATE_CUPS(server);
+    server->add_queue("counter");
+    server->add_queue("ledger", "Acme Ledger 3000");
+    server->set_default("ledger");
+    // The job's document is made in a folder of the test's own, so that what is left of it shows.
+    fs::create_directories(dir / "tmp");
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TMPDIR");
+    PrintTest::TearDown();
+  }
+  bool no_document_left() const {
+    for (const auto& e : fs::directory_iterator(dir / "tmp"))
+      if (e.path().filename().string().rfind("print-job-", 0) == 0) return false;
+    return true;
+  }
+
+  std::unique_ptr<testcups::Server> server;
+};
+
+TEST_F(PrintJob, TheLedgerReachesTheDefaultQueueAsOneJobOfItsPages) {
+  auto report = ledger_page(150);
+  ASSERT_EQ(report->modify("datawindow.print.documentname='销售台账 五月' datawindow.print.orientation=1"), "");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  auto jobs = server->wait_for_jobs("ledger", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->log();
+  EXPECT_EQ(jobs[0].title, "销售台账 五月");
+  EXPECT_EQ(jobs[0].copies, "1");
+  const testcups::PrintedPdf pdf = testcups::read_printed(jobs[0].document);
+  const long pages = report->page_count();
+  EXPECT_EQ(pdf.pages, pages);
+  EXPECT_TRUE(pdf.landscape());
+  EXPECT_NEAR(pdf.width, 841.9, 0.5);
+  EXPECT_NEAR(pdf.height, 595.3, 0.5);
+  ASSERT_EQ(static_cast<long>(pdf.texts.size()), pages);
+  expect_shows(pdf.texts.front(), *report, 1);
+  expect_shows(pdf.texts.back(), *report, pages);
+  EXPECT_EQ(server->job_count("counter"), 0);
+  EXPECT_TRUE(no_document_left());
+}
+
+TEST_F(PrintJob, CopiesAndARangeComeAsOneJobCollatedOrNot) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  struct Case {
+    const char* settings;
+    std::vector<long> sheets;
+  };
+  const Case cases[] = {
+      {"datawindow.print.page.range='1-2' datawindow.print.copies=2 datawindow.print.collate=yes", {1, 2, 1, 2}},
+      {"datawindow.print.page.range='1-2' datawindow.print.copies=2 datawindow.print.collate=no", {1, 1, 2, 2}},
+      {"datawindow.print.page.range='' datawindow.print.copies=1 datawindow.print.page.rangeinclude=1", {2, 4}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].settings);
+    ASSERT_EQ(report->modify(cases[i].settings), "");
+    ASSERT_EQ(report->print(), 1) << report->last_error();
+    auto jobs = server->wait_for_jobs("ledger", i + 1);
+    ASSERT_EQ(jobs.size(), i + 1) << server->log();
+    EXPECT_EQ(jobs[i].copies, "1");
+    EXPECT_EQ(sheets_of(testcups::read_printed(jobs[i].document), pages), cases[i].sheets);
+  }
+}
+
+TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
+  auto report = ledger_page(20);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"stopped", [&] { server->admin({"cupsdisable", "-r", "Out of paper", "ledger"}); },
+       "The print queue \"ledger\" is stopped: Out of paper"},
+      {"refusing jobs", [&] { server->reject_jobs("ledger"); }, "The print queue \"ledger\" does not accept jobs"},
+      {"missing",
+       [&] {
+         app().printers().add({"gone", "", ""});
+         app().printers().set_default("gone");
+       }, "The print queue \"gone\" does not exist"},
+      {"no printer at all", [&] { app().printers().clear(); }, "No default printer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error(), c.reason);
+    server->admin({"cupsenable", "ledger"});
+    server->admin({"cupsaccept", "ledger"});
+  }
+  EXPECT_EQ(server->job_count("ledger"), 0);
+  EXPECT_EQ(server->job_count("counter"), 0);
+  EXPECT_TRUE(no_document_left());
+}
+
+TEST(PrintJobWithoutServer, NoPrintServerAnswersMinusOne) {
+  testcups::ScopedServer nowhere(testcups::kNoServer);
+  reset_application(std::make_shared<ScriptedUi>());
+  dw::clear_search_directories();
+  dw::add_search_directory(source_dir() + "/examples/preview");
+  print::install();
+  DataStore report;
+  ASSERT_EQ(report.set_dataobject("d_sales_ledger"), 1);
+  report.importstring(example::ledger(3));
+  app().printers().set({{"ledger", "", ""}}, "ledger");
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
+  dw::set_page_printer(nullptr);
+  dw::clear_search_directories();
+}
+
+}  // namespace
+}  // namespace pb::printtest
