@@ -444,7 +444,7 @@ const dw::Row& item_row(const dw::RowData& rows, long row, int column, DwBuffer 
 const Value& item_value(const dw::RowData& rows, long row, int column, DwBuffer buffer, bool original) {
   const std::size_t r = item_index(rows, row, column, buffer);
   const auto i = static_cast<std::size_t>(column - 1);
-  return original ? rows.buffer(buffer)[r].original[i] : rows.buffer(buffer).values(r)[i];
+  return original ? rows.buffer(buffer)[r].original(i) : rows.buffer(buffer).values(r)[i];
 }
 
 }  // namespace
@@ -501,8 +501,8 @@ DwItemStatus DataWindowBase::getitemstatus(long row, std::string_view column, Dw
   int c = column_number(s_->def, column);
   const dw::Row& r = item_row(*s_->rows, row, c, buffer);
   if (r.status == DwItemStatus::New || r.status == DwItemStatus::NewModified)
-    return r.changed[static_cast<std::size_t>(c - 1)] ? DwItemStatus::NewModified : DwItemStatus::New;
-  return r.changed[static_cast<std::size_t>(c - 1)] ? DwItemStatus::DataModified : DwItemStatus::NotModified;
+    return r.changed(static_cast<std::size_t>(c - 1)) ? DwItemStatus::NewModified : DwItemStatus::New;
+  return r.changed(static_cast<std::size_t>(c - 1)) ? DwItemStatus::DataModified : DwItemStatus::NotModified;
 }
 
 int DataWindowBase::reset() {
@@ -569,7 +569,7 @@ int DataWindowBase::rowscopy(long start, long end, DwBuffer source, DataWindowBa
   if (!whole || !dst.share_front(src, true)) {
     std::vector<dw::Row> copies;
     copies.reserve(static_cast<std::size_t>(count));
-    for (long r = start; r <= end; ++r) copies.push_back(dw::row_copy(src[static_cast<std::size_t>(r - 1)]));
+    for (long r = start; r <= end; ++r) copies.push_back(dw::Row::copied(src.values(static_cast<std::size_t>(r - 1))));
     dst.insert(static_cast<std::size_t>(at - 1), std::move(copies));
   }
   dst_rows.touch();
@@ -588,7 +588,7 @@ long DataWindowBase::importstring(std::string_view text) {
     pos = nl == std::string_view::npos ? text.size() : nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() && pos >= text.size()) break;  // the text's last line ending
-    dw::Row r = rows.new_row();
+    std::vector<Value> values(rows.column_count());
     std::size_t col = 0, fs = 0;
     for (;;) {
       std::size_t tab = line.find('\t', fs);
@@ -604,15 +604,21 @@ long DataWindowBase::importstring(std::string_view text) {
           }
           v = std::move(*c);
         }
-        r.values[col] = std::move(v);
-        r.changed[col] = true;
+        values[col] = std::move(v);
       }
       ++col;
       if (tab == std::string_view::npos) break;
       fs = tab + 1;
     }
-    r.status = DwItemStatus::NewModified;
-    imported.push_back(std::move(r));
+    // The items the line gives are changed; a short line leaves the others as a new row has them.
+    if (col >= values.size()) {
+      imported.push_back(dw::Row::copied(std::move(values)));
+    } else {
+      std::vector<bool> changed(values.size(), false);
+      std::fill_n(changed.begin(), col, true);
+      imported.push_back(dw::Row::with(std::move(values), std::vector<Value>(changed.size()), std::move(changed),
+                                       DwItemStatus::NewModified, std::nullopt));
+    }
   }
   const long count = static_cast<long>(imported.size());
   rows.primary.insert(rows.primary.size(), std::move(imported));

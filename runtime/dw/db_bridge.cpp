@@ -107,13 +107,12 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
     std::vector<Row> out;
   } reading{rows, t.rowid_key ? std::size_t{1} : 0, t.rowid_key, {}};
   const long rc = tr.query_each(sql, params, [&reading](std::vector<SqlValue>& sr) {
-    Row r = reading.rows.new_row();
-    for (std::size_t c = 0; c < reading.rows.column_count(); ++c)
-      r.values[c] = from_sql(sr[c + reading.offset], reading.rows.kinds()[c]);
-    r.original = r.values;
-    r.status = DwItemStatus::NotModified;
-    if (reading.rowid_key) r.rowid = sr[0].as_integer();
-    reading.out.push_back(std::move(r));
+    const auto& kinds = reading.rows.kinds();
+    std::vector<Value> values;
+    values.reserve(kinds.size());
+    for (std::size_t c = 0; c < kinds.size(); ++c) values.push_back(from_sql(sr[c + reading.offset], kinds[c]));
+    reading.out.push_back(
+        Row::stored(std::move(values), reading.rowid_key ? sr[0].as_integer() : std::optional<std::int64_t>()));
   });
   if (rc != 0) {
     report(s, tr, sql, DwBuffer::Primary, 0);
@@ -162,7 +161,7 @@ int update_rows(EngineState& s, bool resetflag) {
       return true;
     }
     for (std::size_t c = 0; c < cols.size(); ++c)
-      if (cols[c].key) params.push_back(to_sql(r.original[c], rows.kinds()[c]));
+      if (cols[c].key) params.push_back(to_sql(r.original(c), rows.kinds()[c]));
     return !key_text.empty();
   };
   const std::string table = ident(t.name);
@@ -210,12 +209,12 @@ int update_rows(EngineState& s, bool resetflag) {
       update_sql = "UPDATE " + table + " SET ";
       bool any = false;
       for (std::size_t c = 0; c < cols.size(); ++c) {
-        if (!cols[c].update || !r.changed[c]) continue;
+        if (!cols[c].update || !r.changed(c)) continue;
         if (any) update_sql += ", ";
         any = true;
         update_sql += ident(cols[c].dbname);
         update_sql += " = ?";
-        params.push_back(to_sql(r.values[c], rows.kinds()[c]));
+        params.push_back(to_sql(r.values()[c], rows.kinds()[c]));
       }
       if (!any) continue;
       if (!key_values(r, params)) {
@@ -232,7 +231,7 @@ int update_rows(EngineState& s, bool resetflag) {
       }
     } else if (r.status == DwItemStatus::NewModified) {
       for (std::size_t c = 0; c < cols.size(); ++c)
-        if (cols[c].update) params.push_back(to_sql(r.values[c], rows.kinds()[c]));
+        if (cols[c].update) params.push_back(to_sql(r.values()[c], rows.kinds()[c]));
       if (!run_one(insert_sql, params, DwBuffer::Primary, row)) {
         undo();
         return -1;

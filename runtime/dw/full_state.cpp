@@ -190,11 +190,20 @@ void put_values(std::string& out, const std::vector<Value>& values) {
   out += ']';
 }
 
-void put_flags(std::string& out, const std::vector<bool>& flags) {
+void put_originals(std::string& out, const Row& r) {
   out += '[';
-  for (std::size_t i = 0; i < flags.size(); ++i) {
+  for (std::size_t i = 0; i < r.size(); ++i) {
     if (i) out += ',';
-    out += flags[i] ? "true" : "false";
+    put_value(out, r.original(i));
+  }
+  out += ']';
+}
+
+void put_flags(std::string& out, const Row& r) {
+  out += '[';
+  for (std::size_t i = 0; i < r.size(); ++i) {
+    if (i) out += ',';
+    out += r.changed(i) ? "true" : "false";
   }
   out += ']';
 }
@@ -210,16 +219,13 @@ void put_rows(std::string& out, const RowBuffer& buffer) {
     out += "{\"status\":\"";
     out += status_name(r.status);
     out += "\",\"values\":";
-    put_values(out, r.values);
+    put_values(out, r.values());
     out += ",\"original\":";
-    if (std::all_of(r.original.begin(), r.original.end(), [](const Value& v) { return v.is_null(); })) out += "null";
-    else put_values(out, r.original);
+    if (r.originals_null()) out += "null";
+    else put_originals(out, r);
     out += ",\"changed\":";
-    if (!r.changed.empty() &&
-        std::adjacent_find(r.changed.begin(), r.changed.end(), std::not_equal_to<>()) == r.changed.end())
-      out += r.changed[0] ? "true" : "false";
-    else
-      put_flags(out, r.changed);
+    if (auto flag = r.uniform_changed()) out += *flag ? "true" : "false";
+    else put_flags(out, r);
     out += ",\"rowid\":";
     if (r.rowid) put_number(out, *r.rowid);
     else out += "null";
@@ -243,7 +249,6 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
   if (!j.is_array()) refuse("a buffer must be a list");
   const std::size_t n = shape.column_count();
   for (const json& rj : j) {
-    Row r;
     const json& values = rj.at("values");
     const json& original = rj.at("original");
     const json& changed = rj.at("changed");
@@ -251,17 +256,22 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
     if (!values.is_array() || values.size() != n || !(original.is_null() || (original.is_array() && original.size() == n)) ||
         !(changed.is_boolean() || (changed.is_array() && changed.size() == n)))
       refuse("a row does not match the columns");
+    std::vector<Value> row_values, row_original;
+    std::vector<bool> row_changed;
+    row_values.reserve(n);
+    row_original.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       auto v = shape.convert(i, json_value(values[i]));
       auto o = shape.convert(i, original.is_null() ? Value() : json_value(original[i]));
       if (!v || !o) refuse("a row value does not suit its column");
-      r.values.push_back(std::move(*v));
-      r.original.push_back(std::move(*o));
-      r.changed.push_back(changed.is_boolean() ? changed.get<bool>() : changed[i].get<bool>());
+      row_values.push_back(std::move(*v));
+      row_original.push_back(std::move(*o));
+      row_changed.push_back(changed.is_boolean() ? changed.get<bool>() : changed[i].get<bool>());
     }
-    r.status = status_of(rj.at("status").get<std::string>());
-    if (!rj.at("rowid").is_null()) r.rowid = whole(rj.at("rowid"), "rowid", INT64_MIN, INT64_MAX);
-    out.push_back(std::move(r));
+    std::optional<std::int64_t> rowid;
+    if (!rj.at("rowid").is_null()) rowid = whole(rj.at("rowid"), "rowid", INT64_MIN, INT64_MAX);
+    out.push_back(Row::with(std::move(row_values), std::move(row_original), std::move(row_changed),
+                            status_of(rj.at("status").get<std::string>()), rowid));
   }
   return out;
 }

@@ -14,15 +14,6 @@ ColumnKind column_kind(const ColumnDef& c) {
   return ColumnKind::Text;
 }
 
-Row row_copy(const Row& r) {
-  Row c;
-  c.values = r.values;
-  c.original.assign(r.values.size(), Value());
-  c.changed.assign(r.values.size(), true);
-  c.status = DwItemStatus::NewModified;
-  return c;
-}
-
 RowBuffer::RowBuffer(std::vector<Row> rows) : head_(std::make_shared<std::vector<Row>>(std::move(rows))) {}
 
 RowBuffer::RowBuffer(RowBuffer&& o) { *this = std::move(o); }
@@ -48,7 +39,7 @@ RowBuffer& RowBuffer::operator=(std::vector<Row> rows) {
 
 const std::vector<Value>& RowBuffer::values(std::size_t i) const {
   const std::size_t n = head_->size();
-  return i < n ? (*head_)[i].values : tail_[i - n].values;
+  return i < n ? (*head_)[i].values() : tail_[i - n].values();
 }
 
 const Row& RowBuffer::operator[](std::size_t i) const {
@@ -113,7 +104,7 @@ std::vector<Row>& RowBuffer::own() {
   auto rows = std::make_shared<std::vector<Row>>();
   rows->reserve(size());
   if (copies_) {
-    for (const Row& r : *head_) rows->push_back(row_copy(r));
+    for (const Row& r : *head_) rows->push_back(r.copy());
   } else if (head_.use_count() == 1) {
     *rows = std::move(*head_);
   } else {
@@ -130,7 +121,7 @@ void RowBuffer::settle() const {
   if (!copies_ && tail_.empty()) return;
   auto rows = std::make_shared<std::vector<Row>>();
   rows->reserve(size());
-  for (const Row& r : *head_) rows->push_back(copies_ ? row_copy(r) : r);
+  for (const Row& r : *head_) rows->push_back(copies_ ? r.copy() : r);
   rows->insert(rows->end(), tail_.begin(), tail_.end());
   retired_.push_back(std::move(head_));
   retired_.push_back(std::make_shared<const std::vector<Row>>(std::move(tail_)));
@@ -159,18 +150,14 @@ RowBuffer& RowData::buffer(DwBuffer b) {
 const RowBuffer& RowData::buffer(DwBuffer b) const { return const_cast<RowData*>(this)->buffer(b); }
 
 Row RowData::new_row(const Definition* d) const {
-  Row r;
-  r.values.resize(kinds_.size());
-  r.original.resize(kinds_.size());
-  r.changed.assign(kinds_.size(), false);
-  r.status = DwItemStatus::New;
+  std::vector<Value> values(kinds_.size());
   if (d) {
     for (std::size_t i = 0; i < kinds_.size() && i < d->columns.size(); ++i) {
       if (!d->columns[i].initial) continue;
-      if (auto v = convert(i, Value(*d->columns[i].initial))) r.values[i] = std::move(*v);
+      if (auto v = convert(i, Value(*d->columns[i].initial))) values[i] = std::move(*v);
     }
   }
-  return r;
+  return Row::fresh(std::move(values));
 }
 
 std::optional<Value> RowData::convert(std::size_t column, const Value& v) const {
@@ -207,21 +194,14 @@ std::optional<Value> RowData::convert(std::size_t column, const Value& v) const 
 }
 
 void RowData::set(Row& r, std::size_t column, Value v) {
-  r.values[column] = std::move(v);
-  r.changed[column] = true;
-  if (r.status == DwItemStatus::NotModified) r.status = DwItemStatus::DataModified;
-  else if (r.status == DwItemStatus::New) r.status = DwItemStatus::NewModified;
+  r.set(column, std::move(v));
   touch();
 }
 
 void RowData::reset_update() {
   deleted.clear();
   for (auto* buf : {&primary, &filtered}) {
-    for (Row& r : *buf) {
-      r.status = DwItemStatus::NotModified;
-      r.original = r.values;
-      r.changed.assign(r.values.size(), false);
-    }
+    for (Row& r : *buf) r.mark_stored();
   }
   touch();
 }

@@ -9,31 +9,18 @@
 #include <vector>
 
 #include "runtime/dw/definition.h"
+#include "runtime/dw/row.h"
 #include "runtime/value.h"
 
 namespace pb {
 
 // The run time's buffer names: Primary!, Delete!, Filter!.
 enum class DwBuffer { Primary, Delete, Filter };
-// The run time's dwItemStatus: NotModified!, DataModified!, New!, NewModified!.
-enum class DwItemStatus { NotModified, DataModified, New, NewModified };
 
 namespace dw {
 
 // What a column holds: text, or a number (whole or fractional).
 enum class ColumnKind { Text, Whole, Fraction };
-
-struct Row {
-  std::vector<Value> values;    // one per column; a null Value is null
-  std::vector<Value> original;  // the values as retrieved or last updated
-  std::vector<bool> changed;    // per column: set since then
-  DwItemStatus status = DwItemStatus::New;
-  std::optional<std::int64_t> rowid;  // the database key of a retrieved or written row
-};
-
-// The copy that rowscopy makes of a row: the same values, new and modified, no original values, every item
-// changed, no database key.
-Row row_copy(const Row& r);
 
 // The rows of one buffer. A copy of every row of another buffer (rowscopy of a whole buffer, and a state set
 // from one taken in this process) shares that buffer's rows until either side changes them, so the copy
