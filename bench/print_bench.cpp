@@ -1,9 +1,10 @@
 // Printing the ledger's print page to a PDF print file:
 // - a page costs no more in a report of 100,000 rows than in one of 1,000 (the whole report printed, time
 //   per page);
-// - memory stays flat in the number of pages: pages are drawn and written one at a time, so printing 1,000
-//   pages of the 100,000-row report takes no more memory than printing 100 of them (the peak resident size
-//   of a process that prints, less that of one that only holds the report).
+// - memory stays flat in the number of pages: pages are drawn and written one at a time, so each page printed
+//   past the 100th of the 100,000-row report adds to the peak resident size only a small part of what the
+//   page takes in the file (a PDF writer keeps a few numbers per page for the file's index and page tree until
+//   its end; a page kept whole would add at least its own size).
 // The ratios and their goals are printed after the table.
 //
 //   build/release/bench/print_bench
@@ -77,16 +78,23 @@ double peak_mb(long pages) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? static_cast<double>(usage.ru_maxrss) / 1024 : -1;
 }
 
-// "print MB": what printing adds to the peak of a process that holds the report.
+// "print MB": what printing 100 and 2,000 pages adds to the peak of a process that holds the report;
+// "MB/extra page": what each page past the 100th adds.
 void BM_PrintMemory(benchmark::State& state) {
-  double added = 0;
-  for (auto _ : state) added = peak_mb(state.range(0)) - peak_mb(0);
-  if (added < -0.5) state.SkipWithError("the printing process failed");
-  state.counters["print MB"] = added;
+  double at100 = 0, at2000 = 0;
+  for (auto _ : state) {
+    const double base = peak_mb(0);
+    at100 = peak_mb(100) - base;
+    at2000 = peak_mb(2000) - base;
+  }
+  if (at100 < -0.5 || at2000 < -0.5) state.SkipWithError("the printing process failed");
+  state.counters["print MB 100"] = at100;
+  state.counters["print MB 2000"] = at2000;
+  state.counters["MB/extra page"] = (at2000 - at100) / 1900;
 }
 
 // The processes that measure memory are forked before this one starts Qt.
-BENCHMARK(BM_PrintMemory)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PrintMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
@@ -99,8 +107,8 @@ int main(int argc, char** argv) {
   reporter.print_ratios({
       {"print a page to PDF, 100,000 / 1,000 rows", {"BM_PrintPdf/100000", "s/page"}, {"BM_PrintPdf/1000", "s/page"},
        "goal <= 1.2"},
-      {"memory a print adds, 1,000 / 100 pages", {"BM_PrintMemory/1000", "print MB"},
-       {"BM_PrintMemory/100", "print MB"}, "goal <= 1.5"},
+      {"memory per page past the 100th / the page in the file", {"BM_PrintMemory", "MB/extra page"},
+       {"BM_PrintPdf/100000", "MB/page"}, "goal <= 0.1"},
   });
   benchmark::Shutdown();
   return 0;
