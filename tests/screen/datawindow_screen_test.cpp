@@ -78,39 +78,24 @@ class DataWindowScreen : public ScreenTest {
     return n;
   }
 
-  // Runs `act` on the first widget `find` gives, polling while the code under test waits in its own loop.
-  static void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
-      QWidget* shown = find();
-      if (!shown || !shown->isVisible()) return;
-      timer->stop();
-      timer->deleteLater();
-      act(*shown);
-    });
-    timer->start();
-  }
-
   // Chooses an entry of the popup menu when it shows; records the entries and whether each was enabled.
   void choose_in_popup(const QString& entry) {
-    when_shown([] { return QApplication::activePopupWidget(); },
-               [this, entry](QWidget& shown) {
-                 auto* menu = qobject_cast<QMenu*>(&shown);
-                 if (!menu) return;
-                 popup_entries.clear();
-                 QAction* wanted = nullptr;
-                 for (QAction* a : menu->actions()) {
-                   if (a->isSeparator()) continue;
-                   popup_entries.emplace_back(a->text(), a->isEnabled());
-                   if (a->text() == entry) wanted = a;
-                 }
-                 // The person clicks the entry, or presses Escape when there is none to choose.
-                 if (wanted && wanted->isEnabled())
-                   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
-                 else
-                   QTest::keyClick(menu, Qt::Key_Escape);
-               });
+    when_popup([this, entry](QWidget& shown) {
+      auto* menu = qobject_cast<QMenu*>(&shown);
+      if (!menu) return;
+      popup_entries.clear();
+      QAction* wanted = nullptr;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        popup_entries.emplace_back(a->text(), a->isEnabled());
+        if (a->text() == entry) wanted = a;
+      }
+      // The person clicks the entry, or presses Escape when there is none to choose.
+      if (wanted && wanted->isEnabled())
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
+      else
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
   }
 
   std::vector<std::pair<QString, bool>> popup_entries;
@@ -290,7 +275,7 @@ TEST_F(DataWindowScreen, ARightClickOnAColumnOpensItsMenuAndTheFontEntryChangesT
   // types a size of 20 there, ticks bold and presses OK.
   std::vector<host::data_font_values>& opened = host::w_set_print_font::openings();
   opened.clear();
-  when_shown([] { return QApplication::activeModalWidget(); }, [this](QWidget&) {
+  when_modal([this](QWidget&) {
     auto* d = dynamic_cast<host::w_set_print_font*>(pb::app().open_windows().back());
     ASSERT_NE(d, nullptr);
     auto* size = widget<QLineEdit>(*d->sle_size);

@@ -127,18 +127,25 @@ bool draws_text(W& w) {
   return draws_text(w, w.text());
 }
 
-// Runs `person` on the next modal widget that shows (a message box, a dialog, a response window) while
-// the code under test waits for it.
+// Runs `act` on the widget `find` answers once it shows (a message box, a dialog, a response window, a
+// popup menu) while the code under test waits for it.
+inline void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
+    QWidget* shown = find();
+    if (!shown || !shown->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*shown);
+  });
+  timer->start();
+}
 inline void when_modal(std::function<void(QWidget&)> person) {
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [person, poll] {
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
-      person(*modal);
-      return;
-    }
-    QTimer::singleShot(10, *poll);
-  };
-  QTimer::singleShot(0, *poll);
+  when_shown([] { return QApplication::activeModalWidget(); }, std::move(person));
+}
+inline void when_popup(std::function<void(QWidget&)> person) {
+  when_shown([] { return QApplication::activePopupWidget(); }, std::move(person));
 }
 
 }  // namespace pb::screen::testing
