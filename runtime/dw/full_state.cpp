@@ -19,6 +19,8 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition_json.h"
 #include "runtime/dw/engine_state.h"
+#include "runtime/dw/shortest_double.h"
+#include "runtime/dw/text_out.h"
 #include "runtime/utf8.h"
 
 namespace pb {
@@ -27,7 +29,7 @@ namespace {
 
 using json = Json;
 constexpr const char* kFormat = "pb-datawindow-state";
-constexpr const char* kBytes = "$bytes";
+constexpr char kBytes[] = "$bytes";
 // A row number is a long of the run time: 32 bits.
 constexpr std::int64_t kMaxRowNumber = 2147483647;
 
@@ -54,14 +56,20 @@ std::int64_t whole(const json& j, const char* what, std::int64_t lo, std::int64_
 
 // ---- Texts that are not UTF-8
 
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 0xF];
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+char* write_hex(char* p, std::string_view bytes) {
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    *p++ = kHexDigits[c >> 4];
+    *p++ = kHexDigits[c & 0xF];
   }
+  return p;
+}
+
+std::string hex(const std::string& bytes) {
+  std::string out(bytes.size() * 2, '\0');
+  write_hex(out.data(), bytes);
   return out;
 }
 
@@ -106,7 +114,7 @@ void unwrap_bytes(json& j) {
 
 // ---- Rows
 
-const char* status_name(DwItemStatus s) {
+std::string_view status_name(DwItemStatus s) {
   switch (s) {
     case DwItemStatus::NotModified: return "notmodified";
     case DwItemStatus::DataModified: return "datamodified";
@@ -125,122 +133,171 @@ DwItemStatus status_of(const std::string& s) {
 }
 
 // ---- Writing: JSON text straight from the rows
+//
+// A row asks for room for the most it can take and is written into it through a pointer: a report's rows
+// are most of a state, and appending them item by item costs more than the items.
 
-void put_string(std::string& out, const std::string& text) {
+// What a value takes written at most, when it is no text: a number, null, true or false.
+constexpr std::size_t kItemRoom = 40;
+
+template <std::size_t N>
+char* copy(char* p, const char (&s)[N]) {
+  std::memcpy(p, s, N - 1);
+  return p + N - 1;
+}
+
+// What a text of `n` bytes takes written at most: every byte escaped as \u00XX, or the bytes in hex.
+std::size_t string_room(std::size_t n) { return 6 * n + 16; }
+
+// A text that does not go as it is: escaped, or as its bytes when it is not UTF-8.
+char* write_escaped(char* p, std::string_view text) {
   if (!utf8_valid(text)) {
-    out += "{\"";
-    out += kBytes;
-    out += "\":\"";
-    out += hex(text);
-    out += "\"}";
-    return;
+    p = copy(p, "{\"");
+    p = copy(p, kBytes);
+    p = copy(p, "\":\"");
+    p = write_hex(p, text);
+    return copy(p, "\"}");
   }
-  static const char digits[] = "0123456789abcdef";
-  out += '"';
-  std::size_t plain = 0;  // start of the run of characters that go as they are
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c != '"' && c != '\\' && c >= 0x20) continue;
-    out.append(text, plain, i - plain);
-    plain = i + 1;
+  *p++ = '"';
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
+      *p++ = '\\';
+      *p++ = ch;
+    } else if (c < 0x20) {
+      p = copy(p, "\\u00");
+      *p++ = kHexDigits[c >> 4];
+      *p++ = kHexDigits[c & 0xF];
     } else {
-      out += "\\u00";
-      out += digits[c >> 4];
-      out += digits[c & 0xF];
+      *p++ = ch;
     }
   }
-  out.append(text, plain, std::string::npos);
-  out += '"';
+  *p++ = '"';
+  return p;
+}
+
+// Whether any of the eight bytes of `w` is a control character, not ASCII, a quote or a backslash.
+bool needs_escape(std::uint64_t w) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  auto has_zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
+  return (w & kHigh) != 0 || ((w - kOnes * 0x20) & ~w & kHigh) != 0 || has_zero(w ^ (kOnes * '"')) ||
+         has_zero(w ^ (kOnes * '\\'));
+}
+
+char* write_string(char* p, std::string_view text) {
+  // Printable ASCII without a quote or a backslash goes as it is: almost every text. Eight bytes at a time,
+  // the room for the text escaped leaving space enough.
+  char* q = p;
+  *q++ = '"';
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8, q += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    if (needs_escape(w)) return write_escaped(p, text);
+    std::memcpy(q, &w, 8);
+  }
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return write_escaped(p, text);
+    *q++ = text[i];
+  }
+  *q++ = '"';
+  return q;
+}
+
+void put_string(TextOut& out, std::string_view text) {
+  out.advance(write_string(out.room(string_room(text.size())), text));
 }
 
 template <class T>
-void put_number(std::string& out, T n) {
-  char buf[32];
-  out.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+char* write_number(char* p, T n) {
+  return std::to_chars(p, p + kItemRoom, n).ptr;
 }
 
-void put_value(std::string& out, const Value& v) {
-  if (v.is_null()) {
-    out += "null";
-  } else if (v.is_bool()) {
-    out += v.to_bool() ? "true" : "false";
-  } else if (v.is_integer()) {
-    put_number(out, v.to_long());
-  } else if (v.is_double()) {
+std::size_t value_room(const Value& v) {
+  if (const auto* text = std::get_if<std::string>(&v.storage())) return string_room(text->size());
+  if (v.is_object()) return string_room(v.to_string().size());
+  return kItemRoom;
+}
+
+char* write_value(char* p, const Value& v) {
+  if (const auto* text = std::get_if<std::string>(&v.storage())) return write_string(p, *text);
+  if (v.is_null()) return copy(p, "null");
+  if (v.is_bool()) return v.to_bool() ? copy(p, "true") : copy(p, "false");
+  if (v.is_integer()) return write_number(p, v.to_long());
+  if (v.is_double()) {
     // The shortest text that reads back as the same double, and as a double.
-    const std::size_t from = out.size();
-    put_number(out, v.to_double());
-    if (out.find_first_of(".e", from) == std::string::npos) out += ".0";
-  } else if (const auto* text = std::get_if<std::string>(&v.storage())) {
-    put_string(out, *text);
-  } else {
-    put_string(out, v.to_string());
+    char* const from = p;
+    p = write_shortest(p, v.to_double());
+    return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
   }
+  return write_string(p, v.to_string());
 }
 
-void put_values(std::string& out, const std::vector<Value>& values) {
-  out += '[';
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i) out += ',';
-    put_value(out, values[i]);
+// A list of one item per column.
+template <class Write>
+char* write_list(char* p, std::size_t n, Write&& write) {
+  *p++ = '[';
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) *p++ = ',';
+    p = write(p, i);
   }
-  out += ']';
+  *p++ = ']';
+  return p;
 }
 
-void put_originals(std::string& out, const Row& r) {
-  out += '[';
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    if (i) out += ',';
-    put_value(out, r.original(i));
-  }
-  out += ']';
-}
+char* write_flag(char* p, bool flag) { return flag ? copy(p, "true") : copy(p, "false"); }
 
-void put_flags(std::string& out, const Row& r) {
-  out += '[';
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    if (i) out += ',';
-    out += r.changed(i) ? "true" : "false";
-  }
-  out += ']';
+char* write_status(char* p, DwItemStatus s) {
+  const std::string_view name = status_name(s);
+  std::memcpy(p, name.data(), name.size());
+  return p + name.size();
 }
 
 // Original values that are all null are written as one null, changed flags that are all the same as the one
 // flag: most rows are so.
-void put_rows(std::string& out, const RowBuffer& buffer) {
-  out += '[';
+void put_rows(TextOut& out, const RowBuffer& buffer) {
+  out.put('[');
   bool first = true;
   for (const Row& r : buffer.rows()) {
-    if (!first) out += ',';
+    const auto& values = r.values();
+    const bool originals = !r.originals_null();
+    const std::optional<bool> flag = r.uniform_changed();
+    std::size_t room = 128 + kItemRoom;
+    for (const Value& v : values) room += value_room(v) + 1;
+    if (originals)
+      for (std::size_t i = 0; i < r.size(); ++i) room += value_room(r.original(i)) + 1;
+    if (!flag) room += 6 * r.size();
+
+    char* p = out.room(room);
+    if (!first) *p++ = ',';
     first = false;
-    out += "{\"status\":\"";
-    out += status_name(r.status);
-    out += "\",\"values\":";
-    put_values(out, r.values());
-    out += ",\"original\":";
-    if (r.originals_null()) out += "null";
-    else put_originals(out, r);
-    out += ",\"changed\":";
-    if (auto flag = r.uniform_changed()) out += *flag ? "true" : "false";
-    else put_flags(out, r);
-    out += ",\"rowid\":";
-    if (r.rowid) put_number(out, *r.rowid);
-    else out += "null";
-    out += '}';
+    p = copy(p, "{\"status\":\"");
+    p = write_status(p, r.status);
+    p = copy(p, "\",\"values\":");
+    p = write_list(p, values.size(), [&](char* q, std::size_t i) { return write_value(q, values[i]); });
+    p = copy(p, ",\"original\":");
+    if (originals) p = write_list(p, r.size(), [&](char* q, std::size_t i) { return write_value(q, r.original(i)); });
+    else p = copy(p, "null");
+    p = copy(p, ",\"changed\":");
+    if (flag) p = write_flag(p, *flag);
+    else p = write_list(p, r.size(), [&](char* q, std::size_t i) { return write_flag(q, r.changed(i)); });
+    p = copy(p, ",\"rowid\":");
+    if (r.rowid) p = write_number(p, *r.rowid);
+    else p = copy(p, "null");
+    *p++ = '}';
+    out.advance(p);
   }
-  out += ']';
+  out.put(']');
 }
 
 // A tree's JSON text; texts in it that are not UTF-8 go as their bytes.
-void put_json(std::string& out, json j) {
+void put_json(TextOut& out, json j) {
   try {
-    out += j.dump();
+    out.put(j.dump());
   } catch (const json::type_error&) {
     wrap_bytes(j);
-    out += j.dump();
+    out.put(j.dump());
   }
 }
 
@@ -286,31 +343,31 @@ std::size_t expected_size(const EngineState& s) {
   return size;
 }
 
-void put_state(std::string& out, const EngineState& s) {
-  out += "{\"format\":\"";
-  out += kFormat;
-  out += "\",\"version\":1,\"dataobject\":";
+void put_state(TextOut& out, const EngineState& s) {
+  out.put("{\"format\":\"");
+  out.put(kFormat);
+  out.put("\",\"version\":1,\"dataobject\":");
   put_string(out, s.dataobject);
-  out += ",\"definition\":";
+  out.put(",\"definition\":");
   put_json(out, definition_json(s.def));
-  out += ",\"primary\":";
+  out.put(",\"primary\":");
   put_rows(out, s.rows->primary);
-  out += ",\"delete\":";
+  out.put(",\"delete\":");
   put_rows(out, s.rows->deleted);
-  out += ",\"filter\":";
+  out.put(",\"filter\":");
   put_rows(out, s.rows->filtered);
-  out += ",\"current_row\":";
-  put_number(out, s.current_row);
-  out += ",\"children\":{";
+  out.put(",\"current_row\":");
+  out.advance(write_number(out.room(kItemRoom), s.current_row));
+  out.put(",\"children\":{");
   bool first = true;
   for (auto& [name, child] : s.children) {
-    if (!first) out += ',';
+    if (!first) out.put(',');
     first = false;
     put_string(out, name);
-    out += ':';
+    out.put(':');
     put_state(out, *EngineState::of(Ref<PowerObject>(child.get())));
   }
-  out += "}}";
+  out.put("}}");
 }
 
 // A state read and checked, ready to install.
@@ -352,29 +409,10 @@ void check_nesting(const Loaded& l, std::vector<std::string> outer) {
 
 // ---- The state last written, to be taken again from its own bytes
 
-// A check of the bytes, four words at a time.
-std::uint64_t bytes_check(std::string_view bytes) {
-  std::uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
-                           0x27D4EB2F165667C5ull ^ bytes.size()};
-  std::size_t i = 0;
-  for (; i + 32 <= bytes.size(); i += 32) {
-    for (int k = 0; k < 4; ++k) {
-      std::uint64_t w;
-      std::memcpy(&w, bytes.data() + i + 8 * k, 8);
-      lane[k] = (lane[k] ^ w) * 0xFF51AFD7ED558CCDull;
-      lane[k] ^= lane[k] >> 29;
-    }
-  }
-  std::uint64_t h = lane[0] ^ (lane[1] * 31) ^ (lane[2] * 961) ^ (lane[3] * 29791);
-  for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * 0x100000001B3ull;
-  h ^= h >> 33;
-  return h * 0xC4CEB9FE1A85EC53ull;
-}
-
-// What setfullstate would read back from those bytes, its rows shared with the object written.
+// The text last written and what setfullstate would read back from it, its rows shared with the object
+// written. The text is kept whole: only the very same bytes may take the rows.
 struct Written {
-  std::uint64_t check = 0;
-  std::size_t size = 0;
+  TextOut text;
   Loaded state;
 };
 
@@ -402,7 +440,7 @@ Loaded state_as_written(const EngineState& s) {
 // The state of the bytes, when they are those last written (taken once: a second setting reads them).
 std::optional<Loaded> take_written(std::string_view blob) {
   auto& written = last_written();
-  if (!written || written->size != blob.size() || written->check != bytes_check(blob)) return std::nullopt;
+  if (!written || written->text.view() != blob) return std::nullopt;
   Loaded l = std::move(written->state);
   written.reset();
   return l;
@@ -424,15 +462,16 @@ void install_state(EngineState& s, Loaded l) {
 
 long DataWindowBase::getfullstate(std::string& blob) const {
   blob.clear();
+  dw::last_written().reset();
   // Room for the rows at the start, so that a large state is not copied as it grows.
-  blob.reserve(dw::expected_size(*s_));
+  dw::TextOut text(dw::expected_size(*s_));
   try {
-    dw::put_state(blob, *s_);
+    dw::put_state(text, *s_);
   } catch (const dw::json::exception& e) {
-    blob.clear();
     return s_->fail(std::string("getfullstate: ") + e.what());
   }
-  dw::last_written() = dw::Written{dw::bytes_check(blob), blob.size(), dw::state_as_written(*s_)};
+  blob.assign(text.view());
+  dw::last_written() = dw::Written{std::move(text), dw::state_as_written(*s_)};
   return static_cast<long>(blob.size());
 }
 

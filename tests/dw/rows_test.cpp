@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -424,6 +425,44 @@ TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroun
   ASSERT_EQ(third.setfullstate(other), 1) << third.last_error();
   EXPECT_EQ(third.getitemstring(1, "emp_name"), "Emp 9");
   EXPECT_EQ(third.getitemstring(1, "emp_name", DwBuffer::Primary, true), "Emp 1");
+}
+
+// Only the very bytes written take the rows of the object written: the same text changed anywhere, even in
+// the string it was written to and to the same length, is read as it now is.
+TEST_F(FullState, WrittenBytesChangedInPlaceAreReadAsTheyNowAre) {
+  DataStore ds;
+  worked_rows(ds);
+  ds.setrow(2);
+  struct Edit {
+    const char* from;
+    const char* to;
+    std::function<void(const DataWindowBase&)> check;
+  };
+  const Edit edits[] = {
+      {"\"Emp 1\"", "\"Emp 9\"", [](const DataWindowBase& d) { EXPECT_EQ(d.getitemstring(1, "emp_name"), "Emp 9"); }},
+      {"\"Emp 4\"", "\"Emp 8\"",
+       [](const DataWindowBase& d) { EXPECT_EQ(d.getitemstring(1, "emp_name", DwBuffer::Delete), "Emp 8"); }},
+      {"\"current_row\":2", "\"current_row\":3", [](const DataWindowBase& d) { EXPECT_EQ(d.getrow(), 3); }},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.to);
+    std::string blob;
+    ASSERT_GT(ds.getfullstate(blob), 0);
+    const auto at = blob.find(e.from);
+    ASSERT_NE(at, std::string::npos);
+    blob.replace(at, std::strlen(e.from), e.to);
+    DataWindow copy("dw_copy");
+    ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
+    e.check(copy);
+  }
+  // Unchanged, the bytes read back as the state written.
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 0);
+  DataWindow same("dw_same");
+  ASSERT_EQ(same.setfullstate(blob), 1);
+  EXPECT_EQ(same.getitemstring(1, "emp_name"), "Emp 1");
+  EXPECT_EQ(same.getitemstring(1, "emp_name", DwBuffer::Delete), "Emp 4");
+  EXPECT_EQ(same.getrow(), 2);
 }
 
 TEST_F(FullState, NestedReportsTravelWithTheirState) {
