@@ -1,19 +1,30 @@
 #include "runtime/window.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "runtime/application.h"
 
 namespace pb {
+namespace {
+
+// A script may set any size: what does not fit an int stops at its end.
+int saturated(long long value) { return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX)); }
+
+}  // namespace
 
 // 7 pixels make 32 units across; 1 pixel makes 4 units down.
-int units_to_pixels_x(int units) { return static_cast<int>((static_cast<long long>(units) * 7 + 16) / 32); }
-int units_to_pixels_y(int units) { return (units + 2) / 4; }
-int pixels_to_units_x(int pixels) { return static_cast<int>((static_cast<long long>(pixels) * 32 + 3) / 7); }
-int pixels_to_units_y(int pixels) { return pixels * 4; }
+int units_to_pixels_x(int units) { return saturated((static_cast<long long>(units) * 7 + 16) / 32); }
+int units_to_pixels_y(int units) { return saturated((static_cast<long long>(units) + 2) / 4); }
+int pixels_to_units_x(int pixels) { return saturated((static_cast<long long>(pixels) * 32 + 3) / 7); }
+int pixels_to_units_y(int pixels) { return saturated(static_cast<long long>(pixels) * 4); }
 
 Window::~Window() { destroy_remaining(); }
 
-int Window::workspacewidth() const { return width - kFrameWidthUnits; }
-int Window::workspaceheight() const { return height - (titlebar ? kFrameHeightUnits : kFrameHeightUnits - 92); }
+int Window::workspacewidth() const { return saturated(static_cast<long long>(width) - kFrameWidthUnits); }
+int Window::workspaceheight() const {
+  return saturated(static_cast<long long>(height) - (titlebar ? kFrameHeightUnits : kFrameHeightUnits - 92));
+}
 
 void Window::resize_to(int new_width, int new_height) {
   width = new_width;

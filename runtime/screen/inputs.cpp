@@ -95,7 +95,8 @@ class ListView : public ControlView<QComboBox, DropDownListBox> {
   std::vector<std::string> items_;
 };
 
-// A spin bar: the upper half steps up (lineup), the lower half down (linedown), repeating while held.
+// A spin bar: the upper half steps up (lineup), the lower half down (linedown), repeating while held
+// until the button comes up or a dialog opens.
 class SpinFace : public QWidget {
  public:
   using QWidget::QWidget;
@@ -150,6 +151,8 @@ class SpinBarView : public ControlView<SpinFace, VScrollBar> {
  private:
   void step() {
     if (held == Part::None) return;
+    // A question the step's script asked ends the hold: the person's button came up on the dialog.
+    if (blocked_by_modal(*this)) return release();
     const bool up = held == Part::Up;
     act([up](VScrollBar& bar) { up ? person::line_up(bar) : person::line_down(bar); });
   }

@@ -20,6 +20,11 @@ void add_tab_views(Screen& screen);
 
 bool screen_syncing(const Screen& screen) { return screen.syncing(); }
 
+bool blocked_by_modal(const QWidget& widget) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != widget.window();
+}
+
 void place(QWidget& widget, const QRect& area, bool visible, bool enabled) {
   if (widget.geometry() != area) widget.setGeometry(area);
   if (widget.isEnabled() != enabled) widget.setEnabled(enabled);

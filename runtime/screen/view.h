@@ -42,6 +42,9 @@ ViewFactory view_factory() {
 
 // Whether the screen is bringing itself up to date: widgets ignore what their own updates signal then.
 bool screen_syncing(const Screen& screen);
+// Whether a modal dialog (a message box, a response window) other than the widget's own window is up: a
+// script is waiting for it, and nothing may reach the windows behind it, not even a timer of the screen's.
+bool blocked_by_modal(const QWidget& widget);
 
 // Places a control's widget at `area`, shown or hidden, enabled or disabled.
 void place(QWidget& widget, const QRect& area, bool visible, bool enabled);
@@ -72,11 +75,11 @@ class ControlView : public W, public View {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) return;
     act([](C& c) { person::focus(c); });
   }
-  // A person's action on the control; dropped when the control has gone (its window closed) or when the
-  // signal came from the screen's own update.
+  // A person's action on the control; dropped when the control has gone (its window closed), when the
+  // signal came from the screen's own update, or while a modal dialog holds the window.
   template <class F>
   void act(F&& action) {
-    if (screen_syncing(screen_)) return;
+    if (screen_syncing(screen_) || blocked_by_modal(*this)) return;
     if (C* c = control_.get()) std::forward<F>(action)(*c);
   }
   C* control() const { return control_.get(); }

@@ -80,5 +80,47 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
     EXPECT_FALSE(widget(*hidden)->isVisible()) << hidden->name();
 }
 
+TEST_F(PreviewScreen, TheZoomSpinBarStepsTheZoomAndATypedZoomTakesEffectWhenTheFocusLeaves) {
+  auto w = open_preview(40);
+  auto* box = widget<QLineEdit>(*w->sle_scale);
+  QWidget* spin = widget(*w->vsb_scale);
+  ASSERT_TRUE(box && spin && spin->isVisible());
+  auto zoom = [&] { return w->dw_print->describe("datawindow.print.preview.zoom"); };
+  auto arrow = [&](bool up) {
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, up ? 2 : spin->height() - 3));
+  };
+
+  arrow(true);
+  EXPECT_EQ(box->text(), QString("101"));
+  EXPECT_EQ(zoom(), "101");
+  EXPECT_EQ(w->dw_temp->describe("datawindow.print.preview.zoom"), "101");
+  arrow(false);
+  arrow(false);
+  EXPECT_EQ(box->text(), QString("99"));
+  EXPECT_EQ(zoom(), "99");
+
+  // Typed, the zoom waits for the edit to end; a click elsewhere ends it (modified) and the report zooms.
+  box->setFocus();
+  settle();
+  box->selectAll();
+  QTest::keyClicks(box, "250");
+  EXPECT_EQ(w->sle_scale->text, "250");
+  EXPECT_EQ(zoom(), "99");
+  QTest::mouseClick(widget(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(zoom(), "250");
+  EXPECT_FALSE(box->hasFocus());
+  // Out of range, the box shows the zoom it had.
+  box->setFocus();
+  settle();
+  box->selectAll();
+  QTest::keyClicks(box, "999");
+  QTest::mouseClick(widget(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  EXPECT_EQ(box->text(), QString("250"));
+  EXPECT_EQ(zoom(), "250");
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
 }  // namespace
 }  // namespace pb::screen::testing

@@ -12,6 +12,7 @@
 #include <functional>
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "host/globals.h"
@@ -20,6 +21,9 @@
 #include "runtime/dw/definition.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
+
+// GoogleTest shows a QString that differs as its text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace pb::screen::testing {
 

@@ -1,0 +1,197 @@
+// The print-setup dialog on the screen, opened from the preview's setup button as the person opens it:
+// its tab pages chosen by clicks, the spin bars stepping the margins and copies, the print-file box, the
+// drop-down lists, and its OK, cancel and close box answering the preview.
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+
+#include "printsetup/w_printer.h"
+#include "runtime/builtins.h"
+#include "screen_support.h"
+
+namespace pb::screen::testing {
+namespace {
+
+using printsetup::w_printer;
+
+class PrintSetupScreen : public ScreenTest {
+ protected:
+  // Opens the preview, then the dialog by a click on the setup button; `person` works the dialog while
+  // the preview's script waits for it.
+  void work_dialog(const std::function<void(w_printer&)>& person) {
+    preview = open_preview(40);
+    ASSERT_TRUE(preview.valid());
+    bool shown = false;
+    when_modal([&](QWidget& modal) {
+      auto d = pb::app().global_window("w_printer").cast<w_printer>();
+      ASSERT_TRUE(d.valid());
+      EXPECT_EQ(&modal, widget(*d));
+      shown = true;
+      person(*d);
+    });
+    QTest::mouseClick(widget(*preview->cb_option), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(shown);
+  }
+
+  QTabBar* strip(w_printer& d) const { return widget(*d.tab_print)->findChild<QTabBar*>(); }
+  void choose_tab(w_printer& d, int index) const {
+    QTabBar* bar = strip(d);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index - 1).center());
+  }
+  // One click on the upper (up) or lower (down) arrow of a spin bar.
+  void step(pb::VScrollBar& bar, bool up) const {
+    QWidget* w = widget(bar);
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, up ? 2 : w->height() - 3));
+  }
+  // Picks an item of a drop-down list from its list dropped down.
+  void choose_item(pb::DropDownListBox& list, const QString& text) const {
+    auto* combo = widget<QComboBox>(list);
+    ASSERT_NE(combo, nullptr);
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView* items = combo->view();
+    items->scrollTo(items->model()->index(index, 0));
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, items->visualRect(items->model()->index(index, 0)).center());
+    // The offscreen platform has no window manager to give the dialog back its activation once the list
+    // has closed.
+    settle();
+    combo->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(combo->window()));
+  }
+
+  pb::Ref<printer::w_print_preview> preview;
+};
+
+// Waits, handling events, until `done` holds or five seconds have passed.
+bool eventually(const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qSleep(5);
+  }
+  return done();
+}
+
+TEST_F(PrintSetupScreen, TabsSpinBarsCheckBoxAndListsAnswerThePersonAndOkWritesTheReport) {
+  work_dialog([&](w_printer& d) {
+    auto& pages = *d.tab_print;
+    QWidget* top = widget(d);
+    EXPECT_EQ(top->windowTitle(), QString("打印设置窗口"));
+    QTabBar* bar = strip(d);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(0), QString("打印机"));
+    EXPECT_EQ(bar->tabText(1), QString("页边距"));
+    EXPECT_EQ(bar->tabText(2), QString("其它"));
+    EXPECT_TRUE(widget(*pages.tabpage_printer)->isVisible());
+    EXPECT_FALSE(widget(*pages.tabpage_page)->isVisible());
+
+    // The printer list: another printer shows its driver and port.
+    auto& printer_page = *pages.tabpage_printer;
+    choose_item(*printer_page.ddlb_printerlist, "Office");
+    EXPECT_EQ(widget<QLabel>(*printer_page.st_driver)->text(), QString("PS"));
+    EXPECT_EQ(widget<QLabel>(*printer_page.st_port)->text(), QString("LPT2:"));
+    // The paper list: A4 chosen.
+    choose_item(*printer_page.ddlb_papersize, "A4 210 x 297 毫米");
+    EXPECT_EQ(d.ii_index, 9);
+    EXPECT_EQ(widget<QComboBox>(*printer_page.ddlb_papersize)->currentText(), QString("A4 210 x 297 毫米"));
+
+    // The margins page by a click on its tab.
+    choose_tab(d, 2);
+    EXPECT_EQ(pages.selectedtab, 2);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_FALSE(widget(*pages.tabpage_printer)->isVisible());
+    ASSERT_TRUE(widget(*pages.tabpage_page)->isVisible());
+    auto& margins = *pages.tabpage_page;
+    auto* left = widget<QLineEdit>(*margins.sle_left);
+    auto* top_margin = widget<QLineEdit>(*margins.sle_top);
+    ASSERT_TRUE(left && left->isVisible() && top_margin);
+    const double left_before = left->text().toDouble();
+    const QString top_before = top_margin->text();
+    step(*margins.vsb_left, true);
+    step(*margins.vsb_left, true);
+    step(*margins.vsb_left, false);
+    EXPECT_NEAR(left->text().toDouble(), left_before + 0.1, 1e-9);
+    EXPECT_EQ(left->text().toStdString(), margins.sle_left->text);
+    EXPECT_EQ(top_margin->text(), top_before);
+    // Held down, the arrow steps again and again until it is let go.
+    QWidget* down_arrow = widget(*margins.vsb_top);
+    const QPoint lower(down_arrow->width() / 2, down_arrow->height() - 3);
+    const double top_value = top_before.toDouble();
+    QTest::mousePress(down_arrow, Qt::LeftButton, {}, lower);
+    EXPECT_TRUE(eventually([&] { return pb::to_double_value(margins.sle_top->text) <= top_value - 0.3 + 1e-9; }))
+        << margins.sle_top->text;
+    QTest::mouseRelease(down_arrow, Qt::LeftButton, {}, lower);
+    const std::string held = margins.sle_top->text;
+    QTest::qWait(500);
+    EXPECT_EQ(margins.sle_top->text, held);
+    EXPECT_EQ(top_margin->text().toStdString(), held);
+
+    // The output page: the print-file box enables its edit and moves the focus there; copies step.
+    choose_tab(d, 3);
+    EXPECT_EQ(pages.selectedtab, 3);
+    auto& output = *pages.tabpage_other;
+    auto* to_file = widget<QCheckBox>(*output.cbx_printtofile);
+    auto* file = widget<QLineEdit>(*output.sle_printtofile);
+    ASSERT_TRUE(to_file && to_file->isVisible() && file);
+    EXPECT_FALSE(file->isEnabled());
+    QTest::mouseClick(to_file, Qt::LeftButton);
+    EXPECT_TRUE(to_file->isChecked());
+    EXPECT_TRUE(file->isEnabled());
+    EXPECT_TRUE(file->hasFocus());
+    EXPECT_TRUE(widget(*output.pb_selectfile)->isEnabled());
+    QTest::keyClicks(file, "/tmp/week.prn");
+    step(*output.vsb_copies, true);
+    step(*output.vsb_copies, true);
+    EXPECT_EQ(widget<QLineEdit>(*output.sle_copies)->text(), QString("3"));
+
+    // Back to the first page.
+    choose_tab(d, 1);
+    EXPECT_TRUE(widget(*pages.tabpage_printer)->isVisible());
+    EXPECT_FALSE(widget(*pages.tabpage_other)->isVisible());
+    QTest::mouseClick(widget(*d.cb_ok), Qt::LeftButton);
+  });
+  EXPECT_EQ(pb::app().message().stringparm, "ok");
+  EXPECT_FALSE(pb::app().global_window("w_printer").valid());
+  pb::DataWindow& dw = *preview->dw_print;
+  EXPECT_EQ(dw.describe("datawindow.print.paper.size"), "9");
+  EXPECT_EQ(dw.describe("datawindow.print.copies"), "3");
+  EXPECT_EQ(dw.describe("datawindow.print.filename"), "/tmp/week.prn");
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+TEST_F(PrintSetupScreen, TheCloseBoxAnswersCancelAndLeavesTheReportAsItWas) {
+  std::string paper_before, copies_before;
+  work_dialog([&](w_printer& d) {
+    paper_before = preview->dw_print->describe("datawindow.print.paper.size");
+    copies_before = preview->dw_print->describe("datawindow.print.copies");
+    choose_tab(d, 3);
+    step(*d.tab_print->tabpage_other->vsb_copies, true);
+    EXPECT_EQ(d.tab_print->tabpage_other->sle_copies->text, "2");
+    widget(d)->close();
+  });
+  EXPECT_EQ(pb::app().message().stringparm, "cancel");
+  EXPECT_FALSE(pb::app().global_window("w_printer").valid());
+  EXPECT_EQ(preview->dw_print->describe("datawindow.print.paper.size"), paper_before);
+  EXPECT_EQ(preview->dw_print->describe("datawindow.print.copies"), copies_before);
+
+  // The preview's own close box closes it; its window leaves the screen.
+  QPointer<QWidget> top = widget(*preview);
+  ASSERT_FALSE(top.isNull());
+  top->close();
+  settle();
+  EXPECT_FALSE(preview.valid());
+  EXPECT_TRUE(pb::app().open_windows().empty());
+  EXPECT_TRUE(top.isNull() || !top->isVisible());
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+}  // namespace
+}  // namespace pb::screen::testing
