@@ -140,6 +140,18 @@ printing_install_package(pbpaint
     runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h
     runtime/dw/page_content.h runtime/dw/layout.h runtime/dw/pagination.h runtime/dw/expression.h)
 
+# The screen on Qt Widgets: the run time's windows, controls and dialogs as widgets, the DataWindow control
+# drawn by the page painter. Its library goes with the others (the preview a host opens shows on it); a
+# program that shows windows itself builds on the package of its own.
+printing_install_package(pbscreen
+  DESCRIPTION "Screen: the run time's windows, controls and dialogs as Qt widgets (C++20, Qt 6 Widgets)"
+  LIBRARIES pbscreen
+  REQUIRES pbpaint
+  FIND_DEPENDENCIES "Qt6 COMPONENTS Widgets"
+  PKGCONFIG_REQUIRES pbpaint Qt6Widgets
+  COMPONENT runtime DEV_COMPONENT screen_dev
+  HEADERS runtime/screen/*.h)
+
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/bmp ${PROJECT_SOURCE_DIR}/datawindows
         DESTINATION ${PRINTING_INSTALL_DATADIR} COMPONENT runtime PATTERN README.md EXCLUDE)
 # The port-name file both drivers read (commented out: the built-in names stand until a line is opened).

@@ -51,8 +51,8 @@ printing_deb_package(runtime NAME libprinting1 SECTION libs
 libslipdrv drives an ESC/POS receipt printer on a serial or parallel port,
 libtollbill prints toll-station bills, and libprinter is the print preview
 and print setup of reports, with the run time it builds on, the page
-painter that prints its reports as PDF documents, its images and its
-report definitions.")
+painter that prints its reports as PDF documents, the screen that shows
+its windows on Qt Widgets, its images and its report definitions.")
 
 printing_deb_package(dev NAME libprinting-dev SECTION libdevel DEPENDS libprinting1
   DESCRIPTION "printing layer: development files
@@ -65,5 +65,11 @@ printing_deb_package(paint_dev NAME libprinting-paint-dev SECTION libdevel
   DESCRIPTION "printing layer: page painter, development files
 Headers, the pkg-config file pbpaint and the component pbpaint of the CMake
 package printing (printing::pbpaint).")
+
+printing_deb_package(screen_dev NAME libprinting-screen-dev SECTION libdevel
+  DEPENDS libprinting-paint-dev EXTRA_DEPENDS qt6-base-dev
+  DESCRIPTION "printing layer: screen, development files
+Headers, the pkg-config file pbscreen and the component pbscreen of the CMake
+package printing (printing::pbscreen).")
 
 include(CPack)

@@ -40,7 +40,8 @@ unset(ENV{PRINTING_PORTS_FILE})
 run("run the C host" ${hosts}/receipt_host)
 
 # C++, through find_package(printing) with the staging folder as the only prefix it is given: the preview
-# on the printer library, and a page drawn by the page painter (whose Qt the package finds itself).
+# on the printer library, a page drawn by the page painter (whose Qt the package finds itself), and the
+# preview shown and worked on the screen library.
 list(JOIN sanitize " " sanitize_flags)
 run("configure the C++ hosts" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
@@ -53,3 +54,4 @@ endif()
 run("build the C++ hosts" ${CMAKE_COMMAND} --build ${hosts}/preview_host)
 run("run the preview host" ${hosts}/preview_host/preview_host ${SOURCE_DIR}/preview_host ${root}/${DATADIR})
 run("run the page host" ${hosts}/preview_host/page_host ${SOURCE_DIR}/preview_host ${hosts}/page.png)
+run("run the screen host" ${hosts}/preview_host/screen_host ${SOURCE_DIR}/preview_host ${hosts}/screen.png)
