@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/globals.h"
+#include "host_check.h"
 #include "host/w_main.h"
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
@@ -15,14 +16,6 @@
 #include "runtime/scripted_ui.h"
 
 namespace {
-
-int failures = 0;
-
-void expect(bool ok, const std::string& what, const std::string& got = {}) {
-  if (ok) return;
-  std::cerr << "FAILED: " << what << (got.empty() ? "" : " (got \"" + got + "\")") << "\n";
-  ++failures;
-}
 
 bool inside(const std::string& file, const std::filesystem::path& folder) {
   const auto f = std::filesystem::weakly_canonical(file).string();

@@ -10,23 +10,12 @@
 #include <string>
 
 #include "host/globals.h"
+#include "host_check.h"
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
 #include "runtime/dw/definition.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
-
-namespace {
-
-int failures = 0;
-
-void expect(bool ok, const std::string& what, const std::string& got = {}) {
-  if (ok) return;
-  std::cerr << "FAILED: " << what << (got.empty() ? "" : " (got \"" + got + "\")") << "\n";
-  ++failures;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
