@@ -30,13 +30,19 @@ SqlValue to_sql(const Value& v, ColumnKind kind) {
   return SqlValue();
 }
 
-Value from_sql(SqlValue& v, ColumnKind kind) {
-  if (v.is_null()) return Value();
+// A column's value as it comes from the database, read as the column's kind.
+Value from_sql(const SqlRow& row, int i, ColumnKind kind) {
   switch (kind) {
     // A real truncates toward zero, held to the 64-bit range.
-    case ColumnKind::Whole: return Value(static_cast<long long>(*v.as_integer()));
-    case ColumnKind::Fraction: return Value(*v.as_real());
-    case ColumnKind::Text: return Value(*std::move(v).as_text());
+    case ColumnKind::Whole:
+      if (auto n = row.integer(i)) return Value(static_cast<long long>(*n));
+      break;
+    case ColumnKind::Fraction:
+      if (auto d = row.real(i)) return Value(*d);
+      break;
+    case ColumnKind::Text:
+      if (auto t = row.text(i)) return Value(std::move(*t));
+      break;
   }
   return Value();
 }
@@ -106,13 +112,13 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
     bool rowid_key;
     std::vector<Row> out;
   } reading{rows, t.rowid_key ? std::size_t{1} : 0, t.rowid_key, {}};
-  const long rc = tr.query_each(sql, params, [&reading](std::vector<SqlValue>& sr) {
+  const long rc = tr.query_rows(sql, params, [&reading](const SqlRow& sr) {
     const auto& kinds = reading.rows.kinds();
     std::vector<Value> values;
     values.reserve(kinds.size());
-    for (std::size_t c = 0; c < kinds.size(); ++c) values.push_back(from_sql(sr[c + reading.offset], kinds[c]));
-    reading.out.push_back(
-        Row::stored(std::move(values), reading.rowid_key ? sr[0].as_integer() : std::optional<std::int64_t>()));
+    for (std::size_t c = 0; c < kinds.size(); ++c)
+      values.push_back(from_sql(sr, static_cast<int>(c + reading.offset), kinds[c]));
+    reading.out.push_back(Row::stored(std::move(values), reading.rowid_key ? sr.integer(0) : std::nullopt));
   });
   if (rc != 0) {
     report(s, tr, sql, DwBuffer::Primary, 0);

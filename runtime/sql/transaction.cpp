@@ -104,6 +104,13 @@ int note_schema_change(void* flag, int action, const char*, const char*, const c
     return SQLITE_OK;
 }
 
+// Text, and blobs as their bytes; the length keeps embedded NULs.
+std::string column_text(sqlite3_stmt* s, int i) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+    const int n = sqlite3_column_bytes(s, i);
+    return std::string(p ? p : "", static_cast<std::size_t>(n));
+}
+
 SqlValue column_value(sqlite3_stmt* s, int i) {
     switch (sqlite3_column_type(s, i)) {
     case SQLITE_NULL:
@@ -112,12 +119,8 @@ SqlValue column_value(sqlite3_stmt* s, int i) {
         return SqlValue(static_cast<std::int64_t>(sqlite3_column_int64(s, i)));
     case SQLITE_FLOAT:
         return SqlValue(sqlite3_column_double(s, i));
-    default: {
-        // Text, and blobs as their bytes; the length keeps embedded NULs.
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
-        const int n = sqlite3_column_bytes(s, i);
-        return SqlValue(std::string(p ? p : "", static_cast<std::size_t>(n)));
-    }
+    default:
+        return SqlValue(column_text(s, i));
     }
 }
 
@@ -201,8 +204,10 @@ long Transaction::connect() {
         if (Database.empty()) return fail(0, "No database file given");
 
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(Database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                 nullptr);
+        // One thread at a time uses a transaction object (its status fields need that already): the
+        // connection takes no lock of its own on every call.
+        int rc = sqlite3_open_v2(Database.c_str(), &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc == SQLITE_OK) {
             sqlite3_busy_timeout(db, BusyTimeout);
             // Opening reads nothing; read the header now so that a file that
@@ -385,7 +390,7 @@ long Transaction::query(std::string_view sql, const std::vector<SqlValue>& param
         StatementUse stmt = prepare(sql, params);
         if (!stmt || !begin_if_needed()) return SQLCode;
         SqlRows result;
-        if (step_rows(stmt.get(), [&](std::vector<SqlValue>& row) { result.rows.push_back(std::move(row)); }) != 0)
+        if (step_values(stmt.get(), [&](std::vector<SqlValue>& row) { result.rows.push_back(std::move(row)); }) != 0)
             return SQLCode;
         // Named after stepping: a kept statement is prepared again there when the schema has changed.
         const int n = sqlite3_column_count(stmt.get());
@@ -404,24 +409,61 @@ long Transaction::query_each(std::string_view sql, const std::vector<SqlValue>& 
         clear_status();
         StatementUse stmt = prepare(sql, params);
         if (!stmt || !begin_if_needed()) return SQLCode;
+        return step_values(stmt.get(), each);
+    });
+}
+
+long Transaction::query_rows(std::string_view sql, const std::vector<SqlValue>& params,
+                             const std::function<void(const SqlRow& row)>& each) {
+    return guarded(*this, [&]() -> long {
+        clear_status();
+        StatementUse stmt = prepare(sql, params);
+        if (!stmt || !begin_if_needed()) return SQLCode;
         return step_rows(stmt.get(), each);
     });
 }
 
-long Transaction::step_rows(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each) {
-    std::vector<SqlValue>& row = row_;
+long Transaction::step_rows(sqlite3_stmt* stmt, const std::function<void(const SqlRow&)>& each) {
+    const SqlRow row(stmt);
     long count = 0;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(stmt);
-        row.resize(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = column_value(stmt, i);
         each(row);
         ++count;
     }
     if (rc != SQLITE_DONE) return fail_db();
     SQLNRows = count;
     return 0;
+}
+
+long Transaction::step_values(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each) {
+    return step_rows(stmt, [this, &each](const SqlRow& r) {
+        row_.resize(static_cast<std::size_t>(r.size()));
+        for (int i = 0; i < r.size(); ++i) row_[static_cast<std::size_t>(i)] = r.value(i);
+        each(row_);
+    });
+}
+
+// ---- SqlRow
+
+int SqlRow::size() const { return sqlite3_column_count(stmt_); }
+
+SqlValue SqlRow::value(int i) const { return column_value(stmt_, i); }
+
+std::optional<std::int64_t> SqlRow::integer(int i) const {
+    if (sqlite3_column_type(stmt_, i) == SQLITE_INTEGER) return sqlite3_column_int64(stmt_, i);
+    return value(i).as_integer();
+}
+
+std::optional<double> SqlRow::real(int i) const {
+    if (sqlite3_column_type(stmt_, i) == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i);
+    return value(i).as_real();
+}
+
+std::optional<std::string> SqlRow::text(int i) const {
+    const int type = sqlite3_column_type(stmt_, i);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) return column_text(stmt_, i);
+    return value(i).as_text();
 }
 
 }  // namespace pb

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,22 @@ class StatementUse;
 struct SqlRows {
     std::vector<std::string> columns;
     std::vector<std::vector<SqlValue>> rows;
+};
+
+// One row of a query while it is read: each value read as SqlValue's readers read it, without making a
+// SqlValue of it first. Valid only inside the call it is handed to.
+class SqlRow {
+public:
+    explicit SqlRow(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    int size() const;
+    SqlValue value(int i) const;
+    // nullopt for null only, as SqlValue's readers.
+    std::optional<std::int64_t> integer(int i) const;
+    std::optional<double> real(int i) const;
+    std::optional<std::string> text(int i) const;
+
+private:
+    sqlite3_stmt* stmt_;
 };
 
 // The run time's transaction object (sqlca) over an SQLite database file.
@@ -80,6 +97,9 @@ public:
     // transaction object.
     long query_each(std::string_view sql, const std::vector<SqlValue>& params,
                     const std::function<void(std::vector<SqlValue>& row)>& each);
+    // The same, each row read where it stands: for many rows read into a form of the caller's own.
+    long query_rows(std::string_view sql, const std::vector<SqlValue>& params,
+                    const std::function<void(const SqlRow& row)>& each);
 
     // rowid of the last row inserted on this connection: the key of a new row.
     std::int64_t last_insert_rowid() const;
@@ -96,7 +116,9 @@ private:
     sqlite3_stmt* prepare_new(std::string_view sql);
     // Steps a prepared query to its end, handing each row to `each`: 0, or
     // the failure set.
-    long step_rows(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each);
+    long step_rows(sqlite3_stmt* stmt, const std::function<void(const SqlRow&)>& each);
+    // The same, each row's values as one vector (row_, refilled for each row).
+    long step_values(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each);
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;

@@ -222,6 +222,22 @@ TEST_F(Database, RealsInAWholeNumberColumnTruncateWithinItsRange) {
   EXPECT_EQ(ids, (std::vector<std::string>{"9223372036854775807", "2", "-2", "-9223372036854775808"}));
 }
 
+// SQLite keeps whatever a row was given: each value is read as its column's kind, nulls staying null.
+TEST_F(Database, ValuesStoredAsAnotherTypeAreReadAsTheColumnsKind) {
+  ASSERT_EQ(sqlca.execute("CREATE TABLE cities (id, city_name, note, region INTEGER)"), 0);
+  ASSERT_EQ(sqlca.execute("INSERT INTO cities VALUES ('12abc', 42, 2.5, 5), (5, 'Five', NULL, 5), "
+                          "(NULL, NULL, x'6E', 5)"),
+            0);
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_city"), 1);
+  ds.settransobject(sqlca);
+  ASSERT_EQ(ds.retrieve({5}), 3);
+  std::vector<std::string> seen;
+  for (long row = 1; row <= 3; ++row)
+    for (const char* column : {"id", "city", "note"}) seen.push_back(ds.getitemstring(row, column).value_or("<null>"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"12", "42", "2.5", "5", "Five", "<null>", "<null>", "<null>", "n"}));
+}
+
 TEST_F(Database, RetrieveNeedsATransactionTheArgumentsAndATable) {
   DataStore ds;
   ds.set_dataobject("dw_report_setting");
