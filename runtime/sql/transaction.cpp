@@ -450,13 +450,17 @@ int SqlRow::size() const { return sqlite3_column_count(stmt_); }
 
 SqlValue SqlRow::value(int i) const { return column_value(stmt_, i); }
 
+// A value of the row read where it stands: the connection has no lock of its own, and the row stays until
+// the next step, so the value may be read as it is rather than column by column through the statement.
 std::optional<std::int64_t> SqlRow::integer(int i) const {
-    if (sqlite3_column_type(stmt_, i) == SQLITE_INTEGER) return sqlite3_column_int64(stmt_, i);
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
     return value(i).as_integer();
 }
 
 std::optional<double> SqlRow::real(int i) const {
-    if (sqlite3_column_type(stmt_, i) == SQLITE_FLOAT) return sqlite3_column_double(stmt_, i);
+    sqlite3_value* v = sqlite3_column_value(stmt_, i);
+    if (sqlite3_value_type(v) == SQLITE_FLOAT) return sqlite3_value_double(v);
     return value(i).as_real();
 }
 
