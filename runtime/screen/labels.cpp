@@ -31,6 +31,8 @@ Qt::Alignment text_alignment(int alignment) {
   }
 }
 
+// The text keeps its "&": the window gives the label its buddy, the control its letter leads to, and the
+// label underlines the letter.
 class StaticTextView : public ControlView<QLabel, StaticText> {
  public:
   StaticTextView(StaticText& c, QWidget* parent, Screen& screen) : ControlView(c, parent, screen) {
@@ -39,9 +41,12 @@ class StaticTextView : public ControlView<QLabel, StaticText> {
   }
 
  protected:
+  // A disabled text still answers its letter, which Qt gives no disabled widget: it is drawn greyed
+  // instead.
+  bool enabled(const StaticText&) const override { return true; }
   void sync_control(StaticText& c) override {
-    look_.apply(*this, c, QPalette::Window);
-    const QString shown = without_mnemonic(c.text);
+    look_.apply(*this, c, QPalette::Window, !c.enabled);
+    const QString shown = shown_text(c.text);
     if (text() != shown) setText(shown);
     setAlignment(text_alignment(c.alignment));
     set_border(*this, c.border, c.borderstyle);

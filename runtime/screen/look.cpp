@@ -127,29 +127,38 @@ void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_
   widget.setPalette(p);
 }
 
-void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role) {
+void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role, bool greyed) {
   QPalette p = widget.palette();
   const QPalette base = QApplication::palette();
   const QColor text = to_color(textcolor, QPalette::WindowText, base);
-  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
     for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) p.setColor(g, r, text);
+    if (!greyed) continue;
+    for (int r = 0; r < QPalette::NColorRoles; ++r) {
+      const auto role = static_cast<QPalette::ColorRole>(r);
+      p.setColor(g, role, p.color(QPalette::Disabled, role));
+    }
+  }
   const QColor back = to_color(backcolor, back_role, base);
   p.setColor(back_role, back);
   widget.setAutoFillBackground(back.alpha() != 0 && back_role == QPalette::Window);
   widget.setPalette(p);
 }
 
-void TextLook::apply(QWidget& widget, const TextControl& c, QPalette::ColorRole back_role) {
+void TextLook::apply(QWidget& widget, const TextControl& c, QPalette::ColorRole back_role, bool greyed) {
   if (!has_font_ || !(font_ == c.font)) {
     font_ = c.font;
     has_font_ = true;
     widget.setFont(to_font(c.font));
   }
-  if (!has_colors_ || textcolor_ != c.textcolor || backcolor_ != c.backcolor) {
+  if (!has_colors_ || textcolor_ != c.textcolor || backcolor_ != c.backcolor || greyed_ != greyed) {
+    // Back to the colours the widget inherits before its own are set again.
+    if (greyed_ && !greyed) widget.setPalette(QPalette());
     textcolor_ = c.textcolor;
     backcolor_ = c.backcolor;
+    greyed_ = greyed;
     has_colors_ = true;
-    apply_colors(widget, c.textcolor, c.backcolor, back_role);
+    apply_colors(widget, c.textcolor, c.backcolor, back_role, greyed);
   }
 }
 

@@ -50,20 +50,22 @@ QString without_mnemonic(const std::string& text);
 
 // Text and background colours of a control on its widget: the text colour for the enabled states only
 // (a disabled control shows the style's grey), the background for every state; a transparent background
-// is not filled.
-void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role);
+// is not filled. `greyed` gives an enabled widget the colours of a disabled one.
+void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role,
+                  bool greyed = false);
 void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role);
 
 // A text control's font and colours on its widget, set again only when the control's changed.
 class TextLook {
  public:
-  void apply(QWidget& widget, const TextControl& control, QPalette::ColorRole back_role);
+  void apply(QWidget& widget, const TextControl& control, QPalette::ColorRole back_role, bool greyed = false);
 
  private:
   Font font_;
   bool has_font_ = false;
   long textcolor_ = 0;
   long backcolor_ = 0;
+  bool greyed_ = false;
   bool has_colors_ = false;
 };
 

@@ -58,7 +58,7 @@ class ControlView : public W, public View {
   QWidget* widget() override { return this; }
   void sync() override {
     if (C* c = control_.get()) {
-      place(*this, area(*c), shown(*c), c->enabled);
+      place(*this, area(*c), shown(*c), enabled(*c));
       sync_control(*c);
     }
   }
@@ -68,6 +68,8 @@ class ControlView : public W, public View {
   // Where the widget lies in its parent, and whether it shows.
   virtual QRect area(const C& control) const { return control_rect(control); }
   virtual bool shown(const C& control) const { return control.visible; }
+  // Whether the widget is enabled.
+  virtual bool enabled(const C& control) const { return control.enabled; }
   // The person moved the focus here (a click, the Tab key, a mnemonic): the run time's focus follows,
   // so the control that had it ends its edit first.
   void focusInEvent(QFocusEvent* event) override {

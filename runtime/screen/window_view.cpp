@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <algorithm>
 
@@ -58,6 +59,17 @@ std::vector<WindowObject*> tab_stops(const std::vector<WindowObject*>& children)
   return stops;
 }
 
+// The control a static text's "&" letter leads to: the first after it among its parent's controls in
+// their order (the order the run time's window system walks, not the Tab key's), on from the first past
+// the last, that the Tab key stops at and that is enabled and shown now. Null for none.
+WindowObject* mnemonic_target(const std::vector<WindowObject*>& children, std::size_t at) {
+  for (std::size_t step = 1; step < children.size(); ++step) {
+    WindowObject* c = children[(at + step) % children.size()];
+    if (c->taborder > 0 && (focus_policy(*c) & Qt::TabFocus) && c->enabled && c->visible) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 WindowView::WindowView(Window& window, Screen& screen, bool modal)
@@ -105,6 +117,7 @@ void WindowView::sync() {
       it = views_.erase(it);
     }
     arrange(*w);
+    link_labels(*w);
   }
 
   if (!shown_) show_first_time(*w);
@@ -185,6 +198,23 @@ void WindowView::chain(const Container& container, std::vector<QWidget*>& stops)
     if (!widget) continue;
     if (widget->focusPolicy() & Qt::TabFocus) stops.push_back(widget->focusProxy() ? widget->focusProxy() : widget);
     if (auto* inner = dynamic_cast<const Container*>(c)) chain(*inner, stops);
+  }
+}
+
+void WindowView::link_labels(const Container& container) {
+  const std::vector<WindowObject*> children = container.children();
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    WindowObject* c = children[i];
+    if (auto* inner = dynamic_cast<const Container*>(c)) link_labels(*inner);
+    auto* text = dynamic_cast<const StaticText*>(c);
+    if (!text || text->text.find('&') == std::string::npos) continue;
+    auto* label = qobject_cast<QLabel*>(control_widget(c->object_id()));
+    if (!label) continue;
+    // With no control to lead to, the label is its own buddy: it underlines its letter, which leads nowhere.
+    QWidget* buddy = label;
+    if (WindowObject* target = mnemonic_target(children, i))
+      if (QWidget* widget = control_widget(target->object_id())) buddy = widget;
+    if (label->buddy() != buddy) label->setBuddy(buddy);
   }
 }
 

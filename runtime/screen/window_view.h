@@ -39,6 +39,8 @@ class WindowView : public QWidget {
   void sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen);
   void arrange(const Container& container);
   void chain(const Container& container, std::vector<QWidget*>& chain) const;
+  // Gives each static text with a "&" letter the widget that letter puts the focus on.
+  void link_labels(const Container& container);
   void show_first_time(const Window& w);
   // The person's size of the work area to the run time, when it differs from the window's.
   void report_size();

@@ -60,7 +60,9 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
   EXPECT_TRUE(draws_text(*scale));
   auto* per = widget<QLabel>(*w->st_per);
   ASSERT_NE(per, nullptr);
-  EXPECT_FALSE(per->isEnabled());
+  // A disabled text shows greyed.
+  EXPECT_EQ(picture(*per), plain_label(*per, *w->st_per, "%", true));
+  EXPECT_NE(picture(*per), plain_label(*per, *w->st_per, "%", false));
   auto* box = widget<QLineEdit>(*w->sle_scale);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QString("100"));

@@ -167,6 +167,78 @@ TEST_F(PrintSetupScreen, TabsSpinBarsCheckBoxAndListsAnswerThePersonAndOkWritesT
   EXPECT_TRUE(pb::app().errors().empty());
 }
 
+// A caption's "&" letter is underlined, and Alt with it puts the focus on the control the caption leads
+// to, on the page in sight only; the run time's focus follows.
+TEST_F(PrintSetupScreen, ACaptionsLetterPutsTheFocusOnTheControlItLeadsTo) {
+  work_dialog([&](w_printer& d) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget(d)));
+    auto& printer_page = *d.tab_print->tabpage_printer;
+    auto& margins = *d.tab_print->tabpage_page;
+    auto& output = *d.tab_print->tabpage_other;
+    QWidget* printers = widget(*printer_page.ddlb_printerlist);
+    ASSERT_NE(printers, nullptr);
+    if (printers->hasFocus()) QTest::keyClick(printers, Qt::Key_Tab);
+    ASSERT_FALSE(printers->hasFocus());
+
+    // The caption is disabled, as every caption of the dialog: it looks as a disabled text looks, with
+    // its letter underlined, and still answers its letter.
+    auto* name = widget<QLabel>(*printer_page.st_1);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(picture(*name), plain_label(*name, *printer_page.st_1, "名称(&N):", true, true));
+    EXPECT_TRUE(underlines(*name, *printer_page.st_1, "名称(N):", "N"));
+
+    const struct {
+      int tab;
+      Qt::Key key;
+      pb::WindowObject* reached;  // null: the focus stays where it was
+    } presses[] = {
+        {1, Qt::Key_N, printer_page.ddlb_printerlist},
+        {1, Qt::Key_C, nullptr},  // the copies caption is on a page out of sight
+        {3, Qt::Key_C, output.sle_copies},
+        {3, Qt::Key_N, nullptr},
+        {2, Qt::Key_L, margins.sle_left},
+        {2, Qt::Key_R, nullptr},  // "右(R):" has no letter
+        {2, Qt::Key_T, margins.sle_left},  // leads to the first box created after it
+        {3, Qt::Key_C, output.sle_copies},
+    };
+    for (const auto& p : presses) {
+      SCOPED_TRACE(::testing::Message() << "tab " << p.tab << " key " << QKeySequence(p.key).toString().toStdString());
+      if (d.tab_print->selectedtab != p.tab) choose_tab(d, p.tab);
+      QWidget* before = QApplication::focusWidget();
+      pb::WindowObject* focused_before = d.focused();
+      press_alt(p.key);
+      if (p.reached) {
+        EXPECT_TRUE(widget(*p.reached)->hasFocus());
+        EXPECT_EQ(d.focused(), p.reached);
+      } else {
+        EXPECT_EQ(QApplication::focusWidget(), before);
+        EXPECT_EQ(d.focused(), focused_before);
+      }
+    }
+
+    // A script gives the caption another letter: after the screen's update the new letter leads to the
+    // list and the old one to nothing.
+    choose_tab(d, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_FALSE(printers->hasFocus());
+    pb::app().step([&] { printer_page.st_1->text = "型号(&M):"; });
+    settle();
+    EXPECT_TRUE(underlines(*name, *printer_page.st_1, "型号(M):", "M"));
+    press_alt(Qt::Key_N);
+    EXPECT_FALSE(printers->hasFocus());
+    press_alt(Qt::Key_M);
+    EXPECT_TRUE(printers->hasFocus());
+    EXPECT_EQ(d.focused(), printer_page.ddlb_printerlist);
+    // Enabled by a script, it shows as an enabled text.
+    pb::app().step([&] { printer_page.st_1->enabled = true; });
+    settle();
+    EXPECT_EQ(picture(*name), plain_label(*name, *printer_page.st_1, "型号(&M):", false, true));
+    QTest::mouseClick(widget(*d.cb_exit), Qt::LeftButton);
+  });
+  EXPECT_EQ(pb::app().message().stringparm, "cancel");
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
 TEST_F(PrintSetupScreen, TheCloseBoxAnswersCancelAndLeavesTheReportAsItWas) {
   std::string paper_before, copies_before;
   work_dialog([&](w_printer& d) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QRawFont>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
 #include "runtime/dw/definition.h"
+#include "runtime/screen/look.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
 
@@ -129,6 +131,49 @@ inline bool draws_text(QWidget& w, const QString& text) {
 template <class W>
 bool draws_text(W& w) {
   return draws_text(w, w.text());
+}
+
+// Alt with a letter, pressed where the focus is.
+inline void press_alt(Qt::Key key) {
+  QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+  QTest::keyClick(at, key, Qt::AltModifier);
+  QApplication::processEvents();
+}
+
+// What a Qt label of the same size and alignment shows for `text` in a control's font and colours,
+// enabled or disabled; with `access_key`, "&" in `text` marks an underlined letter.
+inline QImage plain_label(const QLabel& like, const pb::TextControl& control, const QString& text, bool disabled,
+                          bool access_key = false) {
+  QLabel reference;
+  reference.setTextFormat(Qt::PlainText);
+  reference.setText(text);
+  if (access_key) reference.setBuddy(&reference);
+  reference.setWordWrap(like.wordWrap());
+  reference.setAlignment(like.alignment());
+  reference.setFrameStyle(like.frameStyle());
+  reference.setFont(to_font(control.font));
+  apply_colors(reference, control.textcolor, control.backcolor, QPalette::Window);
+  reference.setEnabled(!disabled);
+  reference.resize(like.size());
+  return reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether a label draws a line under `letter` of its text, shown as `plain`: ink below the baseline,
+// under that letter, that the plain text has not.
+inline bool underlines(QLabel& label, const pb::TextControl& control, const QString& plain, const QString& letter) {
+  const QImage shown = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage expected = plain_label(label, control, plain, !control.enabled);
+  const qsizetype at = plain.indexOf(letter);
+  if (shown.size() != expected.size() || at < 0) return false;
+  const QFontMetrics metrics(label.font());
+  const int left = label.contentsRect().left() + metrics.horizontalAdvance(plain.left(at));
+  const int right = left + metrics.horizontalAdvance(letter);
+  const int baseline = label.contentsRect().top() + metrics.ascent();
+  int ink = 0;
+  for (int y = baseline; y < std::min(shown.height(), baseline + metrics.descent() + 1); ++y)
+    for (int x = left; x < right; ++x)
+      if (shown.pixel(x, y) != expected.pixel(x, y)) ++ink;
+  return ink >= (right - left) / 2;
 }
 
 // Runs `act` on the widget `find` answers once it shows (a message box, a dialog, a response window, a
