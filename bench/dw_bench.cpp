@@ -151,11 +151,7 @@ BENCHMARK(BM_Open)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   pb::reset_application();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios({
+  return bench::run(argc, argv, {
       {"page turn on the report, 100,000 / 1,000 rows", {"BM_PageTurn_Report/100000", ""},
        {"BM_PageTurn_Report/1000", ""}, "goal <= 2"},
       {"page turn on the print page, 100,000 / 1,000 rows", {"BM_PageTurn_PrintPage/100000", ""},
@@ -163,6 +159,4 @@ int main(int argc, char** argv) {
       {"describe, 1,000 / 100 columns", {"BM_Describe/1000", ""}, {"BM_Describe/100", ""}, "goal: about 1"},
       {"modify, 1,000 / 100 columns", {"BM_Modify/1000", ""}, {"BM_Modify/100", ""}, "goal: about 1"},
   });
-  benchmark::Shutdown();
-  return 0;
 }

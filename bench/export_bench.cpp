@@ -155,21 +155,17 @@ BENCHMARK(BM_ExportWord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iteration
 int main(int argc, char** argv) {
   pb::reset_application();
   pb::dw::define("bench_ledger", kLedger);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n");
-  for (const char* name : {"BM_ExportExcel", "BM_ExportWord"}) {
-    const std::string small = std::string(name) + "/10000/";
-    const std::string large = std::string(name) + "/1000000/";
-    std::string label = std::string(name) + " time per row, 1,000,000 / 10,000";
-    bench::RatioReporter::print_ratio(label.c_str(), reporter.counter(large, "ns_per_row"),
-                                      reporter.counter(small, "ns_per_row"), "goal <= 1.2");
-    if (const double* mb = reporter.counter(large, "peak_MB"))
-      std::printf("%-58s %10.1f MB  (goal < 64)\n", (std::string(name) + " peak above the report, 1,000,000").c_str(),
-                  *mb);
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::run(argc, argv, [](const bench::RatioReporter& reporter) {
+    std::printf("\n");
+    for (const char* name : {"BM_ExportExcel", "BM_ExportWord"}) {
+      const std::string small = std::string(name) + "/10000/";
+      const std::string large = std::string(name) + "/1000000/";
+      std::string label = std::string(name) + " time per row, 1,000,000 / 10,000";
+      bench::RatioReporter::print_ratio(label.c_str(), reporter.counter(large, "ns_per_row"),
+                                        reporter.counter(small, "ns_per_row"), "goal <= 1.2");
+      if (const double* mb = reporter.counter(large, "peak_MB"))
+        std::printf("%-58s %10.1f MB  (goal < 64)\n", (std::string(name) + " peak above the report, 1,000,000").c_str(),
+                    *mb);
+    }
+  });
 }

@@ -104,11 +104,7 @@ BENCHMARK(BM_DrawPage_PrintPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qt(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios({
+  return bench::run(argc, argv, {
       {"draw a report page, 100,000 / 1,000 rows", {"BM_DrawPage_Report/100000", ""},
        {"BM_DrawPage_Report/1000", ""}, "goal <= 1.2"},
       {"draw a print page, 100,000 / 1,000 rows", {"BM_DrawPage_PrintPage/100000", ""},
@@ -116,6 +112,4 @@ int main(int argc, char** argv) {
       {"open the preview on 100,000 rows, with / without the screen", {"BM_OpenPreview_Screen/100000", ""},
        {"BM_OpenPreview_Scripted/100000", ""}, "goal <= 1.5"},
   });
-  benchmark::Shutdown();
-  return 0;
 }

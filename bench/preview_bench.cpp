@@ -262,13 +262,9 @@ BENCHMARK(BM_Wide_TemplateApply)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
   const std::string rows = "/" + std::to_string(kRows);
   const std::string from_dw = "BM_OpenPreview_DataWindow" + rows, from_ds = "BM_OpenPreview_DataStore" + rows;
-  reporter.print_ratios({
+  return bench::run(argc, argv, {
       {"open from a DataWindow control / scan", {from_dw, "open_s"}, {from_dw, "scan_s"}, "goal <= 2"},
       {"open from a DataStore / scan", {from_ds, "open_s"}, {from_ds, "scan_s"}, "goal <= 4"},
       {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
@@ -284,6 +280,4 @@ int main(int argc, char** argv) {
       {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", ""}, {"BM_Wide_TemplateApply/100", ""},
        "goal <= 12"},
   });
-  benchmark::Shutdown();
-  return 0;
 }

@@ -100,16 +100,10 @@ BENCHMARK(BM_PrintPdf)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->U
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratios({
+  return bench::run(argc, argv, {
       {"print a page to PDF, 100,000 / 1,000 rows", {"BM_PrintPdf/100000", "s/page"}, {"BM_PrintPdf/1000", "s/page"},
        "goal <= 1.2"},
       {"memory per page past the 100th / the page in the file", {"BM_PrintMemory", "MB/extra page"},
        {"BM_PrintPdf/100000", "MB/page"}, "goal <= 0.1"},
   });
-  benchmark::Shutdown();
-  return 0;
 }

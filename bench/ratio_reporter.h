@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,5 +78,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, Figures> figures_;
 };
+
+// The body of every benchmark program: runs the benchmarks the command line selects, then `report` prints
+// what it makes of their figures.
+inline int run(int argc, char** argv, const std::function<void(const RatioReporter&)>& report) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  report(reporter);
+  benchmark::Shutdown();
+  return 0;
+}
+
+inline int run(int argc, char** argv, const std::vector<RatioReporter::Ratio>& ratios) {
+  return run(argc, argv, [&](const RatioReporter& r) { r.print_ratios(ratios); });
+}
 
 }  // namespace bench

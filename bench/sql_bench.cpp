@@ -262,16 +262,12 @@ int main(int argc, char** argv) {
   pb::dw::define("bench_rows", report(false));
   pb::dw::define("bench_rows_keyed", report(true));
   db();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\nengine / SQLite with one prepared statement, 100,000 rows:\n");
-  for (const char* name : {"RetrieveAll", "RetrieveEach", "UpdateInsert", "UpdateChange", "UpdateDelete"}) {
-    const std::string n = name;
-    bench::RatioReporter::print_ratio(name, reporter.seconds("BM_" + n + "_Engine/"),
-                                      reporter.seconds("BM_" + n + "_Direct/"), "goal <= 1.5");
-  }
-  benchmark::Shutdown();
-  return 0;
+  return bench::run(argc, argv, [](const bench::RatioReporter& reporter) {
+    std::printf("\nengine / SQLite with one prepared statement, 100,000 rows:\n");
+    for (const char* name : {"RetrieveAll", "RetrieveEach", "UpdateInsert", "UpdateChange", "UpdateDelete"}) {
+      const std::string n = name;
+      bench::RatioReporter::print_ratio(name, reporter.seconds("BM_" + n + "_Engine/"),
+                                        reporter.seconds("BM_" + n + "_Direct/"), "goal <= 1.5");
+    }
+  });
 }
