@@ -16,19 +16,11 @@
 #include "runtime/dw/definition.h"
 #include "runtime/dw/print.h"
 #include "runtime/scripted_ui.h"
+#include "tests/preview/staff_rows.h"
 
 namespace printer::testing {
 
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
-
-// n staff rows for importstring: emp_id i, name "员工i", dept "D<i%3>", salary 1000 + i, bonus 10.
-inline std::string staff(int n) {
-  std::string s;
-  for (int i = 1; i <= n; ++i)
-    s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
-         std::to_string(1000 + i) + "\t10\n";
-  return s;
-}
 
 // The print page's nested report.
 inline pb::Ref<pb::DataWindowChild> nested(w_print_preview& w) {

@@ -23,6 +23,7 @@
 #include "runtime/screen/look.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
+#include "tests/preview/staff_rows.h"
 
 // GoogleTest shows a QString that differs as its text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -31,14 +32,7 @@ namespace pb::screen::testing {
 
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
-// n staff rows for importstring.
-inline std::string staff(int n) {
-  std::string s;
-  for (int i = 1; i <= n; ++i)
-    s += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD" + std::to_string(i % 3) + "\t" +
-         std::to_string(1000 + i) + "\t10\n";
-  return s;
-}
+using printer::testing::staff;
 
 class ScreenTest : public ::testing::Test {
  protected:
