@@ -22,13 +22,13 @@
 namespace pb::screen {
 namespace {
 
-struct ButtonSpec {
+struct ButtonFace {
   const char* text;
   QMessageBox::ButtonRole role;
 };
 
 // The buttons of each set in the run time's order: the answer is the position from 1.
-std::vector<ButtonSpec> buttons_of(Buttons set) {
+std::vector<ButtonFace> buttons_of(Buttons set) {
   switch (set) {
     case Buttons::Ok: return {{"确定", QMessageBox::AcceptRole}};
     case Buttons::OkCancel: return {{"确定", QMessageBox::AcceptRole}, {"取消", QMessageBox::RejectRole}};
@@ -99,14 +99,14 @@ int QtUi::message_box(const MessageBoxRequest& request) {
   box.setTextFormat(Qt::PlainText);
   box.setText(shown_text(request.text));
   box.setIcon(icon_of(request.icon));
-  const std::vector<ButtonSpec> specs = buttons_of(request.buttons);
   std::vector<QPushButton*> buttons;
-  for (const ButtonSpec& spec : specs) buttons.push_back(box.addButton(QString::fromUtf8(spec.text), spec.role));
+  for (const ButtonFace& face : buttons_of(request.buttons))
+    buttons.push_back(box.addButton(QString::fromUtf8(face.text), face.role));
   const int preset = request.default_button >= 1 && request.default_button <= static_cast<int>(buttons.size())
                          ? request.default_button
                          : 1;
   box.setDefaultButton(buttons[static_cast<std::size_t>(preset - 1)]);
-  if (specs.size() == 1) box.setEscapeButton(buttons.front());
+  if (buttons.size() == 1) box.setEscapeButton(buttons.front());
   box.exec();
   auto it = std::find(buttons.begin(), buttons.end(), box.clickedButton());
   if (it != buttons.end()) return static_cast<int>(it - buttons.begin()) + 1;
