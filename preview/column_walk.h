@@ -8,8 +8,9 @@
 namespace printer {
 
 // Walks a report's object list ("datawindow.Objects", trimmed, with a TAB and the end marker "asd"
-// behind it) one name per pass until no TAB is left, so the marker itself is never visited.
-void walk_objects(const pb::DataWindowBase& report, const std::function<void(const std::string&)>& visit);
+// behind it) one name per pass until no TAB is left, so the marker itself is never visited. The walk stops
+// early where visit answers false.
+void walk_objects(const pb::DataWindowBase& report, const std::function<bool(const std::string&)>& visit);
 
 // The detail band's columns and computed fields, in list order (the walk of open).
 std::vector<std::string> detail_columns(const pb::DataWindowBase& report);

@@ -1,6 +1,7 @@
 // The report areas' events and the column right-click.
 #include <memory>
 
+#include "preview/column_walk.h"
 #include "preview/controls/m_print_popmenu.h"
 #include "preview/controls/scripts.h"
 #include "runtime/application.h"
@@ -17,17 +18,13 @@ void rbuttondown(w_print_preview& w, const pb::Args& args) {
   const bool lb_columnsetenabled = !on_column;
 
   // The column walk, stopped at the clicked object when it is a detail-band column.
-  std::string ls_objects = pb::trim(w.dw_print->describe("datawindow.Objects")) + pb::char_(9) + "asd";
   std::string ls_columnname;
-  for (std::size_t start = 0, ll_pos; (ll_pos = ls_objects.find('\t', start)) != std::string::npos;
-       start = ll_pos + 1) {
-    ls_columnname = ls_objects.substr(start, ll_pos - start);
-    const std::string type = w.dw_print->describe(ls_columnname + ".type");
-    const std::string band = w.dw_print->describe(ls_columnname + ".band");
-    if ((type == "column" || type == "compute") && band == "detail" && ls_columnname != "asd" &&
-        dwo.name == ls_columnname)
-      break;
-  }
+  walk_objects(*w.dw_print, [&](const std::string& name) {
+    ls_columnname = name;
+    const std::string type = w.dw_print->describe(name + ".type");
+    const std::string band = w.dw_print->describe(name + ".band");
+    return !((type == "column" || type == "compute") && band == "detail" && name != "asd" && dwo.name == name);
+  });
   // A column or computed field of another band is the object the entries act on all the same.
   if (on_column) ls_columnname = dwo.name;
 
