@@ -36,57 +36,47 @@ bool focus_and_down(WindowObject& c) {
   return self.valid();
 }
 
+// One step on a control the person can act on; nothing done, and false, on any other.
+template <class F>
+bool act(WindowObject& control, F&& action) {
+  return step([&] {
+    if (!can_act(control)) return false;
+    action();
+    return true;
+  });
+}
+
 }  // namespace
 
 bool click(WindowObject& control) {
-  return step([&] {
-    if (!can_act(control)) return false;
+  return act(control, [&] {
     if (focus_and_down(control)) up(control, true);
-    return true;
   });
 }
 
 bool double_click(WindowObject& control) {
-  return step([&] {
-    if (!can_act(control)) return false;
+  return act(control, [&] {
     Ref<WindowObject> self(&control);
     if (focus_and_down(control)) up(control, true);
     if (self.valid()) control.trigger_event("doubleclicked");
-    if (self.valid() && dynamic_cast<PictureButton*>(&control)) control.trigger_event("ue_lbuttonup", {0, 0, 0});
-    return true;
+    if (self.valid()) up(control, false);
   });
 }
 
 bool button_down(WindowObject& control) {
-  return step([&] {
-    if (!can_act(control)) return false;
-    focus_and_down(control);
-    return true;
-  });
+  return act(control, [&] { focus_and_down(control); });
 }
 
 bool button_up(WindowObject& control, bool click) {
-  return step([&] {
-    if (!can_act(control)) return false;
-    up(control, click);
-    return true;
-  });
+  return act(control, [&] { up(control, click); });
 }
 
 bool second_press(WindowObject& control) {
-  return step([&] {
-    if (!can_act(control)) return false;
-    control.trigger_event("doubleclicked");
-    return true;
-  });
+  return act(control, [&] { control.trigger_event("doubleclicked"); });
 }
 
 bool focus(WindowObject& control) {
-  return step([&] {
-    if (!can_act(control)) return false;
-    control.setfocus();
-    return true;
-  });
+  return act(control, [&] { control.setfocus(); });
 }
 
 bool type_only(SingleLineEdit& edit, const std::string& text) {
@@ -101,11 +91,7 @@ bool type_only(SingleLineEdit& edit, const std::string& text) {
 }
 
 bool press_enter(SingleLineEdit& edit) {
-  return step([&] {
-    if (!can_act(edit)) return false;
-    edit.end_edit();
-    return true;
-  });
+  return act(edit, [&] { edit.end_edit(); });
 }
 
 bool type(SingleLineEdit& edit, const std::string& text) {
@@ -127,19 +113,11 @@ bool choose(DropDownListBox& list, int index) {
 }
 
 bool line_up(VScrollBar& bar) {
-  return step([&] {
-    if (!can_act(bar)) return false;
-    bar.trigger_event("lineup");
-    return true;
-  });
+  return act(bar, [&] { bar.trigger_event("lineup"); });
 }
 
 bool line_down(VScrollBar& bar) {
-  return step([&] {
-    if (!can_act(bar)) return false;
-    bar.trigger_event("linedown");
-    return true;
-  });
+  return act(bar, [&] { bar.trigger_event("linedown"); });
 }
 
 bool select_tab(Tab& tab, int index) {
