@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainter>
 #include <iostream>
+#include <string>
 
+#include "host_check.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
 #include "runtime/paint/page_painter.h"
@@ -40,15 +42,11 @@ int main(int argc, char** argv) {
       else if (c != desk && c.lightness() < 100) ++ink;
     }
   image.save(argv[2]);
-  int failures = 0;
-  const auto expect = [&](bool ok, const char* what) {
-    if (!ok) std::cerr << "FAILED: " << what << " (paper " << paper << " px, ink " << ink << " px)\n";
-    failures += ok ? 0 : 1;
-  };
-  expect(first, "page 1 is drawn");
-  expect(!second, "a report of three rows has no page 2");
-  expect(paper > 794 * 1100, "the paper fills an A4 page");
-  expect(ink > 200, "the report's texts leave ink on the page");
+  const std::string drawn = "paper " + std::to_string(paper) + " px, ink " + std::to_string(ink) + " px";
+  expect(first, "page 1 is drawn", drawn);
+  expect(!second, "a report of three rows has no page 2", drawn);
+  expect(paper > 794 * 1100, "the paper fills an A4 page", drawn);
+  expect(ink > 200, "the report's texts leave ink on the page", drawn);
   if (failures == 0) std::cout << "page host: page 1 drawn, " << ink << " px of ink\n";
   return failures == 0 ? 0 : 1;
 }
