@@ -308,10 +308,6 @@ void make_raw(int fd) {
     ::tcsetattr(fd, TCSANOW, &t);
 }
 
-}  // namespace
-
-namespace {
-
 // The device behind the path, or why it is no port.
 Result<struct stat> port_device(const std::string& path) {
     struct stat st{};
@@ -322,25 +318,9 @@ Result<struct stat> port_device(const std::string& path) {
     return st;
 }
 
-}  // namespace
-
-Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path) {
-    auto st = port_device(path);
-    if (!st) return st.status();
-    DeviceKind kind = DeviceKind::other;  // a terminal is told once it is open
-    if (S_ISFIFO(st->st_mode))
-        kind = DeviceKind::fifo;
-    else if (major(st->st_rdev) == kPpdevMajor)
-        kind = DeviceKind::ppdev;
-    else if (major(st->st_rdev) == kLpMajor)
-        kind = DeviceKind::lp;
-    return open_device(std::move(name), path, kind);
-}
-
-Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path, DeviceKind dev, DeviceIo& io) {
-    auto st = port_device(path);
-    if (!st) return st.status();
-
+// Opens the device `st` found at the path as a port of the given kind.
+Result<std::unique_ptr<Port>> open_as(std::string name, const std::string& path, const struct stat& st,
+                                      DeviceKind dev, DeviceIo& io) {
     // Non-blocking, every kind: an open must not wait for a carrier or a reader, nor a write
     // for a printer that is off line.
     int flags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
@@ -353,7 +333,7 @@ Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& p
         return Status::from_errno(path, errno);
     }
     struct stat fst{};
-    if (::fstat(fd, &fst) != 0 || fst.st_ino != st->st_ino || fst.st_dev != st->st_dev) {
+    if (::fstat(fd, &fst) != 0 || fst.st_ino != st.st_ino || fst.st_dev != st.st_dev) {
         ::close(fd);
         return Status::fail(Errc::refused, path + ": changed while being opened");
     }
@@ -371,6 +351,27 @@ Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& p
         return Status::from_errno(path + ": PPCLAIM", err);
     }
     return std::unique_ptr<Port>(std::make_unique<FdPort>(std::move(name), path, dev, fd, io));
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path) {
+    auto st = port_device(path);
+    if (!st) return st.status();
+    DeviceKind kind = DeviceKind::other;  // a terminal is told once it is open
+    if (S_ISFIFO(st->st_mode))
+        kind = DeviceKind::fifo;
+    else if (major(st->st_rdev) == kPpdevMajor)
+        kind = DeviceKind::ppdev;
+    else if (major(st->st_rdev) == kLpMajor)
+        kind = DeviceKind::lp;
+    return open_as(std::move(name), path, *st, kind, kernel_io());
+}
+
+Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& path, DeviceKind kind, DeviceIo& io) {
+    auto st = port_device(path);
+    if (!st) return st.status();
+    return open_as(std::move(name), path, *st, kind, io);
 }
 
 Result<std::unique_ptr<Port>> LinuxSystem::open_port(std::string_view name) {
