@@ -1,13 +1,9 @@
 #include "runtime/screen/pictures.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
-#include <map>
 
-#include "runtime/controls.h"
 #include "runtime/object.h"
+#include "runtime/paint/pictures.h"
 
 namespace pb::screen {
 namespace {
@@ -51,31 +47,11 @@ QPixmap stock(const std::string& name) {
   return p;
 }
 
-struct Cached {
-  QDateTime modified;
-  qint64 size = -1;
-  QPixmap pixmap;
-};
-
 }  // namespace
 
 QPixmap picture(const std::string& picturename) {
-  const std::string file = find_image(picturename);
-  if (file.empty()) return QPixmap();
-  if (file.back() == '!') return stock(file);
-  static std::map<std::string, Cached> cache;
-  const QFileInfo info(QString::fromStdString(file));
-  Cached& c = cache[file];
-  if (c.size == info.size() && c.modified == info.lastModified()) return c.pixmap;
-  c.size = info.size();
-  c.modified = info.lastModified();
-  c.pixmap = QPixmap();
-  QImageReader reader(info.filePath());
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return c.pixmap;
-  const QImage image = reader.read();
-  if (!image.isNull()) c.pixmap = QPixmap::fromImage(image);
-  return c.pixmap;
+  if (!picturename.empty() && picturename.back() == '!') return stock(picturename);
+  return QPixmap::fromImage(paint::report_picture(picturename));
 }
 
 }  // namespace pb::screen
