@@ -46,10 +46,7 @@ DataWindowView::DataWindowView(DataWindow& control, QWidget* parent, Screen& scr
 }
 
 void DataWindowView::sync_control(DataWindow& dw) {
-  if (!dw.border) setFrameStyle(QFrame::NoFrame);
-  else if (dw.borderstyle == 6) setFrameStyle(QFrame::Panel | QFrame::Raised);
-  else if (dw.borderstyle == 5) setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  else setFrameStyle(QFrame::Box | QFrame::Plain);
+  set_border(*this, dw.border, dw.borderstyle);
   setVerticalScrollBarPolicy(dw.vscrollbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(dw.hscrollbar ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 

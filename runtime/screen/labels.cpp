@@ -13,16 +13,6 @@
 namespace pb::screen {
 namespace {
 
-// The run time's border styles on a frame: 1 shadow box, 2 box, 5 lowered, 6 raised.
-void set_border(QFrame& frame, bool border, int style) {
-  if (!border) return frame.setFrameStyle(QFrame::NoFrame);
-  switch (style) {
-    case 5: return frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    case 6: return frame.setFrameStyle(QFrame::Panel | QFrame::Raised);
-    default: return frame.setFrameStyle(QFrame::Box | QFrame::Plain);
-  }
-}
-
 Qt::Alignment text_alignment(int alignment) {
   switch (alignment) {
     case 1: return Qt::AlignRight | Qt::AlignTop;

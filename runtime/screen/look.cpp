@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,15 @@ QString without_mnemonic(const std::string& text) {
     }
   }
   return out;
+}
+
+void set_border(QFrame& frame, bool border, int style) {
+  if (!border) return frame.setFrameStyle(QFrame::NoFrame);
+  switch (style) {
+    case 5: return frame.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    case 6: return frame.setFrameStyle(QFrame::Panel | QFrame::Raised);
+    default: return frame.setFrameStyle(QFrame::Box | QFrame::Plain);
+  }
 }
 
 void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role) {

@@ -11,6 +11,7 @@
 
 #include "runtime/controls.h"
 
+class QFrame;
 class QWidget;
 
 namespace pb::screen {
@@ -47,6 +48,9 @@ QFont to_font(const Font& font);
 QString shown_text(const std::string& text);
 // A caption without its "&" mnemonic markers ("&&" stays one "&").
 QString without_mnemonic(const std::string& text);
+
+// The run time's border styles on a frame: 1 shadow box, 2 box, 5 lowered, 6 raised.
+void set_border(QFrame& frame, bool border, int style);
 
 // Text and background colours of a control on its widget: the text colour for the enabled states only
 // (a disabled control shows the style's grey), the background for every state; a transparent background
