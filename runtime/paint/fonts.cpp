@@ -12,7 +12,8 @@ namespace pb::paint {
 QString fallback_face() {
   static const QString face = [] {
     const QStringList families = QFontDatabase::families();
-    for (const char* wanted : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "WenQuanYi Zen Hei", "AR PL UMing CN"})
+    for (const char* wanted : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Zen Hei",
+                               "AR PL UMing CN"})
       if (families.contains(QLatin1String(wanted))) return QString::fromLatin1(wanted);
     const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     return chinese.isEmpty() ? QGuiApplication::font().family() : chinese.front();

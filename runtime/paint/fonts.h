@@ -11,8 +11,8 @@ namespace pb::paint {
 // The largest font drawn, in page pixels: a size a script sets beyond it is drawn at it.
 constexpr int kMaxFontPixels = 400;
 
-// The face a font falls back to when the machine lacks the one a report names: one with Chinese
-// characters (WenQuanYi Micro Hei when installed).
+// The face a font falls back to when the machine lacks the one a report or a window names: one with
+// Chinese characters (WenQuanYi Micro Hei when installed).
 QString fallback_face();
 // Whether the machine has a face (without regard to case); asked once per face.
 bool has_face(const QString& face);

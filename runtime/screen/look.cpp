@@ -8,6 +8,7 @@
 #include <cmath>
 #include <set>
 
+#include "runtime/paint/fonts.h"
 #include "runtime/window.h"
 
 namespace pb::screen {
@@ -48,25 +49,13 @@ long from_color(const QColor& c) {
   return static_cast<long>(c.red()) | (static_cast<long>(c.green()) << 8) | (static_cast<long>(c.blue()) << 16);
 }
 
-QString fallback_face() {
-  static const QString face = [] {
-    const QStringList families = QFontDatabase::families();
-    for (const char* wanted : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Zen Hei"})
-      if (families.contains(QString::fromLatin1(wanted))) return QString::fromLatin1(wanted);
-    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-    if (!chinese.isEmpty()) return chinese.front();
-    return QApplication::font().family();
-  }();
-  return face;
-}
-
 namespace {
 
 // A face the machine lacks is substituted once, for every font that names it.
 void ensure_face(const QString& face) {
   static std::set<QString> checked;
   if (face.isEmpty() || !checked.insert(face).second) return;
-  if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive)) QFont::insertSubstitution(face, fallback_face());
+  if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive)) QFont::insertSubstitution(face, paint::fallback_face());
 }
 
 QFont::StyleHint style_hint(int family) {
@@ -84,7 +73,7 @@ QFont::StyleHint style_hint(int family) {
 
 QFont to_font(const Font& f) {
   QString face = QString::fromStdString(f.facename).trimmed();
-  if (face.isEmpty()) face = fallback_face();
+  if (face.isEmpty()) face = paint::fallback_face();
   ensure_face(face);
   QFont q(face);
   // Negative sizes are points (the run time's screens have 96 dots per inch), positive ones pixels.

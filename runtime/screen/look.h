@@ -37,10 +37,7 @@ QColor to_color(long value, QPalette::ColorRole fallback, const QPalette& palett
 // Back to the run time: red in the low byte.
 long from_color(const QColor& color);
 
-// The face a font falls back to when the machine lacks the one a window names: a face with Chinese
-// characters (WenQuanYi Micro Hei or Noto Sans CJK when installed).
-QString fallback_face();
-// A run-time font: face (with the fallback when missing), size (negative points at 96 dots per inch, or
+// A run-time font: face (with the page painter's fallback face when missing), size (negative points at 96 dots per inch, or
 // positive pixels; clamped), weight, italic, underline, strike-out, pitch and family.
 QFont to_font(const Font& font);
 

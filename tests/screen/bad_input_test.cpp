@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "runtime/guards.h"
+#include "runtime/paint/fonts.h"
 #include "runtime/screen/look.h"
 #include "screen_support.h"
 
@@ -157,7 +158,7 @@ TEST_F(BadInput, AFaceTheMachineLacksFallsBackToTheChineseFace) {
     auto* label = widget<QLabel>(*w->st_text);
     ASSERT_NE(label, nullptr);
     if (!QFontDatabase::families().contains(QString::fromUtf8(face).trimmed())) {
-      EXPECT_EQ(QFontInfo(label->font()).family(), fallback_face()) << face;
+      EXPECT_EQ(QFontInfo(label->font()).family(), paint::fallback_face()) << face;
     }
     EXPECT_TRUE(draws_text(*label)) << face;
     EXPECT_TRUE(draws_text(*widget(*w->cb_close), "关闭")) << face;
