@@ -31,32 +31,19 @@ class w_odd : public pb::Window {
     height = 1400;
   }
   void create() override {
-    auto at = [](pb::WindowObject* c, int left, int top, int across, int down) {
-      c->x = left;
-      c->y = top;
-      c->width = across;
-      c->height = down;
-      c->taborder = 10;
-    };
-    cb_close = create_control<pb::CommandButton>("cb_close");
-    at(cb_close, 20, 20, 400, 100);
+    cb_close = place_control<pb::CommandButton>(*this, "cb_close", 20, 20, 400, 100, 10);
     cb_close->text = "关闭";
-    st_text = create_control<pb::StaticText>("st_text");
-    at(st_text, 20, 140, 800, 80);
+    st_text = place_control<pb::StaticText>(*this, "st_text", 20, 140, 800, 80, 10);
     st_text->text = "打印设置";
-    sle_edit = create_control<pb::SingleLineEdit>("sle_edit");
-    at(sle_edit, 20, 240, 800, 88);
+    sle_edit = place_control<pb::SingleLineEdit>(*this, "sle_edit", 20, 240, 800, 88, 10);
     sle_edit->on_event("modified", [this] { ++edits; });
-    ddlb_list = create_control<pb::DropDownListBox>("ddlb_list");
-    at(ddlb_list, 20, 360, 800, 400);
+    ddlb_list = place_control<pb::DropDownListBox>(*this, "ddlb_list", 20, 360, 800, 400, 10);
     ddlb_list->additem("一");
     ddlb_list->additem("二");
     ddlb_list->on_event("selectionchanged", [this] { ++choices; });
-    vsb_spin = create_control<pb::VScrollBar>("vsb_spin");
-    at(vsb_spin, 900, 240, 73, 88);
+    vsb_spin = place_control<pb::VScrollBar>(*this, "vsb_spin", 900, 240, 73, 88, 10);
     vsb_spin->on_event("lineup", [this] { ++steps; });
-    p_pic = create_control<pb::Picture>("p_pic");
-    at(p_pic, 1000, 20, 300, 200);
+    p_pic = place_control<pb::Picture>(*this, "p_pic", 1000, 20, 300, 200, 10);
     control = {cb_close, st_text, sle_edit, ddlb_list, vsb_spin, p_pic};
   }
   pb::CommandButton* cb_close = nullptr;
@@ -127,11 +114,7 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
   for (const auto& c : cases) {
     pb::PictureButton* button = nullptr;
     script([&] {
-      button = w->create_control<pb::PictureButton>("pb_face");
-      button->x = 1400;
-      button->y = 20;
-      button->width = 160;
-      button->height = 96;
+      button = place_control<pb::PictureButton>(*w, "pb_face", 1400, 20, 160, 96);
       button->set_picturename(c.name);
       w->p_pic->set_picturename(c.name);
     });

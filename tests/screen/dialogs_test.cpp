@@ -32,11 +32,7 @@ class w_ask : public pb::Window {
     height = 600;
   }
   void create() override {
-    cb_yes = create_control<pb::CommandButton>("cb_yes");
-    cb_yes->x = 100;
-    cb_yes->y = 100;
-    cb_yes->width = 400;
-    cb_yes->height = 100;
+    cb_yes = place_control<pb::CommandButton>(*this, "cb_yes", 100, 100, 400, 100);
     cb_yes->text = "是";
     cb_yes->on_event("clicked", [this] { pb::closewithreturn(*this, pb::Value("yes")); });
     control = {cb_yes};
@@ -53,22 +49,14 @@ class w_opener : public pb::Window {
     height = 1000;
   }
   void create() override {
-    cb_ask = create_control<pb::CommandButton>("cb_ask");
-    cb_ask->x = 100;
-    cb_ask->y = 100;
-    cb_ask->width = 600;
-    cb_ask->height = 100;
+    cb_ask = place_control<pb::CommandButton>(*this, "cb_ask", 100, 100, 600, 100);
     cb_ask->text = "问一下";
     cb_ask->on_event("clicked", [this] {
       log_.push_back("asks");
       pb::open<w_ask>();
       log_.push_back("answer " + pb::app().message().stringparm);
     });
-    cb_other = create_control<pb::CommandButton>("cb_other");
-    cb_other->x = 800;
-    cb_other->y = 100;
-    cb_other->width = 600;
-    cb_other->height = 100;
+    cb_other = place_control<pb::CommandButton>(*this, "cb_other", 800, 100, 600, 100);
     cb_other->text = "另一个";
     control = {cb_ask, cb_other};
   }

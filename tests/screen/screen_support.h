@@ -84,6 +84,18 @@ class ScreenTest : public ::testing::Test {
   std::unique_ptr<pb::DataStore> report;
 };
 
+// Creates a control of a test window at its place, in the run time's units.
+template <class C>
+C* place_control(pb::Container& parent, const char* name, int x, int y, int width, int height, int taborder = 0) {
+  C* c = parent.create_control<C>(name);
+  c->x = x;
+  c->y = y;
+  c->width = width;
+  c->height = height;
+  c->taborder = taborder;
+  return c;
+}
+
 // Whether two pictures show the same: equal sizes, every pixel within a small tolerance per colour.
 inline bool same_picture(const QImage& a, const QImage& b, int tolerance = 8) {
   if (a.size() != b.size()) return false;

@@ -34,13 +34,7 @@ class w_keys : public pb::Window {
   }
   template <class C>
   C* add(const char* name, int top, int taborder) {
-    C* c = create_control<C>(name);
-    c->x = 20;
-    c->y = top;
-    c->width = 800;
-    c->height = 80;
-    c->taborder = taborder;
-    return c;
+    return place_control<C>(*this, name, 20, top, 800, 80, taborder);
   }
   pb::SingleLineEdit* sle_first = nullptr;
   pb::StaticText* st_key = nullptr;
