@@ -437,10 +437,11 @@ long Transaction::step_rows(sqlite3_stmt* stmt, const std::function<void(const S
 }
 
 long Transaction::step_values(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each) {
-    return step_rows(stmt, [this, &each](const SqlRow& r) {
-        row_.resize(static_cast<std::size_t>(r.size()));
-        for (int i = 0; i < r.size(); ++i) row_[static_cast<std::size_t>(i)] = r.value(i);
-        each(row_);
+    std::vector<SqlValue> row;
+    return step_rows(stmt, [&row, &each](const SqlRow& r) {
+        row.resize(static_cast<std::size_t>(r.size()));
+        for (int i = 0; i < r.size(); ++i) row[static_cast<std::size_t>(i)] = r.value(i);
+        each(row);
     });
 }
 

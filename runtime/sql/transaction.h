@@ -117,14 +117,13 @@ private:
     // Steps a prepared query to its end, handing each row to `each`: 0, or
     // the failure set.
     long step_rows(sqlite3_stmt* stmt, const std::function<void(const SqlRow&)>& each);
-    // The same, each row's values as one vector (row_, refilled for each row).
+    // The same, each row's values as one vector, refilled for each row.
     long step_values(sqlite3_stmt* stmt, const std::function<void(std::vector<SqlValue>&)>& each);
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<StatementCache> statements_;
     bool schema_change_ = false;  // set by the authorizer while a statement is prepared
     bool schema_changed_in_transaction_ = false;
-    std::vector<SqlValue> row_;  // the row step_rows hands over, kept for the next
 };
 
 }  // namespace pb
