@@ -706,7 +706,7 @@ long DataWindowBase::first_row_on_page() const { return s_->page_model().first_r
 long DataWindowBase::page_of_row(long row) const { return s_->page_model().page_of_row(row); }
 
 std::string DataWindowBase::render_page(long page) const {
-  if (page < 1 || page > page_count()) return {};
+  // A page that does not exist has no blocks, so no lines.
   return dw::render_text(page_content(page));
 }
 
