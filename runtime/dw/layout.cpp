@@ -88,13 +88,8 @@ std::uint32_t ColorLayout::at(const EvalContext& ctx) const {
 
 bool Visibility::at(const EvalContext& ctx) const {
   if (!expression) return shown;
-  auto r = expression->evaluate(ctx);
-  if (r && !r->is_null()) {
-    if (r->is_bool()) return r->to_bool();
-    if (r->is_number()) return r->to_double() != 0;
-    if (isnumber(r->to_string())) return to_double_value(r->to_string()) != 0;
-  }
-  return shown;
+  auto n = number_answer(*expression, ctx);
+  return n ? *n != 0 : shown;
 }
 
 Layout::Layout(const Definition& d) : units(d.units()) {
