@@ -75,7 +75,7 @@ namespace {
 std::string nesting_problem_in(std::vector<std::string>& outer, const std::string& name, const Definition& d) {
   if (!name.empty()) {
     for (const std::string& n : outer)
-      if (lower_ascii(n) == lower_ascii(name)) return "DataObject \"" + name + "\" is nested in itself";
+      if (same_name(n, name)) return "DataObject \"" + name + "\" is nested in itself";
   }
   if (outer.size() >= kMaxReportNesting)
     return "nested reports are nested more than " + std::to_string(kMaxReportNesting) + " deep";
