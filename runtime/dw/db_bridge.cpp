@@ -106,25 +106,21 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
   Transaction& tr = *s.transaction;
   RowData& rows = *s.rows;
   // Rows go straight from the statement into the buffer's form; the buffer changes only when all came.
-  struct Reading {
-    const RowData& rows;
-    std::size_t offset;
-    bool rowid_key;
-    std::vector<Row> out;
-  } reading{rows, t.rowid_key ? std::size_t{1} : 0, t.rowid_key, {}};
-  const long rc = tr.query_rows(sql, params, [&reading](const SqlRow& sr) {
-    const auto& kinds = reading.rows.kinds();
+  const auto& kinds = rows.kinds();
+  const std::size_t offset = t.rowid_key ? 1 : 0;
+  std::vector<Row> read;
+  const long rc = tr.query_rows(sql, params, [&](const SqlRow& sr) {
     std::vector<Value> values;
     values.reserve(kinds.size());
     for (std::size_t c = 0; c < kinds.size(); ++c)
-      values.push_back(from_sql(sr, static_cast<int>(c + reading.offset), kinds[c]));
-    reading.out.push_back(Row::stored(std::move(values), reading.rowid_key ? sr.integer(0) : std::nullopt));
+      values.push_back(from_sql(sr, static_cast<int>(c + offset), kinds[c]));
+    read.push_back(Row::stored(std::move(values), t.rowid_key ? sr.integer(0) : std::nullopt));
   });
   if (rc != 0) {
     report(s, tr, sql, DwBuffer::Primary, 0);
     return -1;
   }
-  rows.primary = std::move(reading.out);
+  rows.primary = std::move(read);
   rows.deleted.clear();
   rows.filtered.clear();
   rows.touch();
