@@ -58,28 +58,29 @@ const std::vector<Row>& RowBuffer::rows() const {
 
 bool RowBuffer::in_pieces() const { return copies_ || !tail_.empty() || head_.use_count() > 1; }
 
-void RowBuffer::insert(std::size_t at, Row r) {
+std::vector<Row>& RowBuffer::list_to_change(std::size_t& at) {
   const std::size_t n = head_->size();
   if (at >= n && in_pieces()) {
-    tail_.insert(tail_.begin() + static_cast<std::ptrdiff_t>(at - n), std::move(r));
-    return;
+    at -= n;
+    return tail_;
   }
-  auto& rows = own();
-  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
+  return own();
+}
+
+void RowBuffer::insert(std::size_t at, Row r) {
+  auto& into = list_to_change(at);
+  into.insert(into.begin() + static_cast<std::ptrdiff_t>(at), std::move(r));
 }
 
 void RowBuffer::insert(std::size_t at, std::vector<Row> rows) {
-  const std::size_t n = head_->size();
-  auto& into = at >= n && in_pieces() ? tail_ : own();
-  const std::size_t from = &into == &tail_ ? at - n : at;
-  into.insert(into.begin() + static_cast<std::ptrdiff_t>(from), std::make_move_iterator(rows.begin()),
+  auto& into = list_to_change(at);
+  into.insert(into.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(rows.begin()),
               std::make_move_iterator(rows.end()));
 }
 
 Row RowBuffer::take(std::size_t at) {
-  const std::size_t n = head_->size();
-  auto& from = at >= n && in_pieces() ? tail_ : own();
-  auto it = from.begin() + static_cast<std::ptrdiff_t>(&from == &tail_ ? at - n : at);
+  auto& from = list_to_change(at);
+  auto it = from.begin() + static_cast<std::ptrdiff_t>(at);
   Row r = std::move(*it);
   from.erase(it);
   return r;

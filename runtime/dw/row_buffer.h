@@ -77,6 +77,9 @@ class RowBuffer {
   bool in_pieces() const;
   // The rows as one list of this buffer's own, ready to change.
   std::vector<Row>& own();
+  // The list to change at position `at`, `at` made a position in it: a change behind rows that are shared
+  // or in pieces goes to the rows behind, leaving those in front as they are.
+  std::vector<Row>& list_to_change(std::size_t& at);
   // The rows as one list, read as they are seen; what was read before stays where it was.
   void settle() const;
 
