@@ -214,6 +214,8 @@ char* write_number(char* p, T n) {
   return std::to_chars(p, p + kItemRoom, n).ptr;
 }
 
+char* write_flag(char* p, bool flag) { return flag ? copy(p, "true") : copy(p, "false"); }
+
 std::size_t value_room(const Value& v) {
   if (const auto* text = std::get_if<std::string>(&v.storage())) return string_room(text->size());
   if (v.is_object()) return string_room(v.to_string().size());
@@ -223,7 +225,7 @@ std::size_t value_room(const Value& v) {
 char* write_value(char* p, const Value& v) {
   if (const auto* text = std::get_if<std::string>(&v.storage())) return write_string(p, *text);
   if (v.is_null()) return copy(p, "null");
-  if (v.is_bool()) return v.to_bool() ? copy(p, "true") : copy(p, "false");
+  if (v.is_bool()) return write_flag(p, v.to_bool());
   if (v.is_integer()) return write_number(p, v.to_long());
   if (v.is_double()) {
     // The shortest text that reads back as the same double, and as a double.
@@ -245,8 +247,6 @@ char* write_list(char* p, std::size_t n, Write&& write) {
   *p++ = ']';
   return p;
 }
-
-char* write_flag(char* p, bool flag) { return flag ? copy(p, "true") : copy(p, "false"); }
 
 char* write_status(char* p, DwItemStatus s) {
   const std::string_view name = status_name(s);
