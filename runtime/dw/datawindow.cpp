@@ -123,6 +123,11 @@ const ObjectDef* EngineState::pager_object() const {
   return first;
 }
 
+const ObjectLayout* EngineState::pager_layout() const {
+  const ObjectDef* o = pager_object();
+  return o ? &layout()->objects[static_cast<std::size_t>(o - def.objects.data())] : nullptr;
+}
+
 EngineState* EngineState::pager_child() const {
   const ObjectDef* o = pager_object();
   if (!o) return nullptr;
@@ -195,8 +200,8 @@ const PageModel& EngineState::page_model() const {
   if (def.composite()) {
     if (c) in = band_input(c->def, *c->layout(), c->rows);
     const Layout& l = *layout();
-    const ObjectDef* o = pager_object();
-    const double offset = o ? l.objects[static_cast<std::size_t>(o - def.objects.data())].px_y : 0;
+    const ObjectLayout* o = pager_layout();
+    const double offset = o ? o->px_y : 0;
     in.body = g.printable_height() - l.band_px_height("header") - l.band_px_height("footer") - offset;
   } else {
     in = band_input(def, *layout(), rows);
@@ -717,8 +722,7 @@ dw::PageContent DataWindowBase::page_content(long page) const {
   if (!s_->def.composite()) return dw::page_content(view, page);
   if (EngineState* c = s_->pager_child()) {
     dw::ReportView nested{&c->def, c->layout(), c->rows.get(), &m, c->owner.getrow()};
-    const dw::ObjectDef* o = s_->pager_object();
-    return dw::page_content(view, page, &nested, &view.layout->objects[static_cast<std::size_t>(o - s_->def.objects.data())]);
+    return dw::page_content(view, page, &nested, s_->pager_layout());
   }
   // No nested report: the page frame alone.
   static const dw::Definition empty = dw::empty_definition();

@@ -51,9 +51,11 @@ struct EngineState {
   // Installs a definition (a copy the control owns): fresh rows, fresh nested reports.
   void install(Definition d, std::string name);
   void changed() { ++def_version; }
-  // The nested report that a composite pages by, and its report object; null when there is none.
+  // The nested report that a composite pages by, and its report object and that object's layout; null when
+  // there is none.
   EngineState* pager_child() const;
   const ObjectDef* pager_object() const;
+  const ObjectLayout* pager_layout() const;
   const PageModel& page_model() const;
   long pager_rows() const;
   // Loads (or empties, for "") a nested report's definition into its child.
