@@ -403,16 +403,6 @@ long Transaction::query(std::string_view sql, const std::vector<SqlValue>& param
     });
 }
 
-long Transaction::query_each(std::string_view sql, const std::vector<SqlValue>& params,
-                             const std::function<void(std::vector<SqlValue>& row)>& each) {
-    return guarded(*this, [&]() -> long {
-        clear_status();
-        StatementUse stmt = prepare(sql, params);
-        if (!stmt || !begin_if_needed()) return SQLCode;
-        return step_values(stmt.get(), each);
-    });
-}
-
 long Transaction::query_rows(std::string_view sql, const std::vector<SqlValue>& params,
                              const std::function<void(const SqlRow& row)>& each) {
     return guarded(*this, [&]() -> long {

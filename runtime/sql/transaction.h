@@ -90,14 +90,9 @@ public:
     // Any number of rows, for a report's retrieve. `out` is only written on
     // success. SQLNRows: rows returned; no row is still SQLCode 0.
     long query(std::string_view sql, const std::vector<SqlValue>& params, SqlRows& out);
-    // The same, row by row: `each` gets every row's values as it is read (one
-    // vector, refilled for each row; the callee may move from it). A failure
-    // part way through leaves the caller with the rows it was given so far,
-    // which it drops. SQLNRows: rows read. `each` runs no statement on this
-    // transaction object.
-    long query_each(std::string_view sql, const std::vector<SqlValue>& params,
-                    const std::function<void(std::vector<SqlValue>& row)>& each);
-    // The same, each row read where it stands: for many rows read into a form of the caller's own.
+    // The same, row by row, each row read where it stands: for many rows read into a form of the caller's
+    // own. A failure part way through leaves the caller with the rows it was given so far, which it drops.
+    // SQLNRows: rows read. `each` runs no statement on this transaction object.
     long query_rows(std::string_view sql, const std::vector<SqlValue>& params,
                     const std::function<void(const SqlRow& row)>& each);
 

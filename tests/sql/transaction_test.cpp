@@ -8,6 +8,7 @@
 #include "runtime/sql/transaction.h"
 #include "temp_db.h"
 
+using pb::SqlRow;
 using pb::SqlRows;
 using pb::Transaction;
 using pb::SqlValue;
@@ -441,17 +442,20 @@ TEST_F(TransactionTest, DisconnectClosesTheFileWithItsKeptStatements) {
     }
 }
 
-TEST_F(TransactionTest, QueryEachHandsOverEveryRowInOrder) {
+TEST_F(TransactionTest, QueryRowsHandsOverEveryRowInOrder) {
     for (int i = 1; i <= 3; ++i) run(sqlca, "INSERT INTO t (i, s) VALUES (?, ?)", {SqlValue(i), SqlValue(std::to_string(i))});
     std::vector<std::vector<SqlValue>> seen;
-    ASSERT_EQ(sqlca.query_each("SELECT i, s FROM t WHERE i > ? ORDER BY i", {SqlValue(1)},
-                               [&](std::vector<SqlValue>& row) { seen.push_back(std::move(row)); }),
-              0);
+    auto keep = [&](const SqlRow& row) {
+        std::vector<SqlValue> values;
+        for (int c = 0; c < row.size(); ++c) values.push_back(row.value(c));
+        seen.push_back(std::move(values));
+    };
+    ASSERT_EQ(sqlca.query_rows("SELECT i, s FROM t WHERE i > ? ORDER BY i", {SqlValue(1)}, keep), 0);
     EXPECT_EQ(sqlca.SQLNRows, 2);
     EXPECT_EQ(seen, (std::vector<std::vector<SqlValue>>{{SqlValue(2), SqlValue("2")}, {SqlValue(3), SqlValue("3")}}));
 
     seen.clear();
-    EXPECT_EQ(sqlca.query_each("SELECT i FROM missing", {}, [&](std::vector<SqlValue>& row) { seen.push_back(row); }), -1);
+    EXPECT_EQ(sqlca.query_rows("SELECT i FROM missing", {}, keep), -1);
     EXPECT_EQ(sqlca.SQLErrText, "no such table: missing");
     EXPECT_EQ(sqlca.SQLNRows, 0);
     EXPECT_TRUE(seen.empty());
