@@ -66,7 +66,7 @@ long Application::dispatch(PowerObject& target, std::string_view event, const st
     throw;
   }
   --depth_;
-  if (depth_ == 0) run_pending();
+  if (at_loop_depth()) run_pending();
   return result;
 }
 
@@ -80,7 +80,7 @@ void Application::step(const std::function<void()>& body) {
   }
   --depth_;
   // A step nested in a dialog's person is a person's action all the same.
-  if (depth_ == 0) run_pending();
+  if (at_loop_depth()) run_pending();
   else notify_observer();
 }
 
@@ -102,10 +102,19 @@ void Application::post(Ref<PowerObject> target, std::string event, Args args) {
 }
 
 void Application::run_pending() {
-  if (draining_) return;
-  draining_ = true;
+  const std::size_t level = loops_.size() - 1;
+  if (loops_[level].draining) return;
+  loops_[level].draining = true;
+  // A loop whose window has closed is ending: it does no further work, its opener's loop takes the rest.
+  auto ending = [&] {
+    const Loop& loop = loops_[level];
+    if (level == 0) return false;
+    auto* w = static_cast<Window*>(loop.window.get());
+    return !w || !w->is_open();
+  };
   try {
     for (;;) {
+      if (ending()) break;
       destroy_closed_windows();
       if (posted_.empty()) break;
       Posted p = std::move(posted_.front());
@@ -113,11 +122,25 @@ void Application::run_pending() {
       if (auto* t = p.target.get()) t->trigger_event(p.event, p.args);
     }
   } catch (...) {
-    draining_ = false;
+    loops_[level].draining = false;
     throw;
   }
-  draining_ = false;
-  if (depth_ == 0) notify_observer();
+  loops_[level].draining = false;
+  if (at_loop_depth()) notify_observer();
+}
+
+bool Application::message_loop(Window& window, const std::function<bool()>& body) {
+  loops_.push_back(Loop{depth_, Ref<PowerObject>(&window)});
+  bool done = false;
+  try {
+    run_pending();  // what was posted before the window opened is the loop's first work
+    done = body();
+  } catch (...) {
+    loops_.pop_back();
+    throw;
+  }
+  loops_.pop_back();
+  return done;
 }
 
 Window& Application::adopt(std::unique_ptr<Window> w) {

@@ -46,7 +46,7 @@ class Application {
   Message& message() { return message_; }
 
   // Runs one event's scripts at the event boundary: a RuntimeError ends them and is reported. When the
-  // outermost script ends, posted events run and closed windows are destroyed.
+  // outermost script of the running message loop ends, posted events run and closed windows are destroyed.
   long dispatch(PowerObject& target, std::string_view event, const std::function<long()>& body);
   void post(Ref<PowerObject> target, std::string event, Args args);
   // Runs one step from outside any script (a person's action, the host's call): when it ends, posted
@@ -54,6 +54,10 @@ class Application {
   void step(const std::function<void()>& body);
   // Runs queued events now (used where the run time would return to its message loop).
   void run_pending();
+  // A response window's message loop, run by `body` inside the script that opened the window. Like the
+  // outermost loop it runs posted events whenever a step of its own ends, but only while its window is
+  // open: once the window has closed, what is still queued waits for the loop of its opener.
+  bool message_loop(Window& window, const std::function<bool()>& body);
   // Told when what a person sees may have changed: after every step (also one nested in a dialog's
   // person) and after every outermost script, once its posted events have run. The screen brings its
   // widgets up to date here. One observer; an empty function removes it.
@@ -98,7 +102,13 @@ class Application {
   };
   std::deque<Posted> posted_;
   int depth_ = 0;
-  bool draining_ = false;
+  struct Loop {
+    int depth = 0;           // the script depth its own steps return to
+    Ref<PowerObject> window;  // none for the outermost loop
+    bool draining = false;
+  };
+  std::vector<Loop> loops_{Loop{}};
+  bool at_loop_depth() const { return depth_ == loops_.back().depth; }
   std::vector<std::string> errors_;
   std::function<void()> observer_;
   bool notifying_ = false;

@@ -61,7 +61,7 @@ int open_window(std::unique_ptr<Window> owned, const Value& parm, bool with_parm
   if (self.valid() && w.is_open()) w.trigger_event("resize", {0, w.workspacewidth(), w.workspaceheight()});
   if (self.valid() && w.windowtype == WindowType::Response) {
     if (w.is_open()) {
-      bool done = a.ui().run_modal(w);
+      bool done = a.message_loop(w, [&] { return a.ui().run_modal(w); });
       if (done && self.valid() && w.is_open()) close_window(w);
     }
     // The modal loop has ended: no script of the dialog is running any more.

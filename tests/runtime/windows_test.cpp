@@ -107,6 +107,59 @@ TEST_F(Windows, ParameterReachesTheDialogAndTheDialogIsDestroyedAfterClosing) {
   EXPECT_EQ(log, (std::vector<std::string>{"destroy w_dialog", "destroy cb_ok", "destroy cb_exit"}));
 }
 
+// The host opens a response window inside one of its scripts: the window's own loop runs what its steps
+// post as soon as each step ends, as a message loop does, and leaves to the opener's loop what is still
+// queued when the window has closed.
+class w_paging : public Window {
+ public:
+  w_paging() : Window("w_paging") { windowtype = WindowType::Response; }
+  void create() override {
+    pb_prior = create_control<CommandButton>("pb_prior");
+    cb_setup = create_control<CommandButton>("cb_setup");
+    control = {pb_prior, cb_setup};
+    on_event("open", [this] { post_event("ue_setpage"); });
+    on_event("ue_setpage", [this] { journal->push_back("ue_setpage"); });
+    pb_prior->on_event("clicked", [this] {
+      journal->push_back("pb_prior");
+      post_event("ue_setpage");
+    });
+    cb_setup->on_event("clicked", [this] {
+      open_with_parm<w_dialog>(Value(cb_setup));
+      journal->push_back("answer " + app().message().stringparm);
+    });
+  }
+  CommandButton* pb_prior = nullptr;
+  CommandButton* cb_setup = nullptr;
+};
+
+TEST_F(Windows, AResponseWindowsLoopRunsWhatItsStepsPostWhileTheHostStillWaits) {
+  ui->on_modal("w_paging", [&](Window& p) {
+    auto& w = static_cast<w_paging&>(p);
+    log.push_back("first step");
+    person::click(*w.pb_prior);
+    log.push_back("after click");
+    ui->on_modal("w_dialog", [&](Window& d) {
+      auto& dialog = static_cast<w_dialog&>(d);
+      dialog.cb_ok->on_event("clicked", [&, &w = w, &dialog = dialog] {
+        w.post_event("ue_setpage");
+        closewithreturn(dialog, Value("ok"));
+      });
+      person::click(*dialog.cb_ok);
+      log.push_back("dialog closed");
+    });
+    person::click(*w.cb_setup);
+    log.push_back("after setup");
+    person::close_box(w);
+  });
+  app().step([&] {
+    open<w_paging>();
+    log.push_back("host goes on");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"ue_setpage", "first step", "pb_prior", "ue_setpage", "after click",
+                                           "dialog closed", "destroy w_dialog", "destroy cb_ok", "destroy cb_exit",
+                                           "answer ok", "ue_setpage", "after setup", "host goes on"}));
+}
+
 class w_closes_in_open : public Window {
  public:
   w_closes_in_open() : Window("w_closes_in_open") { windowtype = WindowType::Response; }
