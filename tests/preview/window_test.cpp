@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "preview_support.h"
 #include "runtime/person.h"
@@ -60,53 +62,80 @@ TEST_F(Window, LayoutPutsReportAndPrintPageOnTheSameRectangleUnderTheButtons) {
   }
 }
 
+// A bitmap's header and the colours its pixels use (24-bit, or 8-bit through its palette).
+struct Bitmap {
+  int width = 0, height = 0, bits = 0;
+  bool uncompressed = false;
+  std::set<std::uint32_t> colours;
+};
+
+Bitmap read_bmp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  const std::vector<unsigned char> b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  Bitmap out;
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return out;
+  auto le = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v * 256 + b[at + static_cast<std::size_t>(i)];
+    return v;
+  };
+  out.width = static_cast<int>(le(18, 4)), out.height = static_cast<int>(le(22, 4)), out.bits = static_cast<int>(le(28, 2));
+  out.uncompressed = le(30, 4) == 0;
+  const std::size_t offset = le(10, 4), stride = ((static_cast<std::size_t>(out.width) * out.bits / 8) + 3) & ~std::size_t{3};
+  if (!out.uncompressed || (out.bits != 8 && out.bits != 24) || offset + stride * out.height > b.size()) return out;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(out.height); ++y)
+    for (std::size_t x = 0; x < static_cast<std::size_t>(out.width); ++x) {
+      const std::size_t at = out.bits == 24 ? offset + y * stride + 3 * x : 54 + 4 * b[offset + y * stride + x];
+      out.colours.insert(le(at, 3));
+    }
+  return out;
+}
+
 TEST_F(Window, ImageSetHoldsEveryPictureWithItsSizeFoundWithoutRegardToCase) {
+  // The buttons of the preview and of the print-setup dialog, each plain, pressed ("1") and disabled ("2").
   struct Image {
     const char* base;
     int width, height;
   } buttons[] = {{"cb_pagefirst", 37, 24}, {"cb_pageup", 37, 24},      {"cb_pagedown", 37, 24},
                  {"cb_pagelast", 37, 24},  {"cb_rule", 61, 24},        {"cb_hideruler", 61, 24},
                  {"fr_print", 61, 24},     {"fr_printset", 61, 24},    {"cb_modelmanage", 61, 24},
-                 {"cb_savemodel", 61, 24}};
-  auto bmp_size = [](const std::string& path, int& w, int& h, int& bits) {
-    std::ifstream f(path, std::ios::binary);
-    unsigned char header[54] = {};
-    f.read(reinterpret_cast<char*>(header), sizeof header);
-    auto le = [&](int at, int n) {
-      int v = 0;
-      for (int i = n - 1; i >= 0; --i) v = v * 256 + header[at + i];
-      return v;
-    };
-    w = le(18, 4), h = le(22, 4), bits = le(28, 2);
-    return header[0] == 'B' && header[1] == 'M' && le(30, 4) == 0;
-  };
+                 {"cb_savemodel", 61, 24}, {"cb_close", 61, 24},       {"cb_ok", 61, 24},
+                 {"cb_cancel", 61, 24}};
   int count = 0;
   for (auto& b : buttons)
     for (const char* suffix : {"", "1", "2"}) {
       std::string file = pb::find_image(std::string("BMP\\") + b.base + suffix + ".BMP");
       ASSERT_FALSE(file.empty()) << b.base << suffix;
-      int w = 0, h = 0, bits = 0;
-      EXPECT_TRUE(bmp_size(file, w, h, bits)) << file;
-      EXPECT_EQ(w, b.width);
-      EXPECT_EQ(h, b.height);
-      EXPECT_EQ(bits, 24);
+      const Bitmap bmp = read_bmp(file);
+      EXPECT_TRUE(bmp.uncompressed) << file;
+      EXPECT_EQ(bmp.width, b.width) << file;
+      EXPECT_EQ(bmp.height, b.height) << file;
+      EXPECT_EQ(bmp.bits, 24) << file;
+      EXPECT_GE(bmp.colours.size(), 3u) << file << ": a blank face";
       ++count;
     }
+  // The dialog's pictures keep the few colours they are drawn in (0: any number).
   struct Other {
     const char* name;
     int width, height, bits;
-  } others[] = {{"bmp\\duplicate.bmp", 41, 52, 24}, {"bmp\\openfolder.bmp", 22, 22, 8},
-                {"bmp\\openfolder1.bmp", 21, 22, 24}, {"bmp\\p_1.bmp", 44, 44, 24}, {"bmp\\p_2.bmp", 44, 44, 24}};
+    std::size_t colours;
+  } others[] = {{"bmp\\duplicate.bmp", 41, 52, 24, 3},    {"bmp\\openfolder.bmp", 22, 22, 8, 12},
+                {"bmp\\openfolder1.bmp", 21, 22, 24, 0}, {"bmp\\p_1.bmp", 44, 44, 24, 4},
+                {"bmp\\p_2.bmp", 44, 44, 24, 4}};
   for (auto& o : others) {
     std::string file = pb::find_image(o.name);
     ASSERT_FALSE(file.empty()) << o.name;
-    int w = 0, h = 0, bits = 0;
-    EXPECT_TRUE(bmp_size(file, w, h, bits));
-    EXPECT_EQ(w, o.width);
-    EXPECT_EQ(h, o.height);
-    EXPECT_EQ(bits, o.bits);
+    const Bitmap bmp = read_bmp(file);
+    EXPECT_TRUE(bmp.uncompressed) << o.name;
+    EXPECT_EQ(bmp.width, o.width) << o.name;
+    EXPECT_EQ(bmp.height, o.height) << o.name;
+    EXPECT_EQ(bmp.bits, o.bits) << o.name;
+    if (o.colours) {
+      EXPECT_EQ(bmp.colours.size(), o.colours) << o.name;
+    }
     ++count;
   }
+  EXPECT_EQ(std::filesystem::file_size(pb::find_image("bmp\\p_1.bmp")), 5862u);
   std::string jpg = pb::find_image("bmp\\P_3.jpg");
   ASSERT_FALSE(jpg.empty());
   std::ifstream f(jpg, std::ios::binary);
@@ -115,26 +144,28 @@ TEST_F(Window, ImageSetHoldsEveryPictureWithItsSizeFoundWithoutRegardToCase) {
   EXPECT_EQ(bytes[0], 0xFF);
   EXPECT_EQ(bytes[1], 0xD8);
   // The baseline frame header gives height, width and components.
-  for (std::size_t i = 2; i + 9 < bytes.size(); ++i)
+  bool baseline = false;
+  for (std::size_t i = 2; i + 9 < bytes.size() && !baseline; ++i)
     if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      baseline = true;
       EXPECT_EQ(bytes[i + 5] * 256 + bytes[i + 6], 130);
       EXPECT_EQ(bytes[i + 7] * 256 + bytes[i + 8], 99);
       EXPECT_EQ(bytes[i + 9], 3);
-      break;
     }
+  EXPECT_TRUE(baseline);
   ++count;
-  EXPECT_EQ(count, 36);
+  EXPECT_EQ(count, 45);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(source_dir() + "/bmp"),
                           std::filesystem::directory_iterator{}),
-            36);
+            45);
 }
 
-TEST_F(Window, ButtonsShowTheirPicturesAndTheMissingOneFallsBackToAPlainFace) {
+TEST_F(Window, ButtonsFindTheirPicturesWithoutRegardToCase) {
   auto w = open_preview(pb::Value(host_report()));
-  EXPECT_NE(w->cb_savemodel->picture_file(), "");  // stored as cb_SaveModel, found as cb_savemodel
+  EXPECT_EQ(w->cb_savemodel->picture_file(), pb::find_image("bmp\\cb_savemodel.bmp"));  // stored as cb_SaveModel
   EXPECT_NE(w->pb_last->picture_file(), "");
-  EXPECT_EQ(w->cb_close->picture_file(), "");
-  EXPECT_TRUE(w->cb_close->visible);
+  EXPECT_EQ(w->cb_close->picture_file(), pb::find_image("bmp\\cb_close.bmp"));
+  EXPECT_NE(w->cb_close->picture_file(), "");
 }
 
 TEST_F(Window, EventsCalledWithMissingOrWrongArgumentsEndAsRunTimeErrorsAndChangeNothing) {

@@ -30,7 +30,7 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
       {w->pb_next, {80, 8, 37, 24}, "bmp/cb_pagedown.bmp"},    {w->pb_last, {117, 8, 37, 24}, "bmp/cb_pagelast.bmp"},
       {w->cb_rule, {323, 8, 61, 24}, "bmp/cb_rule.bmp"},       {w->cb_print, {384, 8, 61, 24}, "bmp/fr_print.bmp"},
       {w->cb_option, {445, 8, 61, 24}, "bmp/fr_printset.bmp"}, {w->cb_modelmanage, {506, 8, 61, 24}, "bmp/cb_modelmanage.bmp"},
-      {w->cb_savemodel, {567, 8, 61, 24}, "bmp/cb_savemodel.bmp"},
+      {w->cb_savemodel, {567, 8, 61, 24}, "bmp/cb_savemodel.bmp"}, {w->cb_close, {628, 8, 61, 24}, "bmp/cb_close.bmp"},
   };
   for (const Button& b : buttons) {
     QWidget* shown = widget(*b.control);
@@ -41,12 +41,6 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
     EXPECT_TRUE(same_picture(shot.copy(b.place), QImage(QString::fromStdString(source_dir() + "/" + b.image))))
         << b.control->name();
   }
-  // The close button's picture is not in the image set: a plain face.
-  QWidget* close = widget(*w->cb_close);
-  ASSERT_NE(close, nullptr);
-  EXPECT_EQ(close->geometry(), QRect(628, 8, 61, 24));
-  EXPECT_TRUE(plain(shot.copy(close->geometry().adjusted(2, 2, -2, -2))));
-  EXPECT_FALSE(plain(shot.copy(widget(*w->cb_print)->geometry().adjusted(2, 2, -2, -2))));
 
   auto* page = widget<QLabel>(*w->st_page);
   ASSERT_NE(page, nullptr);

@@ -239,6 +239,33 @@ TEST_F(PrintSetupScreen, ACaptionsLetterPutsTheFocusOnTheControlItLeadsTo) {
   EXPECT_TRUE(pb::app().errors().empty());
 }
 
+TEST_F(PrintSetupScreen, ButtonsAndPicturesShowTheImageSet) {
+  auto shows = [this](pb::WindowObject& control, const char* image) {
+    QWidget* shown = widget(control);
+    return shown && shown->isVisible() &&
+           same_picture(picture(*shown), QImage(QString::fromStdString(source_dir() + "/" + image)));
+  };
+  work_dialog([&](w_printer& d) {
+    EXPECT_TRUE(shows(*d.cb_ok, "bmp/cb_ok.bmp"));
+    EXPECT_TRUE(shows(*d.cb_exit, "bmp/cb_cancel.bmp"));
+    EXPECT_FALSE(same_picture(picture(*widget(*d.cb_ok)), picture(*widget(*d.cb_exit))));
+    auto& printer_page = *d.tab_print->tabpage_printer;
+    EXPECT_TRUE(shows(*printer_page.p_t, "bmp/p_1.bmp"));
+    QTest::mouseClick(widget(*printer_page.rb_l), Qt::LeftButton, {}, QPoint(4, widget(*printer_page.rb_l)->height() / 2));
+    settle();
+    EXPECT_TRUE(shows(*printer_page.p_l, "bmp/p_2.bmp"));
+    choose_tab(d, 2);
+    settle();
+    EXPECT_TRUE(shows(*d.tab_print->tabpage_page->p_page, "bmp/p_3.jpg"));
+    choose_tab(d, 3);
+    settle();
+    EXPECT_TRUE(shows(*d.tab_print->tabpage_other->p_1, "bmp/duplicate.bmp"));
+    EXPECT_TRUE(shows(*d.tab_print->tabpage_other->p_2, "bmp/duplicate.bmp"));
+    QTest::mouseClick(widget(*d.cb_exit), Qt::LeftButton);
+  });
+  EXPECT_EQ(pb::app().message().stringparm, "cancel");
+}
+
 TEST_F(PrintSetupScreen, TheCloseBoxAnswersCancelAndLeavesTheReportAsItWas) {
   std::string paper_before, copies_before;
   work_dialog([&](w_printer& d) {
