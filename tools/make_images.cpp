@@ -115,7 +115,6 @@ struct Canvas {
 const Rgb kWhite{255, 255, 255};
 const Rgb kBlack{0, 0, 0};
 const Rgb kDark{64, 64, 64};
-const Rgb kGrey{150, 150, 150};
 const Rgb kShadow{127, 127, 127};
 const Rgb kDialogGrey{214, 211, 206};  // the print-setup dialog's pictures lie on its face colour
 
@@ -147,7 +146,6 @@ struct Button {
 Canvas draw_button(const Button& b, const Look& look) {
   Canvas c(b.w, b.h, look.top);
   for (int y = 1; y < b.h - 1; ++y) c.rect(1, y, b.w - 2, y, mix(look.top, look.bottom, (y - 1.0) / (b.h - 3.0)));
-  c.dx = c.dy = look.shift;
   auto ink = [&](int offset, Rgb colour) {
     c.dx = c.dy = look.shift + offset;
     if (b.glyph) b.glyph(c, colour);
