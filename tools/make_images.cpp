@@ -270,9 +270,9 @@ bool write_jpeg(const std::string& path, const Canvas& c) {
 // ---- The print-setup dialog's pictures ----
 
 const std::vector<const char*> kLetterA = {
-    "......#......", ".....###.....", ".....###.....", "....##.##....", "....##.##....", "....##.##....",
+    ".....###.....", ".....###.....", "....##.##....", "....##.##....", "....##.##....", "...##...##...",
     "...##...##...", "...##...##...", "..##.....##..", "..#########..", "..#########..", ".##.......##.",
-    ".##.......##.", "##.........##", "##.........##", "##.........##",
+    ".##.......##.", ".##.......##.", "##.........##", "##.........##",
 };
 
 const std::vector<const char*> kDigits[] = {
@@ -316,17 +316,16 @@ void open_folder(Canvas& c) {
   const Rgb outline{96, 64, 0}, back{232, 184, 40}, tab{208, 160, 24}, flap{255, 224, 96}, flap_lit{255, 246, 176};
   const Rgb inner{176, 128, 0}, paper{255, 255, 255}, paper_line{160, 160, 160};
   const Rgb green{0, 168, 0}, green_dark{0, 96, 0}, green_lit{120, 216, 120};
-  c.rect(2, 8, 6, 9, tab), c.frame(1, 8, 7, 10, outline);
-  c.rect(2, 10, 13, 19, back), c.frame(1, 10, 14, 20, outline);
-  c.rect(3, 11, 12, 14, paper), c.line(4, 12, 11, 12, paper_line), c.line(4, 14, 9, 14, paper_line);
-  c.line(2, 15, 13, 15, inner);
-  c.polygon({{1, 21}, {4, 16}, {19, 16}, {16, 21}}, flap);
-  c.line(1, 20, 4, 16, outline), c.line(4, 16, 18, 16, outline), c.line(18, 16, 15, 20, outline);
+  c.rect(2, 9, 5, 9, tab), c.frame(1, 8, 6, 10, outline);
+  c.rect(2, 11, 13, 19, back), c.frame(1, 10, 14, 20, outline), c.line(2, 11, 2, 13, inner);
+  c.rect(4, 10, 12, 13, paper), c.line(5, 11, 11, 11, paper_line), c.line(5, 13, 9, 13, paper_line);
+  c.polygon({{1, 21}, {4, 14}, {20, 14}, {16, 21}}, flap);
+  c.line(1, 20, 4, 14, outline), c.line(4, 14, 19, 14, outline), c.line(19, 14, 15, 20, outline);
   c.line(1, 20, 15, 20, outline);
-  c.line(5, 17, 16, 17, flap_lit);
+  c.line(5, 15, 17, 15, flap_lit);
   // The arrow's shaft, a cubic curve stroked dark then green, and its head pointing down.
   auto point = [](double t) {
-    const Point p[4] = {{4, 8}, {5, 1}, {15, 0}, {16.5, 7}};
+    const Point p[4] = {{4, 8}, {5, 1}, {15, 0}, {16.5, 8}};
     double u = 1 - t;
     return Point{u * u * u * p[0].first + 3 * u * u * t * p[1].first + 3 * u * t * t * p[2].first + t * t * t * p[3].first,
                  u * u * u * p[0].second + 3 * u * u * t * p[1].second + 3 * u * t * t * p[2].second +
@@ -339,9 +338,9 @@ void open_folder(Canvas& c) {
         for (int px = static_cast<int>(x - 2); px <= static_cast<int>(x + 2); ++px)
           if (std::hypot(px + 0.5 - x, py + 0.5 - y) <= radius) c.set(px, py, radius > 1 ? green_dark : green);
     }
-  c.polygon({{12.5, 7}, {21, 7}, {16.75, 12.5}}, green_dark);
-  c.polygon({{14, 7.6}, {19.5, 7.6}, {16.75, 11}}, green);
-  c.line(15, 8, 16, 9, green_lit), c.line(5, 4, 7, 2, green_lit);
+  c.polygon({{12.5, 8}, {21, 8}, {16.75, 13.5}}, green_dark);
+  c.polygon({{14, 8.6}, {19.5, 8.6}, {16.75, 12}}, green);
+  c.line(15, 9, 16, 10, green_lit), c.line(5, 4, 7, 2, green_lit);
 }
 
 // A portrait sheet with its margin guides and a table in the upper part, as the margin page shows it.
