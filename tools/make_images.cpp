@@ -15,9 +15,7 @@
 #include <QString>
 
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
