@@ -43,9 +43,11 @@ endfunction()
 file(WRITE ${PROJECT_BINARY_DIR}/install/conffiles "${CMAKE_INSTALL_FULL_SYSCONFDIR}/${PROJECT_NAME}/ports\n")
 file(WRITE ${PROJECT_BINARY_DIR}/install/triggers "activate-noawait ldconfig\n")
 
-# Without a Chinese font the reports' Chinese texts draw as nothing.
+# Without a Chinese font the reports' Chinese texts draw as nothing; the Song, Kai and metric-compatible
+# Latin faces draw 宋体, 楷体_GB2312, Arial, Times New Roman and Courier New as their kinds; Qt's own
+# translations put Qt's dialogs (colour, save file) in the windows' Chinese.
 printing_deb_package(runtime NAME libprinting1 SECTION libs
-  RECOMMENDS fonts-wqy-microhei
+  RECOMMENDS fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2 qt6-translations-l10n
   CONTROL ${PROJECT_BINARY_DIR}/install/conffiles ${PROJECT_BINARY_DIR}/install/triggers
   DESCRIPTION "printing layer: receipt, toll-bill and print-preview libraries
 libslipdrv drives an ESC/POS receipt printer on a serial or parallel port,

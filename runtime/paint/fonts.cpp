@@ -2,42 +2,148 @@
 
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QPaintEngine>
+#include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
 
 namespace pb::paint {
+namespace {
+
+// The kinds of face the system's reports and windows name.
+enum class Kind { Song, Hei, Kai, FangSong, Sans, Serif, Mono };
+
+// Installed faces of each kind, best first, from the Debian packages that carry them
+// (fonts-arphic-gbsn00lp, fonts-arphic-gkai00mp, fonts-wqy-microhei, fonts-liberation2; the larger
+// Unicode sets of fonts-arphic-uming, fonts-arphic-ukai, fonts-noto-cjk serve as well).
+QStringList kind_faces(Kind kind) {
+  switch (kind) {
+    case Kind::Song:
+    // Debian's one FangSong face (cwTeX) lacks simplified characters: a Song face, FangSong's own ancestor,
+    // draws it instead.
+    case Kind::FangSong:
+      return {"AR PL SungtiL GB", "AR PL UMing CN", "Noto Serif CJK SC", "Source Han Serif SC"};
+    case Kind::Hei:
+      return {"WenQuanYi Micro Hei", "WenQuanYi Zen Hei", "Noto Sans CJK SC", "Source Han Sans SC"};
+    case Kind::Kai:
+      return {"AR PL KaitiM GB", "AR PL UKai CN", "LXGW WenKai"};
+    case Kind::Sans:
+      return {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans"};
+    case Kind::Serif:
+      return {"Liberation Serif", "Tinos", "Nimbus Roman", "DejaVu Serif"};
+    case Kind::Mono:
+      return {"Liberation Mono", "Cousine", "Nimbus Mono PS", "DejaVu Sans Mono"};
+  }
+  return {};
+}
+
+struct NamedFace {
+  const char* name;
+  Kind kind;
+};
+
+// The faces of the machines the system was written on, by their Chinese and English names. "System" is
+// the run time's default face for controls.
+constexpr std::array kNamedFaces{
+    NamedFace{"宋体", Kind::Song},         NamedFace{"SimSun", Kind::Song},
+    NamedFace{"新宋体", Kind::Song},       NamedFace{"NSimSun", Kind::Song},
+    NamedFace{"华文宋体", Kind::Song},     NamedFace{"STSong", Kind::Song},
+    NamedFace{"黑体", Kind::Hei},          NamedFace{"SimHei", Kind::Hei},
+    NamedFace{"微软雅黑", Kind::Hei},      NamedFace{"Microsoft YaHei", Kind::Hei},
+    NamedFace{"System", Kind::Hei},        NamedFace{"楷体_GB2312", Kind::Kai},
+    NamedFace{"楷体", Kind::Kai},          NamedFace{"KaiTi", Kind::Kai},
+    NamedFace{"KaiTi_GB2312", Kind::Kai},  NamedFace{"华文楷体", Kind::Kai},
+    NamedFace{"STKaiti", Kind::Kai},       NamedFace{"仿宋_GB2312", Kind::FangSong},
+    NamedFace{"仿宋", Kind::FangSong},     NamedFace{"FangSong", Kind::FangSong},
+    NamedFace{"FangSong_GB2312", Kind::FangSong},
+    NamedFace{"Arial", Kind::Sans},        NamedFace{"Helvetica", Kind::Sans},
+    NamedFace{"MS Sans Serif", Kind::Sans},
+    NamedFace{"Microsoft Sans Serif", Kind::Sans},
+    NamedFace{"Tahoma", Kind::Sans},       NamedFace{"Verdana", Kind::Sans},
+    NamedFace{"Times New Roman", Kind::Serif},
+    NamedFace{"Times", Kind::Serif},       NamedFace{"MS Serif", Kind::Serif},
+    NamedFace{"Courier New", Kind::Mono},  NamedFace{"Courier", Kind::Mono},
+    NamedFace{"Fixedsys", Kind::Mono},
+};
+
+bool latin(Kind kind) { return kind == Kind::Sans || kind == Kind::Serif || kind == Kind::Mono; }
+
+const NamedFace* named_face(const QString& face) {
+  for (const NamedFace& n : kNamedFaces)
+    if (face.compare(QString::fromUtf8(n.name), Qt::CaseInsensitive) == 0) return &n;
+  return nullptr;
+}
+
+// The installed families by their names in lower case.
+const std::map<QString, QString>& installed() {
+  static const std::map<QString, QString> families = [] {
+    std::map<QString, QString> out;
+    for (const QString& f : QFontDatabase::families()) out.emplace(f.toLower(), f);
+    return out;
+  }();
+  return families;
+}
+
+QString installed_name(const QString& face) {
+  const auto it = installed().find(face.toLower());
+  return it == installed().end() ? QString() : it->second;
+}
+
+}  // namespace
 
 QString fallback_face() {
   static const QString face = [] {
-    const QStringList families = QFontDatabase::families();
-    for (const char* wanted : {"WenQuanYi Micro Hei", "Noto Sans CJK SC", "Noto Sans SC", "WenQuanYi Zen Hei",
-                               "AR PL UMing CN"})
-      if (families.contains(QLatin1String(wanted))) return QString::fromLatin1(wanted);
+    for (const QString& wanted : kind_faces(Kind::Hei))
+      if (const QString name = installed_name(wanted); !name.isEmpty()) return name;
     const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     return chinese.isEmpty() ? QGuiApplication::font().family() : chinese.front();
   }();
   return face;
 }
 
-bool has_face(const QString& face) {
+bool has_face(const QString& face) { return !installed_name(face).isEmpty(); }
+
+QStringList face_families(const QString& face) {
   static std::mutex lock;
-  static std::map<QString, bool> known;
+  static std::map<QString, QStringList> known;
+  const QString name = face.trimmed();
   std::lock_guard guard(lock);
-  auto it = known.find(face);
-  if (it == known.end()) it = known.emplace(face, QFontDatabase::families().contains(face, Qt::CaseInsensitive)).first;
-  return it->second;
+  auto it = known.find(name);
+  if (it != known.end()) return it->second;
+  QStringList families;
+  auto add = [&](const QString& f) {
+    if (const QString n = installed_name(f); !n.isEmpty() && !families.contains(n)) families << n;
+  };
+  // The first installed face of each kind is enough: the next face serves the characters it lacks.
+  auto add_first = [&](Kind kind) {
+    for (const QString& f : kind_faces(kind))
+      if (has_face(f)) return add(f);
+  };
+  if (!name.isEmpty()) add(name);
+  if (const NamedFace* n = named_face(name)) {
+    add_first(n->kind);
+    // Chinese characters in a Latin face come from a Song face, as they did on the machines of old.
+    if (latin(n->kind)) add_first(Kind::Song);
+  }
+  add(fallback_face());
+  if (families.isEmpty()) families << fallback_face();
+  return known.emplace(name, families).first->second;
 }
 
-QFont report_font(const dw::FontLayout& f) {
-  const QString face = QString::fromStdString(f.face).trimmed();
+int font_scale(const QPainter& painter) {
+  const QPaintEngine* engine = painter.paintEngine();
+  return engine && engine->type() == QPaintEngine::Pdf ? kPaperFontScale : 1;
+}
+
+QFont report_font(const dw::FontLayout& f, int scale) {
   QFont q;
-  // A face the machine has comes first, the fallback after it for the characters it lacks.
-  if (!face.isEmpty() && has_face(face)) q.setFamilies({face, fallback_face()});
-  else q.setFamilies({fallback_face()});
+  q.setFamilies(face_families(QString::fromStdString(f.face)));
   const double pixels = f.height < 0 ? -static_cast<double>(f.height) * 96.0 / 72.0 : static_cast<double>(f.height);
-  q.setPixelSize(static_cast<int>(std::clamp(std::lround(pixels == 0 ? 13.0 : pixels), 1L, long{kMaxFontPixels})));
+  const double held = std::clamp(pixels == 0 ? 13.0 : pixels, 1.0, double{kMaxFontPixels});
+  q.setPixelSize(static_cast<int>(std::lround(held * std::clamp(scale, 1, kPaperFontScale))));
   q.setWeight(static_cast<QFont::Weight>(f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 900)));
   q.setItalic(f.italic);
   q.setUnderline(f.underline);
@@ -45,6 +151,15 @@ QFont report_font(const dw::FontLayout& f) {
   // Unhinted outlines measure alike at every zoom and on every device.
   q.setHintingPreference(QFont::PreferNoHinting);
   return q;
+}
+
+void draw_report_text(QPainter& painter, const QPointF& baseline, const QString& text, int scale) {
+  if (scale == 1) return painter.drawText(baseline, text);
+  painter.save();
+  painter.translate(baseline);
+  painter.scale(1.0 / scale, 1.0 / scale);
+  painter.drawText(QPointF(0, 0), text);
+  painter.restore();
 }
 
 }  // namespace pb::paint

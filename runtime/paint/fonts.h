@@ -1,23 +1,63 @@
 #pragma once
-// A report object's font as Qt draws it. Sizes are in page pixels (1/96 inch), so that the same font
-// measures the same on a screen, an image and a PDF writer; the painter's scale does the rest.
+// Faces and fonts of reports and windows as Qt draws them. The faces they name are those of the machines
+// the system was written on (宋体, 楷体_GB2312, Arial, ...); each is drawn with an installed face of the
+// same kind. Report fonts are sized in page pixels (1/96 inch), so that the same font measures the same
+// on a screen, an image and a PDF writer; the painter's scale does the rest.
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 
 #include "runtime/dw/layout.h"
+
+class QPainter;
+class QPointF;
 
 namespace pb::paint {
 
 // The largest font drawn, in page pixels: a size a script sets beyond it is drawn at it.
 constexpr int kMaxFontPixels = 400;
 
-// The face a font falls back to when the machine lacks the one a report or a window names: one with
-// Chinese characters (WenQuanYi Micro Hei when installed).
+// The face a font falls back to for a face of no known kind the machine lacks, and for the characters the
+// chosen faces lack: a Chinese sans face (WenQuanYi Micro Hei when installed).
 QString fallback_face();
-// Whether the machine has a face (without regard to case); asked once per face.
+// Whether the machine has a face of that very name (without regard to case).
 bool has_face(const QString& face);
-// The font of a report object: face (or the fallback), size (negative: points, positive: pixels; held
-// within 1 and kMaxFontPixels), weight, italic, underline and strike-through.
-QFont report_font(const dw::FontLayout& font);
+// The installed families a named face is drawn with, best first: the face itself when the machine has it,
+// then the installed faces of its kind (Song for 宋体, Kai for 楷体_GB2312, a metric-compatible face for
+// Arial, ...), then the fallback face. Names are matched without regard to case.
+QStringList face_families(const QString& face);
+
+// Qt's font engines take whole pixel sizes, and 10 points are 13⅓ page pixels. On paper (a PDF writer or
+// a printer) a report font is made at kPaperFontScale times its size, in 1/288 inch, where whole points and
+// whole pixels are both whole, and is measured and drawn through 1/kPaperFontScale, so that 10 points print
+// as 10. On a screen or an image it is made in whole pixels (10 points as 13), as the screens of old showed
+// it, and Qt's glyph cache draws it at its own size (a synthetic bold keeps its weight).
+constexpr int kPaperFontScale = 3;
+// The scale of report fonts on the painter's device: kPaperFontScale on paper, else 1.
+int font_scale(const QPainter& painter);
+
+// The font of a report object at a font scale: face (face_families), size (negative: points, positive:
+// pixels; held within 1 and kMaxFontPixels, times the scale), weight, italic, underline and strike-through.
+QFont report_font(const dw::FontLayout& font, int scale = 1);
+
+// A report font's measures in page pixels.
+class ReportMetrics {
+ public:
+  ReportMetrics(const QFont& report_font, int scale) : fm_(report_font), scale_(scale) {}
+  double ascent() const { return fm_.ascent() / scale_; }
+  double descent() const { return fm_.descent() / scale_; }
+  double height() const { return fm_.height() / scale_; }
+  double horizontalAdvance(const QString& text) const { return fm_.horizontalAdvance(text) / scale_; }
+  double horizontalAdvance(QChar ch) const { return fm_.horizontalAdvance(ch) / scale_; }
+
+ private:
+  QFontMetricsF fm_;
+  double scale_;
+};
+
+// Draws a line of text in the painter's font, a report font at `scale`, with its baseline starting at
+// `baseline` (page pixels).
+void draw_report_text(QPainter& painter, const QPointF& baseline, const QString& text, int scale);
 
 }  // namespace pb::paint

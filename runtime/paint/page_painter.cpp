@@ -117,7 +117,7 @@ class Drawer {
 
   const QFont& font(const ObjectLayout& o) {
     auto it = fonts_.find(&o);
-    if (it == fonts_.end()) it = fonts_.emplace(&o, report_font(o.font)).first;
+    if (it == fonts_.end()) it = fonts_.emplace(&o, report_font(o.font, font_scale_)).first;
     return it->second;
   }
 
@@ -175,7 +175,7 @@ class Drawer {
   void text(const PageItem& item, const QRectF& box, const QRectF& clip, int alignment) {
     if (clip.isEmpty() || item.text.empty()) return;
     const QFont& f = font(*item.object);
-    const QFontMetricsF fm(f);
+    const ReportMetrics fm(f, font_scale_);
     const QStringList lines = text_lines(item.text);
     const double line_height = fm.height();
     const double total = line_height * static_cast<double>(lines.size());
@@ -195,7 +195,7 @@ class Drawer {
         p_.save();
         p_.setClipRect(clip, Qt::IntersectClip);
       }
-      p_.drawText(QPointF(x, y + fm.ascent()), lines[i]);
+      draw_report_text(p_, QPointF(x, y + fm.ascent()), lines[i], font_scale_);
       if (cut) p_.restore();
     }
   }
@@ -331,7 +331,7 @@ class Drawer {
   }
 
   void group_box(const PageItem& item, const QRectF& box, const QRectF& shown, const QRectF& area) {
-    const QFontMetricsF fm(font(*item.object));
+    const ReportMetrics fm(font(*item.object), font_scale_);
     const double half = fm.height() / 2;
     p_.save();
     p_.setClipRect(area.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
@@ -355,6 +355,7 @@ class Drawer {
   QRectF visible_;
   QPointF frame_;
   double width_;
+  const int font_scale_ = font_scale(p_);
   std::unordered_map<const ObjectLayout*, QFont> fonts_;
 };
 

@@ -8,6 +8,37 @@
 #include "runtime/print/gui_application.h"
 
 namespace pb::print {
+namespace {
+
+// The file the PDF writer writes to. Qt's file device answers a large write the disk cut short (a full
+// disk, a file size limit) with the part it took and no error, and the PDF writer does not look: the rest
+// is offered again here, so that a file cut short is a failure, never a truncated document taken for a
+// whole one.
+class WholeWrites : public QIODevice {
+ public:
+  explicit WholeWrites(QFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+  bool failed() const { return failed_; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    for (qint64 done = 0; done < size;) {
+      const qint64 n = file_.write(data + done, size - done);
+      if (n <= 0) {
+        failed_ = true;
+        return -1;
+      }
+      done += n;
+    }
+    return size;
+  }
+
+ private:
+  QFile& file_;
+  bool failed_ = false;
+};
+
+}  // namespace
 
 bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title, const dw::PrintRun& run,
                                const std::function<dw::PageContent(long)>& page, std::string* error) {
@@ -19,8 +50,9 @@ bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title
   if (!ensure_gui_application(&why)) return fail(why);
   QFile file(QString::fromStdString(path));
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString().toStdString());
+  WholeWrites whole(file);
   {
-    QPdfWriter writer(&file);
+    QPdfWriter writer(&whole);
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QStringLiteral("printing"));
     QPainter painter;
@@ -43,6 +75,7 @@ bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title
   }
   file.close();
   if (file.error() != QFileDevice::NoError) return fail(file.errorString().toStdString());
+  if (whole.failed()) return fail("The file was cut short");
   return true;
 }
 

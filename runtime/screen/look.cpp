@@ -1,12 +1,10 @@
 #include "runtime/screen/look.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFrame>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "runtime/paint/fonts.h"
 #include "runtime/window.h"
@@ -51,13 +49,6 @@ long from_color(const QColor& c) {
 
 namespace {
 
-// A face the machine lacks is substituted once, for every font that names it.
-void ensure_face(const QString& face) {
-  static std::set<QString> checked;
-  if (face.isEmpty() || !checked.insert(face).second) return;
-  if (!QFontDatabase::families().contains(face, Qt::CaseInsensitive)) QFont::insertSubstitution(face, paint::fallback_face());
-}
-
 QFont::StyleHint style_hint(int family) {
   switch (family) {
     case 1: return QFont::Serif;
@@ -72,10 +63,8 @@ QFont::StyleHint style_hint(int family) {
 }  // namespace
 
 QFont to_font(const Font& f) {
-  QString face = QString::fromStdString(f.facename).trimmed();
-  if (face.isEmpty()) face = paint::fallback_face();
-  ensure_face(face);
-  QFont q(face);
+  QFont q;
+  q.setFamilies(paint::face_families(QString::fromStdString(f.facename)));
   // Negative sizes are points (the run time's screens have 96 dots per inch), positive ones pixels.
   const double pixels = f.textsize < 0 ? -static_cast<double>(f.textsize) * 96.0 / 72.0 : f.textsize;
   q.setPixelSize(static_cast<int>(std::clamp(std::lround(pixels == 0 ? 12.0 : pixels), 1L, 200L)));

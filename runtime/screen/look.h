@@ -37,8 +37,9 @@ QColor to_color(long value, QPalette::ColorRole fallback, const QPalette& palett
 // Back to the run time: red in the low byte.
 long from_color(const QColor& color);
 
-// A run-time font: face (with the page painter's fallback face when missing), size (negative points at 96 dots per inch, or
-// positive pixels; clamped), weight, italic, underline, strike-out, pitch and family.
+// A run-time font: face (drawn with an installed face of its kind, paint::face_families), size (negative
+// points at 96 dots per inch, or positive pixels; clamped), weight, italic, underline, strike-out, pitch and
+// family.
 QFont to_font(const Font& font);
 
 // Text for a widget, cut at kMaxShownText.

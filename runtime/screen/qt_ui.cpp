@@ -15,6 +15,7 @@
 #include "runtime/application.h"
 #include "runtime/menu.h"
 #include "runtime/screen/file_filter.h"
+#include "runtime/screen/translations.h"
 #include "runtime/screen/look.h"
 #include "runtime/screen/screen.h"
 #include "runtime/window.h"
@@ -79,7 +80,7 @@ void add_entries(QMenu& menu, const MenuItem& item, std::map<QAction*, Ref<MenuI
 
 }  // namespace
 
-QtUi::QtUi(Screen& screen) : screen_(&screen) {}
+QtUi::QtUi(Screen& screen) : screen_(&screen) { install_qt_translations(); }
 
 QtUi& QtUi::keep_open(std::string window_class) {
   keep_open_.insert(lower_ascii(window_class));
@@ -119,6 +120,8 @@ int QtUi::save_file_dialog(SaveFileRequest& request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  // The filters show the run time's descriptions as they are, without Qt's copy of their patterns.
+  dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setNameFilters(name_filters(request.filter));
   QString extension = QString::fromStdString(request.extension);
   while (extension.startsWith(u'.')) extension.remove(0, 1);

@@ -478,6 +478,7 @@ std::vector<Word> words(const fs::path& pdf, int page) {
     w.text = html.substr(close + 1, end - close - 1);
     w.left = number(tag, "xMin");
     w.top = number(tag, "yMin");
+    w.width = number(tag, "xMax") - w.left;
     w.height = number(tag, "yMax") - w.top;
     out.push_back(std::move(w));
     at = end;

@@ -114,7 +114,7 @@ std::string squeeze(std::string_view text);
 // A word of a page as pdftotext places it, in points from the page's top-left corner.
 struct Word {
   std::string text;
-  double left = 0, top = 0, height = 0;
+  double left = 0, top = 0, width = 0, height = 0;
 };
 std::vector<Word> words(const std::filesystem::path& pdf, int page);
 

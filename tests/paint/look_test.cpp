@@ -60,9 +60,11 @@ TEST_F(Look, RowsTakeTheirColourAndVisibilityFromTheirExpressions) {
   const QImage image = paint(*report, 1, 100, kAt);
   // name: black for flag 0, blue for flag 1.
   const QRect name1 = box(10, row_top(1) + 2, 150, 26), name2 = box(10, row_top(2) + 2, 150, 26);
+  // The Song face's strokes are thin: its ink is told by its hue, blue well above red and green.
+  auto blue_ink = [](QColor c) { return c.blue() > c.red() + 60 && c.blue() > c.green() + 60; };
   EXPECT_GT(count(image, name1, dark), 10);
-  EXPECT_EQ(count(image, name1, bluish), 0);
-  EXPECT_GT(count(image, name2, bluish), 10);
+  EXPECT_EQ(count(image, name1, blue_ink), 0);
+  EXPECT_GT(count(image, name2, blue_ink), 10);
   // amount: a boxed, right-aligned number, not shown for flag 2.
   for (int r : {1, 2}) {
     const QRect amount = box(200, row_top(r) + 2, 100, 26);
@@ -107,22 +109,18 @@ TEST_F(Look, PicturesLinesAndShapes) {
   EXPECT_LE(line.height(), 5);
 }
 
-TEST_F(Look, AFaceTheMachineLacksFallsBackToOneWithChineseCharacters) {
-  dw::FontLayout kai;
-  kai.face = "楷体_GB2312";
-  kai.height = -18;
-  const QFont f = paint::report_font(kai);
-  ASSERT_FALSE(paint::has_face("楷体_GB2312"));
-  EXPECT_EQ(f.families().front(), paint::fallback_face());
+TEST_F(Look, AFaceOfNoKnownKindFallsBackToOneWithChineseCharacters) {
+  dw::FontLayout odd;
+  odd.face = "方正舒体_GB2312";
+  odd.height = -18;
+  const QFont f = paint::report_font(odd);
+  ASSERT_FALSE(paint::has_face("方正舒体_GB2312"));
+  EXPECT_EQ(f.families(), QStringList{paint::fallback_face()});
+  // 18 points are 24 page pixels, on paper made at the paper's font scale.
   EXPECT_EQ(f.pixelSize(), 24);
+  EXPECT_EQ(paint::report_font(odd, paint::kPaperFontScale).pixelSize(), 24 * paint::kPaperFontScale);
   const QRawFont raw = QRawFont::fromFont(f);
   for (QChar ch : QString("销售台账打印日期第页共")) EXPECT_TRUE(raw.supportsCharacter(ch)) << static_cast<int>(ch.unicode());
-  // A face the machine has comes first.
-  dw::FontLayout dejavu;
-  dejavu.face = "DejaVu Sans";
-  if (paint::has_face("DejaVu Sans")) {
-    EXPECT_EQ(paint::report_font(dejavu).families().front(), "DejaVu Sans");
-  }
 
   // On the page, the title's characters are drawn: ink, no empty boxes.
   auto report = look();

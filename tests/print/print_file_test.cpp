@@ -8,7 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include <QFontMetricsF>
+
 #include "runtime/dw/quote.h"
+#include "runtime/paint/fonts.h"
 #include "tests/print/print_support.h"
 
 namespace pb::printtest {
@@ -107,6 +110,51 @@ TEST_F(PrintFile, TheReportsMarginsPlaceItsPages) {
       if (i.object->name == "bill_no_t") {
         EXPECT_NEAR(after, (c.geometry.left + i.x) * 72 / 96, 3.0);
       }
+}
+
+// A text's width on paper is its face's advances at its size: 10 points print as 10, not as the 13 whole
+// pixels nearest to 13⅓ (9.75 points), in every face a report names and at sizes in pixels too.
+TEST_F(PrintFile, FontSizesPrintExactly) {
+  struct Case {
+    const char* object;
+    const char* face;
+    int height;  // negative: points; positive: pixels
+    const char* text;
+    double points;
+  };
+  const Case cases[] = {
+      {"bill_no_t", "宋体", -10, "单号", 10},          {"bill_date_t", "楷体_GB2312", -18, "日期", 18},
+      {"customer_t", "黑体", -9, "客户", 9},          {"goods_t", "Arial", -10, "Goods", 10},
+      {"qty_t", "Times New Roman", -11, "Quantity", 11}, {"amount_t", "宋体", 20, "金额", 15},
+  };
+  DataStore report;
+  ASSERT_EQ(report.set_dataobject("d_sales_ledger"), 1);
+  report.importstring(example::ledger(3));
+  // Boxes that hold their texts whole, one under another.
+  std::string settings = "datawindow.print.filename='sizes.pdf' datawindow.header.height=1400";
+  int y = 0;
+  for (const Case& c : cases) {
+    const std::string o = c.object;
+    settings += " " + o + ".font.face=" + dw::quote(c.face) + " " + o + ".font.height='" + std::to_string(c.height) +
+                "' " + o + ".text=" + dw::quote(c.text) + " " + o + ".x=10 " + o + ".y=" + std::to_string(y) + " " + o +
+                ".width=1000 " + o + ".height=200";
+    y += 220;
+  }
+  ASSERT_EQ(report.modify(settings), "");
+  ASSERT_EQ(report.print(), 1) << report.last_error();
+  const std::vector<testcups::Word> words = testcups::words(dir / "sizes.pdf", 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.object);
+    // The face's advances at 100 times the size, in hundredths of a point.
+    QFont exact;
+    exact.setFamilies(paint::face_families(QString::fromUtf8(c.face)));
+    exact.setPixelSize(static_cast<int>(c.points * 100));
+    exact.setHintingPreference(QFont::PreferNoHinting);
+    const double width = QFontMetricsF(exact).horizontalAdvance(QString::fromUtf8(c.text)) / 100;
+    const auto w = std::find_if(words.begin(), words.end(), [&](const testcups::Word& word) { return word.text == c.text; });
+    ASSERT_NE(w, words.end());
+    EXPECT_NEAR(w->width, width, 0.05);
+  }
 }
 
 TEST_F(PrintFile, TheRangeCopiesAndCollationChooseTheSheets) {

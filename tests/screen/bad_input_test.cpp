@@ -11,6 +11,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <unistd.h>
 
 #include "runtime/guards.h"
@@ -130,9 +131,9 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
   fs::remove_all(root);
 }
 
-TEST_F(BadInput, AFaceTheMachineLacksFallsBackToTheChineseFace) {
+TEST_F(BadInput, AFaceOfNoKnownKindFallsBackToTheChineseFace) {
   auto w = open_odd();
-  for (const char* face : {"宋体", "NoSuchFace 123", "", "   ", "System"}) {
+  for (const char* face : {"NoSuchFace 123", "", "   ", "System", "宋体"}) {
     script([&] {
       w->st_text->font.facename = face;
       w->st_text->font.textsize = -12;
@@ -140,7 +141,9 @@ TEST_F(BadInput, AFaceTheMachineLacksFallsBackToTheChineseFace) {
     });
     auto* label = widget<QLabel>(*w->st_text);
     ASSERT_NE(label, nullptr);
-    if (!QFontDatabase::families().contains(QString::fromUtf8(face).trimmed())) {
+    // A named face of a known kind is drawn with the page painter's face of that kind.
+    EXPECT_EQ(QFontInfo(label->font()).family(), paint::face_families(face).front()) << face;
+    if (!paint::has_face(QString::fromUtf8(face).trimmed()) && std::string_view(face) != "宋体") {
       EXPECT_EQ(QFontInfo(label->font()).family(), paint::fallback_face()) << face;
     }
     EXPECT_TRUE(draws_text(*label)) << face;

@@ -1,6 +1,9 @@
 // What the person answers on screen reaches the script: message boxes, the save-file and colour dialogs,
 // response windows (their opener waits), the close box, popup menus, the pointer and run-time errors.
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -182,6 +185,21 @@ TEST_F(Dialogs, TheSaveFileDialogAnswersTheFullPathOrCancel) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QString("选择要打印到哪个文件"));
     EXPECT_EQ(dialog->nameFilters(), (QStringList{"打印机文件 (*.prn) (*.prn)", "所有文件(*.*) (*.*)"}));
+    // The filters show the run time's descriptions once, and Qt's own words are Chinese.
+    auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(types->itemText(0), QString("打印机文件 (*.prn)"));
+    EXPECT_EQ(types->itemText(1), QString("所有文件(*.*)"));
+    QStringList words;
+    for (const char* label : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+      auto* l = dialog->findChild<QLabel*>(label);
+      ASSERT_NE(l, nullptr) << label;
+      words << l->text();
+    }
+    for (QPushButton* b : dialog->findChild<QDialogButtonBox*>("buttonBox")->findChildren<QPushButton*>())
+      words << b->text();
+    EXPECT_EQ(words, QStringList({"查找范围：", "文件名称(&N)：", "文件类型：", "保存(&S)", "取消"}));
     EXPECT_EQ(dialog->defaultSuffix(), QString("prn"));
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
@@ -215,6 +233,12 @@ TEST_F(Dialogs, TheColourDialogStartsAtThePresetWithTheCustomColoursAndAnswersTh
     auto* dialog = dynamic_cast<QColorDialog*>(&w);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->currentColor(), QColor(255, 0, 0));
+    // Qt's own words in the windows' Chinese.
+    EXPECT_EQ(dialog->windowTitle(), QString("选择颜色"));
+    QStringList buttons;
+    for (QPushButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+    EXPECT_TRUE(buttons.contains("确定")) << buttons.join(u',').toStdString();
+    EXPECT_TRUE(buttons.contains("取消")) << buttons.join(u',').toStdString();
     EXPECT_EQ(QColorDialog::customColor(0), QColor(1, 2, 3));
     EXPECT_EQ(QColorDialog::customColor(1), QColor(10, 20, 30));
     QColorDialog::setCustomColor(1, QColor(40, 50, 60));
