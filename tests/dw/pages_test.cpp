@@ -232,7 +232,7 @@ TEST_F(Pages, ObjectsAtTheFarEndOfTheirRangeStopAtThePagesEdge) {
       {"salary.width=2147483647 salary.alignment=1", "1    Emp 1", 93},
       {"salary.width=2147483647 salary.alignment=2", "1    Emp 1", 93},
       {"emp_id.width=2147483647 emp_id.alignment=0", whole_row, 93},
-      {"datawindow.units=1 emp_id.width=2147483647 emp_id.alignment=1", "", 93},
+      {"datawindow.units=1 emp_id.width=2147483647 emp_id.alignment=1", std::string(25, ' ') + "Emp 1", 93},
       // Margins below zero widen the line to the paper's edge, no further.
       {"datawindow.print.margin.left=-2147483648 emp_name.x=2147483647", without_name, 99},
   };
