@@ -417,8 +417,12 @@ TEST_F(Printing, SheetsComeForTheRangeAndCopiesCollatedOrNot) {
     EXPECT_EQ(printer.calls[0].run.copies, c.copies);
     EXPECT_EQ(read(dir / "out.prn"), sheets(c.sheets, 3));
   }
-  // The document is named after the print's document name, else the DataObject.
-  EXPECT_EQ(printer.calls.back().title, "dw_general_print");
+  // The document is named after the print's document name, else the main title as it stands, else the
+  // DataObject of the report it shows.
+  EXPECT_EQ(printer.calls.back().title, "主标题");
+  page.modify("title_main.text=' '");
+  page.print();
+  EXPECT_EQ(printer.calls.back().title, "d_emp");
   page.modify("datawindow.print.documentname='员工名册'");
   page.print();
   EXPECT_EQ(printer.calls.back().title, "员工名册");

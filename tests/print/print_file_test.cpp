@@ -71,7 +71,7 @@ TEST_F(PrintFile, HoldsThePagesThePreviewShowsOnTheirPaper) {
     EXPECT_EQ(pdf.pages, pages);
     EXPECT_NEAR(pdf.width, c.width, 0.5);
     EXPECT_NEAR(pdf.height, c.height, 0.5);
-    EXPECT_EQ(pdf.title, c.print_page ? "dw_general_print" : "d_sales_ledger");
+    EXPECT_EQ(pdf.title, c.print_page ? "销售台账" : "d_sales_ledger");
     ASSERT_EQ(static_cast<long>(pdf.texts.size()), pages);
     for (long n = 1; n <= pages; ++n) expect_shows(pdf.texts[n - 1], *report, n);
     if (c.print_page) {
