@@ -7,21 +7,29 @@ namespace {
 
 using Kind = PageBlock::Kind;
 
-std::string shown_text(const ObjectLayout& o, const RowContext& ctx) {
+// What an object shows at a row, and whether it is a number.
+struct Shown {
+  std::string text;
+  bool number = false;
+};
+
+Shown shown(const Value& v) { return {display_text(v), v.is_number()}; }
+
+Shown shown_text(const ObjectLayout& o, const RowContext& ctx) {
   switch (o.kind) {
     case ObjectKind::Text:
     case ObjectKind::GroupBox:
-    case ObjectKind::Button: return o.text;
+    case ObjectKind::Button: return {o.text};
     case ObjectKind::Column: {
-      if (o.column >= 0) return display_text(ctx.column_value(static_cast<std::size_t>(o.column)));
+      if (o.column >= 0) return shown(ctx.column_value(static_cast<std::size_t>(o.column)));
       auto v = ctx.name_value(o.name);
-      return v ? display_text(*v) : std::string();
+      return v ? shown(*v) : Shown{};
     }
     case ObjectKind::Compute: {
       if (!o.expression_text) return {};
-      if (!o.expression) return "!";
+      if (!o.expression) return {"!"};
       auto v = o.expression->evaluate(ctx);
-      return v ? display_text(*v) : std::string("!");
+      return v ? shown(*v) : Shown{"!"};
     }
     default: return {};
   }
@@ -47,7 +55,9 @@ void place_band(const Layout& layout, const BandLayout* band, const RowContext& 
     item.y1 = o.px_y1;
     item.x2 = x_offset + o.px_x2;
     item.y2 = o.px_y2;
-    item.text = shown_text(o, ctx);
+    Shown what = shown_text(o, ctx);
+    item.text = std::move(what.text);
+    item.number = what.number;
     item.color = o.color.at(ctx);
     item.background_color = o.background_color.at(ctx);
     item.pen_color = o.pen.color.at(ctx);

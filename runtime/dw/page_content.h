@@ -30,6 +30,7 @@ struct PageItem {
   // A line's ends, in the same frame.
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   std::string text;  // what a text, column or computed field shows (group boxes and buttons: their text)
+  bool number = false;  // the text is a column's or computed field's number: shown whole or not at all
   // Colours at the block's row.
   std::uint32_t color = 0, background_color = 0, pen_color = 0, brush_color = 0;
 };

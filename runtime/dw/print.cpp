@@ -130,6 +130,22 @@ bool send_to_queue(const std::string& queue, const std::string& title, const Dra
   return false;
 }
 
+// What a print is called, as its job in the queue and its document's title: the document name; without
+// one the report's main title (the text of its text object title_main, as the print page has it); else the
+// DataObject of the report it shows (a composite's nested report), else its own.
+std::string job_title(const Definition& d) {
+  if (std::string name = d.prop("print.documentname"); !trim(name).empty()) return name;
+  if (const ObjectDef* title = d.find_object("title_main"); title && title->type == "text")
+    if (auto text = title->props.find("text"); text != title->props.end() && !trim(text->second).empty())
+      return text->second;
+  if (d.composite())
+    for (const ObjectDef& o : d.objects)
+      if (o.type == "report")
+        if (auto shown = o.props.find("dataobject"); shown != o.props.end() && !trim(shown->second).empty())
+          return shown->second;
+  return d.name;
+}
+
 }  // namespace
 
 long PrintRun::page_at(long i) const {
@@ -192,8 +208,7 @@ int print_report(const Definition& d, long page_count, const std::function<PageC
   run.pages = std::move(*pages);
   run.copies = static_cast<int>(std::clamp<long>(to_long_value(d.prop("print.copies")), 1, kMaxCopies));
   run.collate = d.prop("print.collate") != "no";
-  std::string title = d.prop("print.documentname");
-  if (title.empty()) title = d.name;
+  const std::string title = job_title(d);
   if (run.pages.empty()) return 1;
   const Draw draw = [&](const std::string& path, std::string* why) {
     return printer->write_pdf(path, title, run, page, why);

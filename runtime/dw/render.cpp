@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/builtins.h"
+#include "runtime/dw/text_fit.h"
 #include "runtime/object.h"
 
 namespace pb::dw {
@@ -39,18 +40,29 @@ bool wide(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// The longest start of the text that fits in `cells`.
-std::string fit(std::string_view s, std::size_t cells) {
-  std::size_t used = 0, i = 0;
-  while (i < s.size()) {
-    std::size_t start = i;
-    char32_t c = next_char(s, i);
-    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
-    std::size_t w = wide(c) ? 2 : 1;
-    if (used + w > cells) return std::string(s.substr(0, start));
-    used += w;
+// A text as it shows in its box of cells (text_fit.h), the page ending at `edge`: the cell it starts in and
+// what it shows.
+struct Fitted {
+  double at = 0;
+  std::string text;
+};
+
+Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
+  std::vector<std::size_t> ends{0};  // where the first k characters end, in bytes
+  std::vector<double> widths{0.0};   // cells the first k characters take
+  for (std::size_t i = 0; i < s.size();) {
+    widths.push_back(widths.back() + (wide(next_char(s, i)) ? 2 : 1));
+    ends.push_back(i);
   }
-  return std::string(s);
+  const LineMeasure measure{ends.size() - 1, [&](std::size_t k) { return widths[k]; }, 1};
+  const FittedLine f = fit_line(measure, box, align, number);
+  switch (f.show) {
+    case FittedLine::Show::Nothing: return {};
+    case FittedLine::Show::Marks: return {f.x, std::string(f.count, '#')};
+    case FittedLine::Show::Whole:
+    case FittedLine::Show::Part: break;
+  }
+  return {f.x, std::string(s.substr(ends[f.first], ends[f.first + f.count] - ends[f.first]))};
 }
 
 std::string flat(std::string s) {
@@ -64,6 +76,7 @@ struct Placed {
   double x = 0;
   double width = 0;
   int align = 0;
+  bool number = false;
   std::string text;
 };
 
@@ -85,21 +98,21 @@ std::vector<std::string> lay_out(std::vector<Placed> objs, std::size_t page_cell
     const double edge = static_cast<double>(page_cells);
     for (const Placed& p : line) {
       const double start = std::max(0.0, std::round(p.x / kCellWidth));
+      if (start >= edge) break;  // this object and the ones after it start past the edge
       const double cells = std::max(1.0, std::floor(p.width / kCellWidth + 0.5));
-      std::string text = fit(flat(p.text), static_cast<std::size_t>(cells));
-      const std::size_t w = display_width(text);
-      double at = start;
-      if (p.align == 1) at += cells - static_cast<double>(w);
-      else if (p.align == 2) at += std::floor((cells - static_cast<double>(w)) / 2);
-      // Overlapping objects keep one blank between them.
-      if (at < static_cast<double>(col)) at = col == 0 ? 0 : static_cast<double>(col + 1);
-      if (at >= edge) break;  // this object and the ones after it start past the edge
-      const auto pos = static_cast<std::size_t>(at);
+      const std::string text = flat(p.text);
+      Fitted shown = fit(text, {start, cells, 0, edge}, p.align, p.number);
+      // Overlapping objects keep one blank between them; what moves right still stops at the edge.
+      if (!shown.text.empty() && shown.at < static_cast<double>(col)) {
+        const double moved = col == 0 ? 0 : static_cast<double>(col + 1);
+        shown = fit(text, {moved, static_cast<double>(display_width(shown.text)), 0, edge}, 0, p.number);
+      }
+      if (shown.text.empty()) continue;
+      const auto pos = static_cast<std::size_t>(shown.at);
       if (pos > col) out.append(pos - col, ' ');
-      out += text;
-      col = std::max(pos, col) + w;
+      out += shown.text;
+      col = std::max(pos, col) + display_width(shown.text);
     }
-    out = fit(out, page_cells);
     while (!out.empty() && out.back() == ' ') out.pop_back();
     lines.push_back(std::move(out));
     i = j;
@@ -129,7 +142,7 @@ std::string render_text(const PageContent& page) {
   for (const PageBlock& block : page.blocks) {
     std::vector<Placed> objs;
     for (const PageItem& item : block.items)
-      if (writes_text(item)) objs.push_back(Placed{item.y, item.x, item.width, item.object->alignment, item.text});
+      if (writes_text(item)) objs.push_back(Placed{item.y, item.x, item.width, item.object->alignment, item.number, item.text});
     for (const std::string& line : lay_out(std::move(objs), cells)) {
       out += line;
       out += '\n';

@@ -13,6 +13,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/paint/clip.h"
 #include "runtime/paint/colors.h"
+#include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "runtime/paint/pictures.h"
 
@@ -71,8 +72,9 @@ bool in_layer(const ObjectLayout& o) { return o.band == "foreground" || o.band =
 // paper's, or the form's); the items stand in the frame whose origin is `frame` (the margins' corner).
 class Drawer {
  public:
-  Drawer(QPainter& p, const PageContent& c, const QRectF& visible, const QPointF& frame, double width)
-      : p_(p), c_(c), visible_(visible), frame_(frame), width_(width) {}
+  Drawer(QPainter& p, const PageContent& c, const QRectF& sheet, const QRectF& visible, const QPointF& frame,
+         double width)
+      : p_(p), c_(c), sheet_(sheet), visible_(visible), frame_(frame), width_(width) {}
 
   void draw() {
     for (const PageBlock& b : c_.blocks) block(b);
@@ -92,14 +94,16 @@ class Drawer {
         if (color.alpha() != 0 && !area.isEmpty()) p_.fillRect(area, color);
       }
     }
-    // An item is cut at its band's edges, the page layer's only at the sheet's.
-    const QRectF rows(visible_.left(), band.top(), visible_.width(), band.height());
+    // An item is cut at its band's edges, the page layer's only at the sheet's: `bounds` whatever part is
+    // in sight, `area` the part drawn now.
+    const QRectF rows = QRectF(sheet_.left(), band.top(), sheet_.width(), band.height()).intersected(sheet_);
     for (const PageItem& item : b.items) {
       if (!item.object) continue;
       const bool layer = b.kind == PageBlock::Kind::Layer || in_layer(*item.object);
-      const QRectF area = layer ? visible_ : rows.intersected(visible_);
+      const QRectF& bounds = layer ? sheet_ : rows;
+      const QRectF area = bounds.intersected(visible_);
       if (area.isEmpty()) continue;
-      draw_item(item, frame_.y() + b.y, area);
+      draw_item(item, frame_.y() + b.y, bounds, area);
     }
   }
 
@@ -121,7 +125,7 @@ class Drawer {
     return it->second;
   }
 
-  void draw_item(const PageItem& item, double top, const QRectF& area) {
+  void draw_item(const PageItem& item, double top, const QRectF& bounds, const QRectF& area) {
     const ObjectLayout& o = *item.object;
     if (o.kind == ObjectKind::Line) {
       line(item, top, area);
@@ -140,7 +144,8 @@ class Drawer {
       case ObjectKind::Compute:
         background(item, shown, area);
         // A little room inside the box's edges, more inside a border.
-        text(item, box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0), box.intersected(area), o.alignment);
+        text(item, box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0), box.intersected(bounds), area,
+             o.alignment);
         border(o.border, shown, area);
         break;
       case ObjectKind::Picture:
@@ -153,11 +158,11 @@ class Drawer {
         shape(item, box, reach, area);
         break;
       case ObjectKind::GroupBox:
-        group_box(item, box, shown, area);
+        group_box(item, box, shown, bounds, area);
         break;
       case ObjectKind::Button:
         panel(shown, area, true);
-        text(item, box, box.intersected(area), 2);
+        text(item, box, box.intersected(bounds), area, 2);
         break;
       case ObjectKind::Line:
       case ObjectKind::Report: break;
@@ -170,9 +175,12 @@ class Drawer {
     if (color.alpha() != 0) p_.fillRect(shown.intersected(area), color);
   }
 
-  // The text's lines in the box: across by the alignment, down centred when they fit (else from the top),
-  // cut at the box and at the area drawn.
-  void text(const PageItem& item, const QRectF& box, const QRectF& clip, int alignment) {
+  // The text's lines in the box: each fitted across as fit_text says (whole characters, or "#" marks for a
+  // number too wide), down centred when they fit, else from the top, with the lines whose middle lies below
+  // the box left out. `room`: the part of the box that may show text, whatever part is in sight; `area`:
+  // the part drawn now. Only what shows is drawn, so a PDF holds no hidden text.
+  void text(const PageItem& item, const QRectF& box, const QRectF& room, const QRectF& area, int alignment) {
+    const QRectF clip = room.intersected(area);
     if (clip.isEmpty() || item.text.empty()) return;
     const QFont& f = font(*item.object);
     const ReportMetrics fm(f, font_scale_);
@@ -180,22 +188,22 @@ class Drawer {
     const double line_height = fm.height();
     const double total = line_height * static_cast<double>(lines.size());
     const double top = total <= box.height() ? box.top() + (box.height() - total) / 2 : box.top();
+    const dw::FitBox across{box.left(), box.width(), room.left(), room.right()};
     p_.setFont(f);
     p_.setPen(report_color(item.color, Qt::black));
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const double y = top + line_height * static_cast<double>(i);
-      if (y > clip.bottom()) break;
+      if (y > clip.bottom() || (i > 0 && y + line_height / 2 > room.bottom())) break;
       if (y + line_height < clip.top() || lines[i].isEmpty()) continue;
-      const double w = fm.horizontalAdvance(lines[i]);
-      const double x = alignment == 1 ? box.right() - w : alignment == 2 ? box.center().x() - w / 2 : box.left();
-      if (x > clip.right() || x + w < clip.left()) continue;
-      const QRectF ink(x, y, w, line_height);
+      const FittedText fitted = fit_text(lines[i], fm, across, alignment, item.number);
+      if (fitted.text.isEmpty() || fitted.x > clip.right() || fitted.x + fitted.width < clip.left()) continue;
+      const QRectF ink(fitted.x, y, fitted.width, line_height);
       const bool cut = !clip.contains(ink);
       if (cut) {
         p_.save();
         p_.setClipRect(clip, Qt::IntersectClip);
       }
-      draw_report_text(p_, QPointF(x, y + fm.ascent()), lines[i], font_scale_);
+      draw_report_text(p_, QPointF(fitted.x, y + fm.ascent()), fitted.text, font_scale_);
       if (cut) p_.restore();
     }
   }
@@ -330,7 +338,8 @@ class Drawer {
     p_.restore();
   }
 
-  void group_box(const PageItem& item, const QRectF& box, const QRectF& shown, const QRectF& area) {
+  void group_box(const PageItem& item, const QRectF& box, const QRectF& shown, const QRectF& bounds,
+                 const QRectF& area) {
     const ReportMetrics fm(font(*item.object), font_scale_);
     const double half = fm.height() / 2;
     p_.save();
@@ -343,15 +352,16 @@ class Drawer {
     p_.restore();
     const QRectF caption(box.left() + 8, box.top(), std::max(0.0, box.width() - 16), fm.height());
     if (!item.text.empty()) {
-      const double w = std::min(fm.horizontalAdvance(QString::fromStdString(item.text)), caption.width());
+      const double w = fit_text(text_lines(item.text).value(0), fm, {0, caption.width()}, 0, false).width;
       const QRectF gap = QRectF(caption.left() - 2, caption.top(), w + 4, caption.height()).intersected(area);
       if (!gap.isEmpty()) p_.fillRect(gap, Qt::white);
     }
-    text(item, caption, caption.intersected(area), 0);
+    text(item, caption, caption.intersected(bounds), area, 0);
   }
 
   QPainter& p_;
   const PageContent& c_;
+  QRectF sheet_;
   QRectF visible_;
   QPointF frame_;
   double width_;
@@ -383,7 +393,7 @@ void draw_sheet(QPainter& painter, const PageContent& content, const QSizeF& siz
   if (!visible.isEmpty()) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(visible, fill);
-    Drawer(painter, content, visible, frame, frame_width).draw();
+    Drawer(painter, content, QRectF(QPointF(0, 0), size), visible, frame, frame_width).draw();
   }
   painter.restore();
 }

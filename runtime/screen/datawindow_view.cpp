@@ -177,7 +177,9 @@ void DataWindowView::paintEvent(QPaintEvent* event) {
   const QRectF paper(at.origin, paint::paper_size(geometry_) * at.scale);
   p.fillRect(paper.translated(4, 4).intersected(QRectF(exposed)), QColor(96, 96, 96));
   paint::paint_page(p, content(), at);
-  if (rulers()) paint::paint_rulers(p, QRectF(viewport()->rect()), at, paint::ruler_unit(dw->definition().units()));
+  if (rulers())
+    paint::paint_rulers(p, QRectF(viewport()->rect()), at, paint::paper_size(geometry_),
+                        paint::ruler_unit(dw->definition().units()));
 }
 
 DataWindowView::Found DataWindowView::found_at(const QPointF& at) const {

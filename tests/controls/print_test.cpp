@@ -60,7 +60,7 @@ TEST_F(Print, PrintsThePrintPageWithTheDateAndLogsThePrint) {
   EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期：2024年5月7日");
   auto jobs = printed(1);
   ASSERT_EQ(jobs.size(), 1u);
-  EXPECT_EQ(jobs[0].title, "dw_general_print");
+  EXPECT_EQ(jobs[0].title, "员工工资表");  // the report's main title, not the print page's own name
   const auto pages = pages_of(jobs[0]);
   ASSERT_EQ(pages.size(), static_cast<std::size_t>(w->dw_temp->page_count()));
   EXPECT_NE(pages[0].find("打印日期：2024年5月7日"), std::string::npos);
@@ -81,6 +81,38 @@ TEST_F(Print, EmptyReportIsRefusedWithNothingStampedPrintedOrLogged) {
   EXPECT_EQ(w->dw_temp->describe("current_date.text"), "打印日期");
   EXPECT_EQ(server->job_count("staff"), 0);
   EXPECT_TRUE(host::user_log().empty());
+}
+
+TEST_F(Print, TheJobIsNamedAfterTheReport) {
+  struct Case {
+    const char* what;
+    std::function<void(pb::DataWindow& host)> arrange;  // before the preview opens on the host's report
+    std::function<void(w_print_preview&)> then;
+    const char* job;
+  } cases[] = {
+      {"the report's title", nullptr, nullptr, "员工工资表"},
+      {"a title of its own from the title dialog", nullptr,
+       [](w_print_preview& w) { w.dw_temp->modify("title_main.text='员工工资表 五月'"); }, "员工工资表 五月"},
+      {"no title: the report's DataObject", [](pb::DataWindow& host) { host.title = std::string(); }, nullptr, "d_staff"},
+      {"a blank title", [](pb::DataWindow& host) { host.title = "  "; }, nullptr, "d_staff"},
+      {"a document name goes first", nullptr,
+       [](w_print_preview& w) { w.dw_temp->modify("datawindow.print.documentname='工资 2024'"); }, "工资 2024"},
+  };
+  pb::DataWindow& host = host_report("d_staff", 5);
+  std::size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.title = "员工工资表";
+    if (c.arrange) c.arrange(host);
+    auto w = open_preview(pb::Value(host));
+    ASSERT_TRUE(w->cbx_preview->enabled);  // the print page prints
+    if (c.then) c.then(*w);
+    pb::person::click(*w->cb_print);
+    auto jobs = printed(++n);
+    ASSERT_EQ(jobs.size(), n);
+    EXPECT_EQ(jobs.back().title, c.job);
+    pb::person::click(*w->cb_close);
+  }
 }
 
 TEST_F(Print, DisabledPreviewBoxPrintsTheReportAndStillStampsThePrintPage) {

@@ -120,9 +120,9 @@ TEST_F(Depths, ComputedFieldsThatNameEachOtherEndWithAnAnswer) {
     ASSERT_EQ(ds.set_dataobject(c.name), 1) << ds.last_error();
     ds.insertrow(0);
     EXPECT_EQ(ds.describe("evaluate('c0', 1)"), c.c0) << c.name;
-    // The page shows the same answer where c0 stands, in its 11 cells.
-    const std::size_t shown = std::min<std::size_t>(c.c0.size(), 11);
-    EXPECT_EQ(ds.render_page(1).substr(0, shown), c.c0.substr(0, shown)) << c.name;
+    // The page shows the same answer where c0 stands, in its 11 cells: a number too long for them as marks.
+    const std::string want = c.c0.size() <= 11 ? c.c0 : std::string(11, '#');
+    EXPECT_EQ(ds.render_page(1).substr(0, want.size()), want) << c.name;
     dw::undefine(c.name);
   }
 }

@@ -232,7 +232,7 @@ TEST_F(Pages, ObjectsAtTheFarEndOfTheirRangeStopAtThePagesEdge) {
       {"salary.width=2147483647 salary.alignment=1", "1    Emp 1", 93},
       {"salary.width=2147483647 salary.alignment=2", "1    Emp 1", 93},
       {"emp_id.width=2147483647 emp_id.alignment=0", whole_row, 93},
-      {"datawindow.units=1 emp_id.width=2147483647 emp_id.alignment=1", "", 93},
+      {"datawindow.units=1 emp_id.width=2147483647 emp_id.alignment=1", std::string(25, ' ') + "Emp 1", 93},
       // Margins below zero widen the line to the paper's edge, no further.
       {"datawindow.print.margin.left=-2147483648 emp_name.x=2147483647", without_name, 99},
   };
@@ -417,8 +417,12 @@ TEST_F(Printing, SheetsComeForTheRangeAndCopiesCollatedOrNot) {
     EXPECT_EQ(printer.calls[0].run.copies, c.copies);
     EXPECT_EQ(read(dir / "out.prn"), sheets(c.sheets, 3));
   }
-  // The document is named after the print's document name, else the DataObject.
-  EXPECT_EQ(printer.calls.back().title, "dw_general_print");
+  // The document is named after the print's document name, else the main title as it stands, else the
+  // DataObject of the report it shows.
+  EXPECT_EQ(printer.calls.back().title, "主标题");
+  page.modify("title_main.text=' '");
+  page.print();
+  EXPECT_EQ(printer.calls.back().title, "d_emp");
   page.modify("datawindow.print.documentname='员工名册'");
   page.print();
   EXPECT_EQ(printer.calls.back().title, "员工名册");

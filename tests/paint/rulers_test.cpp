@@ -1,4 +1,5 @@
-// The preview's rulers: ticks along the top and the left, numbered from the paper's corner, at the zoom.
+// The preview's rulers: ticks along the top and the left, numbered from the paper's corner, at the zoom, with
+// numbers that never crowd and rulers that end at the paper.
 #include "runtime/paint/rulers.h"
 #include "tests/paint/paint_support.h"
 
@@ -32,7 +33,7 @@ TEST_F(Rulers, NumberedTicksStandAtEveryUnitFromThePapersCorner) {
     const QPointF corner(57, 43);
     {
       QPainter p(&image);
-      paint::paint_rulers(p, image.rect(), {corner, k.scale, {}}, k.unit);
+      paint::paint_rulers(p, image.rect(), {corner, k.scale, {}}, QSizeF(2000, 2000), k.unit);
     }
     for (bool across : {true, false}) {
       const double zero = across ? corner.x() : corner.y();
@@ -65,9 +66,112 @@ TEST_F(Rulers, ScalesAtTheirLimitsDrawWithoutEndlessTicks) {
   for (double scale : {1e-9, 1e-3, 0.01, 10.0, 500.0, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN()})
     for (QPointF corner : {QPointF(0, 0), QPointF(-1e12, 1e12), QPointF(1e300, -1e300)}) {
       image.fill(Qt::white);
-      paint::paint_rulers(p, image.rect(), {corner, scale, {}}, paint::RulerUnit::Centimetre);
+      for (QSizeF paper : {QSizeF(794, 1123), QSizeF(0, 0), QSizeF(-5, 1e300)})
+        paint::paint_rulers(p, image.rect(), {corner, scale, {}}, paper, paint::RulerUnit::Centimetre);
     }
   SUCCEED();
+}
+
+// A4 portrait as the preview places it at a zoom: 10 pixels of desk and the rulers before the paper.
+paint::Placement preview_placement(double zoom) {
+  return {QPointF(paint::kRulerThickness + 10, paint::kRulerThickness + 10), zoom / 100, {}};
+}
+
+TEST_F(Rulers, NumbersNeverCrowdAtAnyZoomAndTheRulersEndAtThePaper) {
+  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
+  for (paint::RulerUnit unit : {paint::RulerUnit::Centimetre, paint::RulerUnit::Inch})
+    for (int zoom = 10; zoom <= 400; ++zoom)
+      for (bool across : {true, false}) {
+        SCOPED_TRACE(testing::Message() << (unit == paint::RulerUnit::Inch ? "inch" : "cm") << " zoom " << zoom
+                                        << (across ? " top" : " left"));
+        const paint::Placement at = preview_placement(zoom);
+        // The paper at the view's corner, and further in, with desk before it.
+        for (const QPointF shift : {QPointF(0, 0), QPointF(300, 300)}) {
+          paint::Placement placed = at;
+          placed.origin += shift;
+          const QRectF view(0, 0, 1400, 1200);
+          const paint::RulerMarks marks = paint::ruler_marks(view, across, placed, a4, unit);
+          const double paper_end = (across ? placed.origin.x() + a4.width() * placed.scale
+                                           : placed.origin.y() + a4.height() * placed.scale);
+          ASSERT_FALSE(marks.numbers.empty());
+          // The ruler stops at the paper's far edge, or the view's, and every mark stands on it.
+          EXPECT_NEAR(across ? marks.strip.right() : marks.strip.bottom(),
+                      std::min(across ? view.right() : view.bottom(), paper_end), 1e-6);
+          for (const auto& t : marks.ticks) {
+            EXPECT_LE(t.at, paper_end + 1e-6);
+            EXPECT_GE(t.at, paint::kRulerThickness - 1e-6);
+          }
+          for (std::size_t i = 0; i < marks.numbers.size(); ++i) {
+            const QRectF& box = marks.numbers[i].box;
+            EXPECT_TRUE(marks.strip.contains(box)) << marks.numbers[i].text.toStdString();
+            if (i == 0) continue;
+            // Each number clear of the one before it by a gap.
+            const QRectF& before = marks.numbers[i - 1].box;
+            const double gap = across ? box.left() - before.right() : box.top() - before.bottom();
+            EXPECT_GE(gap, 4) << marks.numbers[i - 1].text.toStdString() << " " << marks.numbers[i].text.toStdString();
+          }
+          // Numbers count whole units from the paper's corner, negative before it: each stands by its place.
+          const double zero = across ? placed.origin.x() : placed.origin.y();
+          const double unit_pixels = (unit == paint::RulerUnit::Inch ? 96 : 96 / 2.54) * placed.scale;
+          for (const auto& n : marks.numbers) {
+            const double tick = across ? n.box.left() - 2 : n.box.top() - 1;
+            EXPECT_NEAR(n.text.toDouble(), (tick - zero) / unit_pixels, 1e-6) << n.text.toStdString();
+          }
+          if (shift.isNull()) {
+            EXPECT_EQ(marks.numbers.front().text, "0");
+          } else if (zoom <= 100) {
+            EXPECT_TRUE(marks.numbers.front().text.startsWith(u'-')) << marks.numbers.front().text.toStdString();
+          }
+        }
+      }
+}
+
+TEST_F(Rulers, AtTenPerCentOnlyTheNumberedStepsHaveLongTicks) {
+  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
+  struct Case {
+    paint::RulerUnit unit;
+    double zoom;
+    double numbered;  // device pixels between numbers
+    int steps;        // units between numbers
+  } cases[] = {
+      {paint::RulerUnit::Centimetre, 10, 5 * 96 / 25.4, 5},
+      {paint::RulerUnit::Centimetre, 100, 96 / 2.54, 1},
+      {paint::RulerUnit::Centimetre, 400, 4 * 96 / 2.54, 1},
+      {paint::RulerUnit::Inch, 10, 2 * 9.6, 2},
+      {paint::RulerUnit::Inch, 100, 96, 1},
+      {paint::RulerUnit::Inch, 400, 384, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.zoom);
+    const paint::Placement at = preview_placement(k.zoom);
+    const paint::RulerMarks marks = paint::ruler_marks(QRectF(0, 0, 1400, 1200), true, at, a4, k.unit);
+    std::vector<double> longs;
+    for (const auto& t : marks.ticks)
+      if (t.length > 0.5) longs.push_back(t.at);
+    ASSERT_GE(longs.size(), 2u);
+    for (std::size_t i = 1; i < longs.size(); ++i) EXPECT_NEAR(longs[i] - longs[i - 1], k.numbered, 1e-6);
+    ASSERT_GE(marks.numbers.size(), 2u);
+    EXPECT_EQ(marks.numbers[1].text.toInt() - marks.numbers[0].text.toInt(), k.steps);
+  }
+}
+
+TEST_F(Rulers, BeyondThePaperTheDeskShowsNoRuler) {
+  // The paper at 50 %: 397 pixels wide from x 30; the view is wider.
+  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
+  QImage image(900, 800, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  const paint::Placement at = preview_placement(50);
+  {
+    QPainter p(&image);
+    paint::paint_rulers(p, image.rect(), at, a4, paint::RulerUnit::Centimetre);
+  }
+  const int right = static_cast<int>(std::ceil(at.origin.x() + a4.width() * at.scale));
+  const int bottom = static_cast<int>(std::ceil(at.origin.y() + a4.height() * at.scale));
+  auto marked = [](QColor c) { return c != Qt::white; };
+  EXPECT_GT(count(image, QRect(30, 0, right - 30, 20), marked), 0);
+  EXPECT_EQ(count(image, QRect(right + 1, 0, 900, 20), marked), 0);
+  EXPECT_GT(count(image, QRect(0, 30, 20, bottom - 30), marked), 0);
+  EXPECT_EQ(count(image, QRect(0, bottom + 1, 20, 800), marked), 0);
 }
 
 }  // namespace

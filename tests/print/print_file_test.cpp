@@ -74,7 +74,7 @@ TEST_F(PrintFile, HoldsThePagesThePreviewShowsOnTheirPaper) {
     EXPECT_EQ(pdf.pages, pages);
     EXPECT_NEAR(pdf.width, c.width, 0.5);
     EXPECT_NEAR(pdf.height, c.height, 0.5);
-    EXPECT_EQ(pdf.title, c.print_page ? "dw_general_print" : "d_sales_ledger");
+    EXPECT_EQ(pdf.title, c.print_page ? "销售台账" : "d_sales_ledger");
     ASSERT_EQ(static_cast<long>(pdf.texts.size()), pages);
     for (long n = 1; n <= pages; ++n) expect_shows(pdf.texts[n - 1], *report, n);
     if (c.print_page) {
@@ -182,6 +182,40 @@ TEST_F(PrintFile, TheRangeCopiesAndCollationChooseTheSheets) {
     EXPECT_EQ(pdf.pages, static_cast<int>(c.sheets.size()));
     EXPECT_EQ(sheets_of(pdf, pages), c.sheets);
   }
+}
+
+TEST_F(PrintFile, ANumberTooWideForItsColumnPrintsAsMarksAndACutTextHoldsNoHiddenPart) {
+  auto report = ledger_page(3);
+  Ref<DataWindowChild> rpt;
+  ASSERT_EQ(report->getchild("rpt", rpt), 1);
+  // The quantity column is 48 pixels wide: nine digits do not fit, and neither does this amount.
+  ASSERT_EQ(rpt->setitem(1, "qty", Value(123456790)), 1);
+  ASSERT_EQ(rpt->setitem(2, "amount", Value(1234567890123.25)), 1);
+  const std::string title = "销售台账（华北、东方、南城、西山、长江各分公司二〇二四年五月全部往来明细）";
+  ASSERT_EQ(report->modify("title_main.text=" + dw::quote(title) + " datawindow.print.filename='cut.pdf'"), "");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+
+  const testcups::PrintedPdf pdf = testcups::read_printed(dir / "cut.pdf");
+  ASSERT_EQ(pdf.pages, 1);
+  const std::string page = testcups::squeeze(pdf.texts[0]);
+  // Marks, never the number's last digits (which would read as a smaller amount) nor its hidden first ones.
+  for (const char* digits : {"3456790", "1234", "0123", "890123", ".25"})
+    EXPECT_EQ(page.find(digits), std::string::npos) << digits << " in " << page;
+  std::size_t runs = 0;
+  for (std::size_t at = page.find("####"); at != std::string::npos; at = page.find("####", at + 4)) {
+    ++runs;
+    while (at + 4 < page.size() && page[at + 4] == '#') ++at;
+  }
+  EXPECT_EQ(runs, 2u) << page;
+  // The other rows' numbers print whole.
+  EXPECT_NE(page.find("21.1"), std::string::npos) << page;
+  // The title keeps its start, cut at a whole character (each of its characters is three bytes); its hidden
+  // end is not in the file.
+  std::size_t shown = 0;
+  while (shown < title.size() && page.find(title.substr(0, shown + 3)) != std::string::npos) shown += 3;
+  EXPECT_GE(shown, std::string("销售台账（华北").size()) << page;
+  EXPECT_LT(shown, title.size()) << page;
+  EXPECT_EQ(page.find("往来明细"), std::string::npos) << page;
 }
 
 TEST_F(PrintFile, AFileFoundFromTheCurrentDirectoryWithWindowsSeparators) {

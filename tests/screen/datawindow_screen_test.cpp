@@ -9,6 +9,7 @@
 
 #include "examples/preview/ledger.h"
 #include "host/w_set_print_font.h"
+#include "runtime/paint/fonts.h"
 #include "runtime/paint/page_painter.h"
 #include "runtime/paint/rulers.h"
 #include "runtime/screen/datawindow_view.h"
@@ -25,10 +26,11 @@ class DataWindowScreen : public ScreenTest {
   }
 
   // The preview on the sample ledger, as the host opens it.
-  pb::Ref<printer::w_print_preview> open_ledger(int rows) {
+  pb::Ref<printer::w_print_preview> open_ledger(int rows, const std::function<void(pb::DataStore&)>& change = nullptr) {
     report = std::make_unique<pb::DataStore>();
     report->set_dataobject("d_sales_ledger");
     report->importstring(example::ledger(rows));
+    if (change) change(*report);
     screen->ui().keep_open("w_print_preview");
     pb::Ref<printer::w_print_preview> w;
     pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
@@ -252,6 +254,51 @@ TEST_F(DataWindowScreen, TheRulerButtonShowsAndHidesTheRulers) {
   EXPECT_FALSE(v->rulers());
   EXPECT_EQ(top_strip_ink(), 0);
   EXPECT_EQ(v->placement().origin, before);
+}
+
+TEST_F(DataWindowScreen, ANumberTooWideForItsColumnShowsMarksNotItsLastDigits) {
+  // The quantity column is 48 pixels wide; nine digits need more.
+  auto w = open_ledger(5, [](pb::DataStore& r) { ASSERT_EQ(r.setitem(1, "qty", pb::Value(123456790)), 1); });
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  for (const char* zoom : {"100", "10"}) {
+    SCOPED_TRACE(zoom);
+    w->dw_print->modify(std::string("datawindow.print.preview.zoom=") + zoom);
+    settle();
+    // The page as the view shows it, and the same page with the cell's text replaced by the marks that fill its
+    // box (within its edges), measured here: the person sees exactly those marks.
+    dw::PageContent marked = w->dw_print->page_content(1);
+    QRectF cell;
+    for (auto& b : marked.blocks)
+      for (auto& item : b.items)
+        if (b.row == 1 && item.object->name == "qty") {
+          const QFontMetricsF fm(paint::report_font(item.object->font));
+          item.text.assign(static_cast<std::size_t>(std::floor((item.width - 2) / fm.horizontalAdvance(u'#'))), '#');
+          item.number = false;
+          const paint::Placement at = v->placement();
+          cell = QRectF(at.origin + (QPointF(marked.geometry.left + item.x, marked.geometry.top + b.y + item.y)) * at.scale,
+                        QSizeF(item.width, item.height) * at.scale);
+        }
+    ASSERT_FALSE(cell.isEmpty());
+    const QImage shown = seen(*v);
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(shown.pixel(0, shown.height() - 1));
+    {
+      QPainter p(&expected);
+      paint::paint_page(p, marked, v->placement());
+    }
+    const QRect r = cell.toAlignedRect().intersected(shown.rect());
+    ASSERT_FALSE(r.isEmpty());
+    int differ = 0, ink_seen = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        differ += shown.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+        ink_seen += qGray(shown.pixel(x, y)) < 250 ? 1 : 0;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(ink_seen, 0);
+    EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+  }
 }
 
 TEST_F(DataWindowScreen, ARightClickOnAColumnOpensItsMenuAndTheFontEntryChangesTheFontDrawn) {
