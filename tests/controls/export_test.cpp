@@ -486,11 +486,12 @@ TEST_F(Export, APipeAsTheFileNameNeitherHoldsNorKillsTheHost) {
   struct Case {
     const char* what;
     bool to_word;
-    int reader;  // -1 none, 0 reads everything, n reads n bytes and goes away
+    int reader;  // -1 none, -2 one that never reads, 0 reads everything, n reads n bytes and goes away
     int answer;
   };
   const Case cases[] = {
       {"Excel, a reader that reads it all", false, 0, 1},
+      {"Word, a reader that never reads", true, -2, -1},
       {"Word, a reader that reads it all", true, 0, 1},
       {"Excel, no reader", false, -1, -1},
       {"Excel, a reader that goes away after 1000 bytes", false, 1000, -1},
@@ -500,6 +501,7 @@ TEST_F(Export, APipeAsTheFileNameNeitherHoldsNorKillsTheHost) {
     SCOPED_TRACE(c.what);
     file_faults::Fifo fifo(dir / "export.pipe");
     if (c.reader >= 0) fifo.read(c.reader == 0 ? std::string::npos : static_cast<std::size_t>(c.reader));
+    if (c.reader == -2) fifo.hold();
     int rc = 0;
     EXPECT_LT(file_faults::seconds_taken([&] {
                 rc = c.to_word ? host::gf_dw_to_word_parm(*big, fifo.path().string(), &word)

@@ -54,6 +54,7 @@ class Fifo {
     }
     ~Fifo() {
         if (reader_.joinable()) reader_.join();
+        if (held_ >= 0) ::close(held_);
         std::filesystem::remove(path_);
     }
     Fifo(const Fifo&) = delete;
@@ -87,6 +88,11 @@ class Fifo {
             ::close(fd);
         });
     }
+    // A reader that opens the FIFO and never reads: the pipe fills and stays full.
+    void hold() {
+        held_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(held_, 0);
+    }
     // What the reader got, once it has stopped.
     const std::string& received() {
         if (reader_.joinable()) reader_.join();
@@ -97,6 +103,7 @@ class Fifo {
     std::filesystem::path path_;
     std::thread reader_;
     std::string received_;
+    int held_ = -1;
 };
 
 // A tmpfs of `bytes` mounted on a fresh folder, unmounted and removed with the object. Mounting needs root:
