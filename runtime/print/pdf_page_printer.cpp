@@ -10,26 +10,43 @@
 namespace pb::print {
 namespace {
 
-// The PDF writer's device: every byte goes to the print's output as it comes.
+// The PDF writer's device: the writer's many small pieces are gathered and handed to the print's output
+// 64 KB at a time.
 class OutputDevice : public QIODevice {
  public:
-  explicit OutputDevice(dw::DocumentOutput& out) : out_(out) { open(QIODevice::WriteOnly); }
+  explicit OutputDevice(dw::DocumentOutput& out) : out_(out) {
+    pending_.reserve(kPiece);
+    open(QIODevice::WriteOnly);
+  }
   bool isSequential() const override { return true; }
+  // Hands over what is gathered; false once a write has failed (why() says why).
+  bool finish() { return hand_over(); }
   bool failed() const { return failed_; }
   const std::string& why() const { return why_; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
   qint64 writeData(const char* data, qint64 n) override {
-    if (failed_) return -1;
-    if (out_.write(data, static_cast<std::size_t>(n), &why_)) return n;
-    failed_ = true;
-    setErrorString(QString::fromStdString(why_));
-    return -1;
+    pending_.append(data, static_cast<std::size_t>(n));
+    if (pending_.size() >= kPiece && !hand_over()) return -1;
+    return failed_ ? -1 : n;
   }
 
  private:
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  bool hand_over() {
+    if (failed_) return false;
+    if (!pending_.empty() && !out_.write(pending_.data(), pending_.size(), &why_)) {
+      failed_ = true;
+      setErrorString(QString::fromStdString(why_));
+    }
+    pending_.clear();
+    return !failed_;
+  }
+
   dw::DocumentOutput& out_;
+  std::string pending_;
   bool failed_ = false;
   std::string why_;
 };
@@ -67,7 +84,7 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
     }
     painter.end();
   }
-  if (file.failed()) return fail(file.why());
+  if (!file.finish()) return fail(file.why());
   return true;
 }
 

@@ -181,7 +181,7 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
 // A print file that names a FIFO: the bytes go to its reader as they come, and no reader, or one that goes
 // away, is a failure that comes back, never a print held for ever or a host killed by SIGPIPE.
 TEST_F(PrintFile, APipeItNamesTakesTheDocumentOrFailsWithoutHoldingOrKillingTheHost) {
-  auto report = ledger_page(150);
+  auto report = ledger_page(3000);  // a document far larger than a pipe holds
   struct Case {
     const char* what;
     int reader;  // -1 none, 0 reads everything, n reads n bytes and goes away
