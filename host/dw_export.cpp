@@ -1,11 +1,11 @@
 #include "host/dw_export.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <ostream>
 
 #include "host/export_table.h"
+#include "platform/files/atomic_file_stream.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
@@ -21,29 +21,18 @@ std::string resolve(const std::string& path) {
   return fp.lexically_normal().string();
 }
 
-// Writes the table to the file as it is read: the whole file, or none (a file cut short, by a full disk or
-// by a report that fails part way, is removed).
+// Writes the table to the file as it is read, whole or not at all (platform/files/atomic_file.h): a full
+// disk, a report that fails part way or a killed process leaves an earlier file as it was and nothing
+// half-written; a device or pipe the path names takes the bytes as they come and never holds or kills the
+// export.
 bool write_file(const std::string& path, exporting::TableReader& table,
                 std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&)) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  if (!f) return false;
-  bool written = false;
-  struct RemoveUnlessWritten {
-    std::ofstream& f;
-    const std::string& path;
-    const bool& written;
-    ~RemoveUnlessWritten() {
-      if (written) return;
-      f.close();
-      // Only a file is removed: a path naming a device (as root, /dev/full) must stay.
-      std::error_code ec;
-      if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
-    }
-  } guard{f, path, written};
-  table.write(*format(f));
-  f.close();
-  written = static_cast<bool>(f);
-  return written;
+  platform::AtomicFile file(path);
+  if (!file.is_open()) return false;
+  platform::AtomicFileBuf buffer(file);
+  std::ostream out(&buffer);
+  table.write(*format(out));
+  return out.flush() && file.commit();
 }
 
 int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,

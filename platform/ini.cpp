@@ -1,7 +1,6 @@
 #include "platform/ini.h"
 
-#include <cstdio>
-#include <memory>
+#include "platform/files/regular_file.h"
 
 namespace platform {
 namespace {
@@ -29,26 +28,18 @@ std::string_view unquote(std::string_view v) {
   return v;
 }
 
-// The whole file, or nullopt when it cannot be read (absent, no rights, a directory).
-std::optional<std::string> read_whole(const std::filesystem::path& file) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
-  if (!f) return std::nullopt;
-  std::string text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) text.append(buf, n);
-  if (std::ferror(f.get())) return std::nullopt;
-  return text;
-}
+// An INI file is a few lines: a bigger one, or anything but a regular file (a FIFO, a device), is no INI
+// file and is not read at all.
+constexpr std::size_t kIniFileMax = 1 << 20;
 
 }  // namespace
 
 std::optional<std::string> ini_read(const std::filesystem::path& file, std::string_view section,
                                     std::string_view key) {
-  const std::optional<std::string> text = read_whole(file);
-  if (!text) return std::nullopt;
+  const FileContents text = read_regular_file(file.string(), kIniFileMax);
+  if (!text.ok()) return std::nullopt;
 
-  std::string_view rest = *text;
+  std::string_view rest = text.bytes;
   if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
   section = trim(section);
   key = trim(key);

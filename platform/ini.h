@@ -9,7 +9,8 @@
 namespace platform {
 
 // The value of `key` in `section`, or nullopt when the file cannot be read or the
-// section or key is not there.
+// section or key is not there. Only a regular file of at most 1 MB is read: a FIFO, a
+// device or a bigger file is one that cannot be read (and never holds the caller).
 //
 // The rules the callers rely on:
 // - section and key names compare without regard to ASCII letter case, with blanks

@@ -11,13 +11,15 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <ctime>
 #include <optional>
 #include <vector>
+
+#include "platform/files/append_record.h"
+#include "platform/files/safe_write.h"
 
 namespace platform {
 namespace {
@@ -44,38 +46,6 @@ int remaining_ms(const Deadline& d) {
 // The longest pause between two tries on a device that gives no sign of when it can
 // take more.
 constexpr int kRetryPauseMs = 10;
-
-// A write to a FIFO whose reader has gone raises SIGPIPE, which would end the caller's
-// process. Holds SIGPIPE back for the write and swallows one that the write raised.
-class SigpipeGuard {
-public:
-    SigpipeGuard() {
-        sigset_t pipe_only;
-        sigemptyset(&pipe_only);
-        sigaddset(&pipe_only, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        was_pending_ = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &pipe_only, &old_);
-    }
-    ~SigpipeGuard() {
-        if (!was_pending_) {
-            sigset_t pipe_only;
-            sigemptyset(&pipe_only);
-            sigaddset(&pipe_only, SIGPIPE);
-            const timespec none{0, 0};
-            while (sigtimedwait(&pipe_only, nullptr, &none) < 0 && errno == EINTR) {
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
-    SigpipeGuard(const SigpipeGuard&) = delete;
-    SigpipeGuard& operator=(const SigpipeGuard&) = delete;
-
-private:
-    sigset_t old_{};
-    bool was_pending_ = false;
-};
 
 class FdPort final : public Port {
 public:
@@ -148,7 +118,7 @@ public:
 
     IoResult write(const void* data, std::size_t n) override {
         if (fd_ < 0) return {closed(), 0};
-        std::optional<SigpipeGuard> no_sigpipe;
+        std::optional<SigpipeKept> no_sigpipe;
         if (dev_ == DeviceKind::fifo) no_sigpipe.emplace();
         const std::uint64_t limit =
             static_cast<std::uint64_t>(timeouts_.write_total_multiplier) * n + timeouts_.write_total_constant;
@@ -402,20 +372,7 @@ Status LinuxSystem::make_directory(const std::string& path) {
 }
 
 Status LinuxSystem::append_file(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return Status::from_errno(path, errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) {
-            const int err = r < 0 ? errno : EIO;
-            ::close(fd);
-            return Status::from_errno(path, err);
-        }
-        done += static_cast<std::size_t>(r);
-    }
-    if (::close(fd) != 0 && errno != EINTR) return Status::from_errno(path, errno);
+    if (const int err = append_record(path, bytes); err != 0) return Status::from_errno(path, err);
     return Status::success();
 }
 

@@ -1,13 +1,11 @@
 #include "platform/log_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <string>
+
+#include "platform/files/append_record.h"
 
 namespace platform {
 namespace {
@@ -31,26 +29,6 @@ std::filesystem::path file_locked() {
   return "LogRecord.log";
 }
 
-// One write(2) per record on an O_APPEND descriptor, so records of several processes
-// never interleave inside a line.
-bool append(const std::filesystem::path& file, const std::string& line) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  return ok;
-}
-
 }  // namespace
 
 int LogRecord_Write(const char* text) {
@@ -63,7 +41,7 @@ int LogRecord_Write(const char* text) {
   std::string line = time_stamp();
   line.append(data);
   line.push_back('\n');
-  return append(file_locked(), line) ? 1 : 0;
+  return append_record(file_locked().string(), line) == 0 ? 1 : 0;
 }
 
 LogRecordSink set_log_record_sink(LogRecordSink sink) {

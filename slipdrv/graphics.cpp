@@ -1,8 +1,10 @@
 // Bitmaps (downloaded bit image) and bar codes.
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/files/regular_file.h"
 #include "slipdrv/internal.h"
 
 namespace slipdrv {
@@ -12,6 +14,8 @@ const unsigned char kSelectImage0[] = {0x1D, 0x23, 0x00};  // GS # 0
 constexpr std::size_t kWorkBuffer = 10240;                  // the image and its command must fit
 constexpr std::size_t kFileHeader = 14;
 constexpr std::size_t kInfoHeader = 40;
+// Far more than any bitmap the printer takes (10236 data bytes, headers and a colour table).
+constexpr std::size_t kBmpFileMax = 1 << 20;
 
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -23,10 +27,10 @@ std::size_t stride_of(int w) { return (static_cast<std::size_t>(w) + 31) / 32 * 
 
 // The printable image of a BMP file: GS * x y and its data, or empty when the printer
 // cannot take the file.
-std::vector<unsigned char> image_command(std::FILE* f) {
+std::vector<unsigned char> image_command(const std::string& file) {
     unsigned char header[kFileHeader + kInfoHeader] = {};
-    const std::size_t got = std::fread(header, 1, sizeof header, f);
-    (void)got;  // a short file leaves zeros, which are refused below
+    // A short file leaves zeros, which are refused below.
+    std::memcpy(header, file.data(), std::min(file.size(), sizeof header));
     const std::uint32_t offset = le32(header + 10);
     const auto w = static_cast<std::int32_t>(le32(header + kFileHeader + 4));
     const auto h = static_cast<std::int32_t>(le32(header + kFileHeader + 8));
@@ -41,9 +45,8 @@ std::vector<unsigned char> image_command(std::FILE* f) {
     const std::size_t size = stride * static_cast<std::size_t>(h);  // = x * y * 8
     if (4 + size > kWorkBuffer) return {};
 
-    std::vector<unsigned char> pixels(size);
-    if (std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) return {};
-    if (std::fread(pixels.data(), 1, size, f) != size) return {};  // the rows end early
+    if (offset > file.size() || file.size() - offset < size) return {};  // the rows end early
+    std::vector<unsigned char> pixels(file.begin() + offset, file.begin() + offset + size);
 
     std::vector<unsigned char> command(4 + size, 0);
     command[0] = 0x1D;
@@ -80,19 +83,14 @@ int ConvertBmpData(const unsigned char* src, std::size_t src_size, int w, int h,
 }
 
 int PrtLoadBmp(HANDLE hPort, const char* FilePath) {
-    std::FILE* f = std::fopen(FilePath, "rb");
-    if (f == nullptr) {
+    // Only a regular file of a bitmap's size: a FIFO, a device (/dev/zero) or a huge file is a file that
+    // does not open, as is a directory.
+    const platform::FileContents file = platform::read_regular_file(FilePath, kBmpFileMax);
+    if (!file.ok()) {
         WriteLog(0, msg::bmp_open_failed, FilePath);
         return -1;
     }
-    const std::vector<unsigned char> command = image_command(f);
-    // What opens but cannot be read (a directory) is a file that does not open.
-    const bool unreadable = std::ferror(f) != 0;
-    std::fclose(f);
-    if (unreadable) {
-        WriteLog(0, msg::bmp_open_failed, FilePath);
-        return -1;
-    }
+    const std::vector<unsigned char> command = image_command(file.bytes);
     if (command.empty()) {
         WriteLog(0, msg::bmp_convert_failed, FilePath);
         return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files/regular_file.h"
 #include "slipdrv/internal.h"
 
 namespace slipdrv {
@@ -26,6 +27,8 @@ const unsigned char kRotate[] = {0x1B, 0x56};             // ESC V n
 constexpr std::size_t kPiece = 400;  // bytes per write of a text
 constexpr std::uint32_t kPiecePauseMs = 10;
 constexpr std::uint32_t kRecoverPauseMs = 100;
+// The largest file PrtPrintFile prints: about 20 minutes of text at 9600 baud.
+constexpr std::size_t kPrintFileMax = 1 << 20;
 
 // A command constant with n argument bytes behind it, built in a buffer of the call's own.
 int send_with(HANDLE hPort, const unsigned char (&command)[2], std::initializer_list<unsigned char> args) {
@@ -123,15 +126,11 @@ extern "C" int PrtPrintFile(HANDLE hPort, const char* fileName) {
     if (fileName == nullptr) return -1;
     if (send(hPort, kPaperStatusBack) != 0) return -1;
 
-    std::FILE* in = std::fopen(fileName, "rb");
-    if (in == nullptr) return -1;
-    std::string raw;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;) raw.append(chunk, got);
-    // What opens but cannot be read (a directory) is no file to print.
-    const bool unreadable = std::ferror(in) != 0;
-    std::fclose(in);
-    if (unreadable) return -1;
+    // Only a regular file, and one a receipt printer can print in reasonable time: a FIFO, a device or a
+    // huge file is one that cannot be opened.
+    const platform::FileContents file = platform::read_regular_file(fileName, kPrintFileMax);
+    if (!file.ok()) return -1;
+    const std::string& raw = file.bytes;
 
     // The whole file, line by line, each through PrtPrint so every line ends in CR LF.
     // A Windows text file's CR LF is one line end, as text mode reads it.

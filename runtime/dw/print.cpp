@@ -1,14 +1,14 @@
 #include "runtime/dw/print.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "platform/files/atomic_file.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/print_queue.h"
@@ -39,92 +39,63 @@ std::string resolve(const std::string& name) {
   return p.lexically_normal().string();
 }
 
-using Draw = std::function<bool(const std::string& path, std::string* why)>;
+using Draw = std::function<bool(DocumentOutput& out, std::string* why)>;
 
-// A file made for the document beside where it goes, removed unless kept.
-class TempFile {
+// A document written into an AtomicFile.
+class FileOutput : public DocumentOutput {
  public:
-  // `pattern` ends in "XXXXXX" followed by `suffix_length` characters.
-  TempFile(std::string pattern, int suffix_length, mode_t mode) : path_(std::move(pattern)) {
-    int fd = ::mkstemps(path_.data(), suffix_length);
-    if (fd < 0) {
-      error_ = std::strerror(errno);
-      path_.clear();
-      return;
-    }
-    ::fchmod(fd, mode);
-    ::close(fd);
-  }
-  ~TempFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool made() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  const std::string& error() const { return error_; }
-  // Puts the finished file in place of `target`.
-  bool rename_to(const std::string& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) {
-      error_ = std::strerror(errno);
-      return false;
-    }
-    path_.clear();
-    return true;
+  explicit FileOutput(platform::AtomicFile& file) : file_(file) {}
+  bool write(const char* data, std::size_t n, std::string* why) override {
+    if (file_.write(data, n)) return true;
+    if (why) *why = file_.error();
+    return false;
   }
 
  private:
-  std::string path_;
-  std::string error_;
+  platform::AtomicFile& file_;
 };
 
-mode_t new_file_mode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Writes the print file so that a failure never leaves a half-written one: the document is written beside
-// its place under a temporary name and renamed onto it whole (an existing file keeps its permissions and is
-// replaced only then). A device or pipe the path names takes the bytes as they come and is never removed.
-bool write_print_file(const std::string& target, const Draw& draw, std::string* error) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = "Cannot write the print file \"" + target + "\"" + (why.empty() ? "" : ": " + why);
+// Draws the document into the file at `path`, whole or not at all (platform/files/atomic_file.h): a
+// failure (no such folder, a folder, a full disk) leaves no half-written file and an earlier file as it
+// was; a device or pipe the path names takes the bytes as they come, is never removed, and neither holds
+// the print for ever nor kills it.
+bool draw_into(const std::string& path, const Draw& draw, std::string* why) {
+  platform::AtomicFile file(path);
+  FileOutput out(file);
+  if (!file.is_open()) {
+    *why = file.error();
     return false;
-  };
-  std::error_code ec;  // a path that leads nowhere is a file still to make
-  const fs::file_status status = fs::status(target, ec);
-  ec.clear();
-  if (fs::is_directory(status)) return fail("it is a folder");
-  std::string why;
-  if (fs::exists(status) && !fs::is_regular_file(status)) return draw(target, &why) || fail(why);
-
-  // A link to a file is followed: the file is replaced, the link stays.
-  fs::path place = fs::exists(status) ? fs::canonical(target, ec) : fs::path(target);
-  if (ec) return fail(ec.message());
-  const fs::path folder = place.parent_path().empty() ? fs::path(".") : place.parent_path();
-  const mode_t mode = fs::exists(status) ? static_cast<mode_t>(status.permissions() & fs::perms::mask)
-                                         : new_file_mode();
-  std::string part_name = place.filename().string();
-  part_name.insert(0, 1, '.');
-  part_name += ".XXXXXX";
-  TempFile part((folder / part_name).string(), 0, mode);
-  if (!part.made()) return fail(part.error());
-  if (!draw(part.path(), &why)) return fail(why);
-  if (!part.rename_to(place.string())) return fail(part.error());
-  return true;
+  }
+  if (!draw(out, why)) return false;
+  if (file.commit()) return true;
+  *why = file.error();
+  return false;
 }
 
-// Draws the document into a file of its own and hands it to the queue as one job.
-bool send_to_queue(const std::string& queue, const std::string& title, const Draw& draw, std::string* error) {
-  TempFile document((fs::temp_directory_path() / "print-job-XXXXXX.pdf").string(), 4, 0600);
+bool write_print_file(const std::string& target, const Draw& draw, std::string* error) {
   std::string why;
-  if (!document.made()) why = "Cannot make the job's document: " + document.error();
-  else if (draw(document.path(), &why)) {
-    print_queue::Result r = print_queue::submit_file(queue, document.path(), title);
-    if (r.ok()) return true;
-    why = r.reason;
+  if (draw_into(target, draw, &why)) return true;
+  if (error) *error = "Cannot write the print file \"" + target + "\"" + (why.empty() ? "" : ": " + why);
+  return false;
+}
+
+// Draws the document into a file of its own and hands it to the queue as one job; the file goes either way.
+bool send_to_queue(const std::string& queue, const std::string& title, const Draw& draw, std::string* error) {
+  std::string document = (fs::temp_directory_path() / "print-job-XXXXXX.pdf").string();
+  const int fd = ::mkstemps(document.data(), 4);
+  std::string why;
+  if (fd < 0) {
+    why = std::string("Cannot make the job's document: ") + std::strerror(errno);
+  } else {
+    ::close(fd);
+    bool sent = false;
+    if (draw_into(document, draw, &why)) {
+      print_queue::Result r = print_queue::submit_file(queue, document, title);
+      sent = r.ok();
+      if (!sent) why = r.reason;
+    }
+    ::unlink(document.c_str());
+    if (sent) return true;
   }
   if (error) *error = why;
   return false;
@@ -210,9 +181,7 @@ int print_report(const Definition& d, long page_count, const std::function<PageC
   run.collate = d.prop("print.collate") != "no";
   const std::string title = job_title(d);
   if (run.pages.empty()) return 1;
-  const Draw draw = [&](const std::string& path, std::string* why) {
-    return printer->write_pdf(path, title, run, page, why);
-  };
+  const Draw draw = [&](DocumentOutput& out, std::string* why) { return printer->write_pdf(out, title, run, page, why); };
 
   std::string why;
   const std::string filename = d.prop("print.filename");

@@ -4,6 +4,7 @@
 //
 // The engine draws nothing itself: a drawing library installs a page printer (runtime/print does, and
 // libprinter.so installs it as it loads). Without one, print() answers -1 ("No page printer").
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,14 +37,23 @@ struct PrintRun {
   long page_at(long i) const;
 };
 
+// Where a print's document goes, byte after byte: the print file (put in place only once whole), a pipe or
+// device the print file names, or the document of a job.
+class DocumentOutput {
+ public:
+  virtual ~DocumentOutput() = default;
+  // Appends the bytes; false when they could not be written, with the reason in *why.
+  virtual bool write(const char* data, std::size_t n, std::string* why) = 0;
+};
+
 // What draws the pages: one PDF document per print.
 class PagePrinter {
  public:
   virtual ~PagePrinter() = default;
-  // Writes the sheets of `run` as the pages of one PDF document titled `title` into the file at `path`
-  // (created or emptied), drawing each from page(n) and holding no more than one page at a time. True when
-  // the whole document was written; otherwise false with the reason in *error (the caller removes the file).
-  virtual bool write_pdf(const std::string& path, const std::string& title, const PrintRun& run,
+  // Writes the sheets of `run` as the pages of one PDF document titled `title` to `out`, drawing each from
+  // page(n) and holding no more than one page at a time. True when the whole document was written;
+  // otherwise false with the reason in *error (the caller then keeps nothing of what was written).
+  virtual bool write_pdf(DocumentOutput& out, const std::string& title, const PrintRun& run,
                          const std::function<PageContent(long)>& page, std::string* error) = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "runtime/print/pdf_page_printer.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -10,37 +10,50 @@
 namespace pb::print {
 namespace {
 
-// The file the PDF writer writes to. Qt's file device answers a large write the disk cut short (a full
-// disk, a file size limit) with the part it took and no error, and the PDF writer does not look: the rest
-// is offered again here, so that a file cut short is a failure, never a truncated document taken for a
-// whole one.
-class WholeWrites : public QIODevice {
+// The PDF writer's device: the writer's many small pieces are gathered and handed to the print's output
+// 64 KB at a time.
+class OutputDevice : public QIODevice {
  public:
-  explicit WholeWrites(QFile& file) : file_(file) { open(QIODevice::WriteOnly); }
+  explicit OutputDevice(dw::DocumentOutput& out) : out_(out) {
+    pending_.reserve(kPiece);
+    open(QIODevice::WriteOnly);
+  }
+  bool isSequential() const override { return true; }
+  // Hands over what is gathered; false once a write has failed (why() says why).
+  bool finish() { return hand_over(); }
   bool failed() const { return failed_; }
+  const std::string& why() const { return why_; }
 
  protected:
   qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char* data, qint64 size) override {
-    for (qint64 done = 0; done < size;) {
-      const qint64 n = file_.write(data + done, size - done);
-      if (n <= 0) {
-        failed_ = true;
-        return -1;
-      }
-      done += n;
-    }
-    return size;
+  qint64 writeData(const char* data, qint64 n) override {
+    pending_.append(data, static_cast<std::size_t>(n));
+    if (pending_.size() >= kPiece && !hand_over()) return -1;
+    return failed_ ? -1 : n;
   }
 
  private:
-  QFile& file_;
+  static constexpr std::size_t kPiece = 64 * 1024;
+
+  bool hand_over() {
+    if (failed_) return false;
+    if (!pending_.empty() && !out_.write(pending_.data(), pending_.size(), &why_)) {
+      failed_ = true;
+      setErrorString(QString::fromStdString(why_));
+    }
+    pending_.clear();
+    return !failed_;
+  }
+
+  dw::DocumentOutput& out_;
+  std::string pending_;
   bool failed_ = false;
+  std::string why_;
 };
 
 }  // namespace
 
-bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title, const dw::PrintRun& run,
+bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
                                const std::function<dw::PageContent(long)>& page, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
@@ -48,16 +61,14 @@ bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title
   };
   std::string why;
   if (!ensure_gui_application(&why)) return fail(why);
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return fail(file.errorString().toStdString());
-  WholeWrites whole(file);
+  OutputDevice file(out);
   {
-    QPdfWriter writer(&whole);
+    QPdfWriter writer(&file);
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QStringLiteral("printing"));
     QPainter painter;
     dw::PageContent content;
-    for (long sheet = 0; sheet < run.sheets() && file.error() == QFileDevice::NoError; ++sheet) {
+    for (long sheet = 0; sheet < run.sheets() && !file.failed(); ++sheet) {
       const long n = run.page_at(sheet);
       // Not collated, a page comes several times in a row: its content is made once.
       if (content.page != n) content = page(n);
@@ -73,9 +84,7 @@ bool PdfPagePrinter::write_pdf(const std::string& path, const std::string& title
     }
     painter.end();
   }
-  file.close();
-  if (file.error() != QFileDevice::NoError) return fail(file.errorString().toStdString());
-  if (whole.failed()) return fail("The file was cut short");
+  if (!file.finish()) return fail(file.why());
   return true;
 }
 

@@ -12,7 +12,7 @@ namespace pb::print {
 
 class PdfPagePrinter : public dw::PagePrinter {
  public:
-  bool write_pdf(const std::string& path, const std::string& title, const dw::PrintRun& run,
+  bool write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
                  const std::function<dw::PageContent(long)>& page, std::string* error) override;
 };
 

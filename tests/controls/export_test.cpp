@@ -1,9 +1,12 @@
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <filesystem>
 
 #include "controls_support.h"
+#include "tests/platform/file_faults.h"
 
 namespace printer::testing {
 namespace {
@@ -456,6 +459,144 @@ TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirect
   ASSERT_EQ(wb.rows.size(), 1u);
   EXPECT_EQ(wb.row_texts(0), kStaffHeader);
   EXPECT_EQ(host::gf_dw_to_excel_parm(ds, "", excel), -1);
+}
+
+// A staff report of `rows` rows, and the Excel options that export its rows.
+std::unique_ptr<pb::DataStore> staff(int rows, const std::string& department = "D") {
+  auto ds = std::make_unique<pb::DataStore>();
+  ds->set_dataobject("d_staff");
+  std::string text;
+  for (int i = 1; i <= rows; ++i) text += std::to_string(i) + "\t员工" + std::to_string(i) + "\t" + department + "\t1000\t10\n";
+  EXPECT_EQ(ds->importstring(text), rows);
+  return ds;
+}
+std::unique_ptr<host::n_excel_parm> detail_rows() {
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_header = excel->ib_detail = true;
+  return excel;
+}
+
+// A file name that is a FIFO: its reader gets the file as it is written; no reader, or a reader that goes
+// away early, fails the export in bounded time, and SIGPIPE never reaches the host.
+TEST_F(Export, APipeAsTheFileNameNeitherHoldsNorKillsTheHost) {
+  auto big = staff(3000);
+  auto excel = detail_rows();
+  host::n_word_parm word;
+  word.ib_header = word.ib_detail = true;
+  struct Case {
+    const char* what;
+    bool to_word;
+    int reader;  // -1 none, -2 one that never reads, 0 reads everything, n reads n bytes and goes away
+    int answer;
+  };
+  const Case cases[] = {
+      {"Excel, a reader that reads it all", false, 0, 1},
+      {"Word, a reader that never reads", true, -2, -1},
+      {"Word, a reader that reads it all", true, 0, 1},
+      {"Excel, no reader", false, -1, -1},
+      {"Excel, a reader that goes away after 1000 bytes", false, 1000, -1},
+      {"Word, a reader that goes away after 1000 bytes", true, 1000, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_faults::Fifo fifo(dir / "export.pipe");
+    if (c.reader >= 0) fifo.read(c.reader == 0 ? std::string::npos : static_cast<std::size_t>(c.reader));
+    if (c.reader == -2) fifo.hold();
+    int rc = 0;
+    EXPECT_LT(file_faults::seconds_taken([&] {
+                rc = c.to_word ? host::gf_dw_to_word_parm(*big, fifo.path().string(), &word)
+                               : host::gf_dw_to_excel_parm(*big, fifo.path().string(), excel);
+              }),
+              file_faults::kComesBackWithin);
+    EXPECT_EQ(rc, c.answer);
+    EXPECT_TRUE(file_faults::sigpipe_untouched());
+    EXPECT_TRUE(fs::is_fifo(fifo.path()));
+    const std::string got = fifo.received();
+    if (c.reader == 0 && !c.to_word) {
+      const std::string copy = path("copy.xls");
+      std::ofstream(copy, std::ios::binary) << got;
+      EXPECT_EQ(workbook(copy).rows.size(), 3001u);
+    }
+    if (c.reader == 0 && c.to_word) {
+      std::string error;
+      const auto doc = read_rtf(got, &error);
+      ASSERT_TRUE(doc.has_value()) << error;
+      EXPECT_EQ(doc->rows.size(), 3001u);
+    }
+  }
+}
+
+// A disk that fills while the export is written: the earlier export stays byte for byte and nothing
+// half-written is left beside it; with room again the export is whole.
+TEST_F(Export, AFullDiskKeepsTheEarlierExportByteForByte) {
+  file_faults::SmallDisk disk(2 << 20);
+  REQUIRE_SMALL_DISK(disk);
+  const std::string target = (disk.path() / "staff.xls").string();
+  auto excel = detail_rows();
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(3000), target, excel), 1);
+  const std::string yesterday = file_faults::slurp(target);
+
+  auto today = staff(3000, "Sales");
+  disk.fill();
+  disk.free(yesterday.size() / 2);
+  EXPECT_EQ(host::gf_dw_to_excel_parm(*today, target, excel), -1);
+  EXPECT_EQ(file_faults::slurp(target), yesterday);
+  EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{".filler", "staff.xls"}));
+
+  disk.empty();
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*today, target, excel), 1);
+  EXPECT_EQ(workbook(target).rows.size(), 3001u);
+  EXPECT_EQ(workbook(target).row_texts(1).at(2), "Sales");
+  EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{"staff.xls"}));
+}
+
+// The process is killed (kill -9) in the middle of an export: the earlier file is whole and no temporary
+// file is left; a temporary of that name that a killed writer did leave is removed by the next export,
+// while one a living writer holds stays.
+TEST_F(Export, AKilledExportLeavesTheEarlierFileWholeAndNoTemporary) {
+  auto excel = detail_rows();
+  const std::string target = path("staff.xls");
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(10), target, excel), 1);
+  const std::string yesterday = file_faults::slurp(target);
+  auto huge = staff(200000);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    host::gf_dw_to_excel_parm(*huge, target, excel);
+    ::_exit(0);
+  }
+  // Killed once it has written part of the new file (a descriptor of the child's open on it, not empty).
+  bool caught = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!caught && std::chrono::steady_clock::now() < deadline) {
+    const fs::path fds = "/proc/" + std::to_string(child) + "/fd";
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(fds, ec)) {
+      const std::string link = fs::read_symlink(e.path(), ec).string();
+      struct stat st {};
+      if (link.rfind(dir.string() + "/", 0) == 0 && link != target && ::stat(e.path().c_str(), &st) == 0 &&
+          st.st_size > 0)
+        caught = true;
+    }
+    if (!caught) ::usleep(1000);
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(caught) << "the child never wrote";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(file_faults::slurp(target), yesterday);
+  EXPECT_EQ(file_faults::names_in(dir), (std::vector<std::string>{"staff.xls"}));
+
+  // Temporaries as a writer killed between naming its file and putting it in place leaves them.
+  std::ofstream(path(".staff.xls.part-Stale1")) << "cut short";
+  const int held = ::open(path(".staff.xls.part-Held22").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(20), target, excel), 1);
+  EXPECT_EQ(workbook(target).rows.size(), 21u);
+  EXPECT_EQ(file_faults::names_in(dir), (std::vector<std::string>{".staff.xls.part-Held22", "staff.xls"}));
+  ::close(held);
 }
 
 }  // namespace

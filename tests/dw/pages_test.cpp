@@ -311,22 +311,22 @@ TEST_F(Pages, TheFortyOneSizesHaveTheirDimensions) {
 class RecordingPrinter : public dw::PagePrinter {
  public:
   struct Call {
-    std::string path, title;
+    std::string title;
     dw::PrintRun run;
   };
-  bool write_pdf(const std::string& path, const std::string& title, const dw::PrintRun& run,
+  bool write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
                  const std::function<dw::PageContent(long)>& page, std::string* error) override {
-    calls.push_back({path, title, run});
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    calls.push_back({title, run});
     for (long i = 0; i < run.sheets(); ++i) {
       const dw::PageContent c = page(run.page_at(i));
-      out << "page " << c.page << " of " << c.page_count << "\n";
+      const std::string line = "page " + std::to_string(c.page) + " of " + std::to_string(c.page_count) + "\n";
+      if (!out.write(line.data(), line.size(), error)) return false;
       if (fail_after && i + 1 == *fail_after) {
         *error = "No space left on device";
         return false;
       }
     }
-    return static_cast<bool>(out.flush());
+    return true;
   }
   std::vector<Call> calls;
   std::optional<long> fail_after;
@@ -439,10 +439,7 @@ TEST_F(Printing, APrintFileIsFoundFromTheCurrentDirectoryAndWrittenWhole) {
   report.object()["datawindow"]["print"]["page"]["rangeinclude"] = Value(2);
   EXPECT_EQ(report.print(), 1) << report.last_error();
   EXPECT_EQ(read(dir / "sub" / "odd.prn"), sheets({1, 3}, 3));
-  // Drawn beside its place under another name, then put in place.
   ASSERT_EQ(printer.calls.size(), 1u);
-  EXPECT_EQ(std::filesystem::path(printer.calls[0].path).parent_path(), dir / "sub");
-  EXPECT_NE(printer.calls[0].path, (dir / "sub" / "odd.prn").string());
   EXPECT_EQ(files(), (std::vector<std::string>{"sub"}));
   // A new file gets the usual permissions; a file that was there keeps its own.
   const mode_t mask = ::umask(022);
@@ -486,7 +483,6 @@ TEST_F(Printing, ADeviceThePathNamesTakesTheDocumentAndStays) {
   report.modify("datawindow.print.filename='/dev/null'");
   EXPECT_EQ(report.print(), 1) << report.last_error();
   ASSERT_EQ(printer.calls.size(), 1u);
-  EXPECT_EQ(printer.calls[0].path, "/dev/null");
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   // One that takes nothing fails and is left as it is.
   report.modify("datawindow.print.filename='/dev/full'");
@@ -501,7 +497,6 @@ TEST_F(Printing, WithoutAFileTheDefaultPrintersQueueMustTakeTheJob) {
   ::unsetenv("TMPDIR");
   EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
   ASSERT_EQ(printer.calls.size(), 1u);
-  EXPECT_EQ(std::filesystem::path(printer.calls[0].path).parent_path(), dir);
   EXPECT_TRUE(files().empty());
   // No printer: a failure before anything is drawn.
   app().printers().clear();

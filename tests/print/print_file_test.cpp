@@ -12,6 +12,7 @@
 
 #include "runtime/dw/quote.h"
 #include "runtime/paint/fonts.h"
+#include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
 
 namespace pb::printtest {
@@ -257,6 +258,71 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ledger.pdf", "plain"}));
+}
+
+// A print file that names a FIFO: the bytes go to its reader as they come, and no reader, or one that goes
+// away, is a failure that comes back, never a print held for ever or a host killed by SIGPIPE.
+TEST_F(PrintFile, APipeItNamesTakesTheDocumentOrFailsWithoutHoldingOrKillingTheHost) {
+  auto report = ledger_page(3000);  // a document far larger than a pipe holds
+  struct Case {
+    const char* what;
+    int reader;  // -1 none, 0 reads everything, n reads n bytes and goes away
+    int answer;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a reader that reads it all", 0, 1, ""},
+      {"no reader", -1, -1, "no one reads the pipe"},
+      {"a reader that goes away after 100 bytes", 100, -1, "the reader of the pipe went away"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    file_faults::Fifo fifo(dir / "printer.pipe");
+    if (c.reader >= 0) fifo.read(c.reader == 0 ? std::string::npos : static_cast<std::size_t>(c.reader));
+    report->modify("datawindow.print.filename=" + quote(fifo.path().string()));
+    int rc = 0;
+    EXPECT_LT(file_faults::seconds_taken([&] { rc = report->print(); }), file_faults::kComesBackWithin);
+    EXPECT_EQ(rc, c.answer) << report->last_error();
+    if (c.answer == -1) {
+      EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + fifo.path().string() + "\": " + c.reason);
+    }
+    EXPECT_TRUE(file_faults::sigpipe_untouched());
+    EXPECT_TRUE(fs::is_fifo(fifo.path()));
+    const std::string got = fifo.received();
+    if (c.reader == 0) {
+      EXPECT_EQ(got.rfind("%PDF-", 0), 0u);
+      EXPECT_NE(got.find("%%EOF", got.size() - 16), std::string::npos);
+    }
+    if (c.reader > 0) {
+      EXPECT_EQ(got.size(), static_cast<std::size_t>(c.reader));
+    }
+  }
+}
+
+// A disk that fills while the document is written: yesterday's file stays byte for byte, and nothing
+// half-written is left beside it; with room again the print is whole.
+TEST_F(PrintFile, AFullDiskKeepsTheEarlierFileByteForByte) {
+  file_faults::SmallDisk disk(1 << 20);
+  REQUIRE_SMALL_DISK(disk);
+  auto report = ledger_page(150);
+  report->modify("datawindow.print.filename=" + quote((disk.path() / "ledger.pdf").string()));
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  const std::string yesterday = file_faults::slurp(disk.path() / "ledger.pdf");
+  ASSERT_GT(yesterday.size(), 4096u);
+
+  disk.fill();
+  disk.free(yesterday.size() / 2);  // room for half a document
+  EXPECT_EQ(report->print(), -1);
+  EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + (disk.path() / "ledger.pdf").string() +
+                                      "\": No space left on device");
+  EXPECT_EQ(file_faults::slurp(disk.path() / "ledger.pdf"), yesterday);
+  EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{".filler", "ledger.pdf"}));
+
+  disk.empty();
+  report->modify("datawindow.print.page.range='1'");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  EXPECT_EQ(testcups::read_printed(disk.path() / "ledger.pdf").pages, 1);
+  EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{"ledger.pdf"}));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake.h"
+#include "tests/platform/file_faults.h"
 #include "slipdrv/slipdrv.h"
 
 namespace slipdrv_test {
@@ -29,6 +32,31 @@ inline std::string bytes(std::initializer_list<int> b) {
     for (int c : b) s += static_cast<char>(c);
     return s;
 }
+
+// Names of what is no file to print, each made in `dir`: a FIFO no one writes (it would hold a read for
+// ever), a device that never ends, a link to it, and a file of gigabytes (a hole, no room taken).
+struct NotAFile {
+    const char* what;
+    std::string (*make)(const std::string& dir);
+};
+inline const NotAFile kNotAFile[] = {
+    {"a FIFO no one writes", [](const std::string& dir) {
+         const std::string p = dir + "/pipe";
+         ::mkfifo(p.c_str(), 0600);
+         return p;
+     }},
+    {"/dev/zero", [](const std::string&) { return std::string("/dev/zero"); }},
+    {"a link to /dev/zero", [](const std::string& dir) {
+         const std::string p = dir + "/zero";
+         std::filesystem::create_symlink("/dev/zero", p);
+         return p;
+     }},
+    {"a file of 3 GB", [](const std::string& dir) {
+         const std::string p = dir + "/huge";
+         file_faults::make_huge_file(p, 3ull << 30);
+         return p;
+     }},
+};
 
 class Receipt : public ::testing::Test {
 protected:

@@ -112,6 +112,23 @@ TEST_F(Receipt, ALogThatCannotBeWrittenChangesNoResult) {
     EXPECT_NE(stat((dir + "/missing").c_str(), &st), 0);
 }
 
+// On a full disk a record is in the day's file whole or not at all: the part that went in is taken back,
+// so the next record starts on a line of its own.
+TEST_F(Receipt, ARecordThatDoesNotFitIsLeftOutWholeAndTheNextStartsItsOwnLine) {
+    file_faults::SmallDisk disk(64 * 1024);
+    REQUIRE_SMALL_DISK(disk);
+    fake.log_dir = (disk.path() / "logfile").string();
+    const std::string file = fake.log_dir + "/Receipt20091021.txt";
+    slipdrv::WriteLog(0, "one\n");
+    disk.fill();
+    disk.free(4096);  // room for part of the next record
+    slipdrv::WriteLog(0, "%s\n", std::string(10000, 'x').c_str());
+    EXPECT_EQ(slurp(file), "[2009-10-21 08:05:09] one\r\n");
+    disk.empty();
+    slipdrv::WriteLog(0, "three\n");
+    EXPECT_EQ(slurp(file), "[2009-10-21 08:05:09] one\r\n[2009-10-21 08:05:09] three\r\n");
+}
+
 TEST(LogNames, DateStampAndFileName) {
     const platform::LocalTime t{2009, 10, 21, 8, 5, 9, 999};
     EXPECT_EQ(slipdrv::DateString(t), "20091021");

@@ -241,6 +241,20 @@ TEST_F(PrintFile, ADirectoryCannotBeOpenedAsAFile) {
     EXPECT_THAT(wire(), ElementsAre("write 1d 61 08"));
 }
 
+TEST_F(PrintFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    HANDLE h = open("COM1");
+    for (const NotAFile& c : kNotAFile) {
+        SCOPED_TRACE(c.what);
+        const std::string name = c.make(dir);
+        int rc = 0;
+        EXPECT_LT(file_faults::seconds_taken([&] { rc = PrtPrintFile(h, name.c_str()); }),
+                  file_faults::kComesBackWithin);
+        EXPECT_EQ(rc, -1);
+        EXPECT_THAT(wire(), ElementsAre("write 1d 61 08"));
+        fake.clear_trace();
+    }
+}
+
 TEST_F(PrintFile, FailedFirstWriteLeavesTheFileUnread) {
     HANDLE h = open("COM1");
     com1->fail(platform::Op::write, 1);

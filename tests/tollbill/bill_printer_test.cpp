@@ -15,6 +15,7 @@
 #include "platform/fake.h"
 #include "platform/gbk.h"
 #include "platform/log_record.h"
+#include "tests/platform/file_faults.h"
 #include "tollbill/tollbill.h"
 
 namespace {
@@ -150,6 +151,35 @@ TEST_F(TollBill, EverythingWorksWhereTheConverterCannotBeOpened) {
   EXPECT_EQ(Printer_Init(), -1);
   EXPECT_THAT(records_, ElementsAre(kPortHeading, "COM1", kPrinted, kPrinted, kPortHeading, "COM9",
                                     cannot_open("COM9"), kNotPrinted, kPortHeading, "", kIniError));
+}
+
+// PrinterInfo.ini that names no small regular file (a FIFO, which would hold the read for ever, a link to
+// a device without end, a file of gigabytes) is not read: an INI error at once, and the printer set up
+// before stays in use.
+TEST_F(TollBill, AnIniThatIsNoSmallRegularFileIsAnIniErrorAtOnce) {
+  platform::FakeDevice& com1 = fake_.add_port("COM1");
+  init_on("COM1");
+  const fs::path ini = dir_ / "PrinterInfo.ini";
+  const struct {
+    const char* what;
+    void (*make)(const fs::path& ini);
+  } cases[] = {
+      {"a FIFO no one writes", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"a file of 3 GB", [](const fs::path& p) { file_faults::make_huge_file(p, 3ull << 30); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(ini);
+    c.make(ini);
+    records_.clear();
+    int rc = 0;
+    EXPECT_LT(file_faults::seconds_taken([&] { rc = Printer_Init(); }), file_faults::kComesBackWithin);
+    EXPECT_EQ(rc, -1);
+    EXPECT_THAT(records_, ElementsAre(kPortHeading, "", kIniError));
+  }
+  EXPECT_EQ(Print_Bill("", "", 1, "", 5, ""), 0);
+  EXPECT_EQ(com1.writes().size(), 2u);
 }
 
 TEST_F(TollBill, ReprintIsTheStoredBillWithTheNewTime) {

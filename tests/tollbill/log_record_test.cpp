@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log_record.h"
+#include "tests/platform/file_faults.h"
 #include "tests/tollbill/time_text.h"
 
 namespace {
@@ -80,6 +81,38 @@ TEST_F(LogRecord, FileComesFromSettingThenEnvironmentThenCurrentDirectory) {
   EXPECT_EQ(platform::log_record_file(), fixed);
   platform::set_log_record_file({});
   EXPECT_EQ(platform::log_record_file(), from_env);
+}
+
+// On a full disk a record is in the file whole or not at all: the next record is a line of its own.
+TEST_F(LogRecord, ARecordThatDoesNotFitIsLeftOutWhole) {
+  file_faults::SmallDisk disk(64 * 1024);
+  REQUIRE_SMALL_DISK(disk);
+  const fs::path file = disk.path() / "records.log";
+  platform::set_log_record_file(file);
+  EXPECT_EQ(platform::LogRecord_Write("one"), 1);
+  disk.fill();
+  disk.free(4096);
+  EXPECT_EQ(platform::LogRecord_Write(std::string(10000, 'x').c_str()), 0);
+  EXPECT_EQ(read_all(file).size(), 20u + 4);
+  disk.empty();
+  EXPECT_EQ(platform::LogRecord_Write("three"), 1);
+  const std::string text = read_all(file);
+  ASSERT_EQ(text.size(), 2 * 20u + 4 + 6) << text;
+  EXPECT_EQ(text.substr(19, 5), " one\n");
+  EXPECT_EQ(text.substr(43), " three\n");
+}
+
+// A FIFO as the record file: no reader loses the record at once, a reader gets the line.
+TEST_F(LogRecord, AFifoAsTheFileNeverHoldsTheCaller) {
+  file_faults::Fifo fifo(dir_ / "records.log");
+  platform::set_log_record_file(fifo.path());
+  int rc = 0;
+  EXPECT_LT(file_faults::seconds_taken([&] { rc = platform::LogRecord_Write("lost"); }), file_faults::kComesBackWithin);
+  EXPECT_EQ(rc, 0);
+  fifo.read();
+  EXPECT_EQ(platform::LogRecord_Write("kept"), 1);
+  EXPECT_EQ(fifo.received().substr(19), " kept\n");
+  EXPECT_TRUE(file_faults::sigpipe_untouched());
 }
 
 TEST_F(LogRecord, UnwritableFileAnswersZero) {

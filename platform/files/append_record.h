@@ -1,0 +1,18 @@
+// Appending one record to a log file, whole or not at all.
+//
+// On a full disk (or any write that stops part way) the part of the record that went in is taken back
+// (the file is cut back to where the record began), so the file never holds a record cut short with the
+// next one run onto its line. The record goes in one write on an O_APPEND descriptor, so records of
+// several processes do not interleave. A FIFO or a device in the file's place takes the record as it
+// comes, without blocking for ever or raising SIGPIPE (safe_write.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// 0 when the whole record is in the file (created when missing), else the errno of the failure.
+int append_record(const std::string& path, std::string_view record);
+
+}  // namespace platform

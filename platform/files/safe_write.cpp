@@ -1,0 +1,101 @@
+#include "platform/files/safe_write.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool sigpipe_pending() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+}
+
+int remaining_ms(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 1 << 30));
+}
+
+}  // namespace
+
+SigpipeKept::SigpipeKept() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
+    was_pending_ = sigpipe_pending();
+}
+
+SigpipeKept::~SigpipeKept() {
+    if (!was_pending_ && sigpipe_pending()) {
+        const timespec no_wait{0, 0};
+        while (::sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+int open_for_writing(const std::string& path, std::chrono::milliseconds reader_wait) {
+    const auto deadline = Clock::now() + reader_wait;
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) return fd;
+        const int err = errno;
+        if (err == EINTR) continue;
+        // ENXIO: a FIFO that no one reads yet (a device that is not there says the same: it is not waited for).
+        struct stat st {};
+        if (err != ENXIO || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) || Clock::now() >= deadline) {
+            errno = err;
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(20, remaining_ms(deadline) + 1)));
+    }
+}
+
+int write_fully(int fd, const void* data, std::size_t n, std::chrono::milliseconds stall) {
+    const auto* p = static_cast<const char*>(data);
+    SigpipeKept kept;
+    auto deadline = Clock::now() + stall;
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::write(fd, p + done, n - done);
+        if (r > 0) {
+            done += static_cast<std::size_t>(r);
+            deadline = Clock::now() + stall;
+            continue;
+        }
+        if (r == 0) return EIO;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        pollfd pfd{fd, POLLOUT, 0};
+        const int wait = remaining_ms(deadline);
+        if (wait == 0) return ETIMEDOUT;
+        const int ready = ::poll(&pfd, 1, wait);
+        if (ready < 0 && errno != EINTR) return errno;
+        // Ready, hung up or in error: the next write tells which.
+    }
+    return 0;
+}
+
+std::string write_failure_text(int err) {
+    switch (err) {
+    case ENXIO: return "no one reads the pipe";
+    case EPIPE: return "the reader of the pipe went away";
+    case ETIMEDOUT: return "the reader took nothing for " + std::to_string(kWriteStall.count() / 1000) + " s";
+    default: return std::strerror(err);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+// Writing to whatever a file name turns out to be, a pipe or a device included, without the process being
+// held or killed by it.
+//
+// - A FIFO is opened without blocking: while no one reads it the open is tried again for a bounded time,
+//   then given up (a plain open would wait for ever).
+// - Writes wait for room with poll(), at most a bounded time without progress: a reader that stops reading
+//   or a device that takes nothing fails the write instead of holding it.
+// - SIGPIPE never reaches the host: it is blocked in the writing thread around the write and one the write
+//   raised is taken back before the mask is restored; a reader that went away is EPIPE, a failure. No
+//   process-wide signal disposition is touched.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+// How long an open waits for a FIFO's reader, and how long a write may go without progress.
+inline constexpr std::chrono::milliseconds kReaderWait{3000};
+inline constexpr std::chrono::milliseconds kWriteStall{5000};
+
+// Opens a FIFO or a device for writing, non-blocking (it stays so: write it with write_fully). A FIFO
+// without a reader is waited for up to `reader_wait`, then the answer is -1 with errno ENXIO; other
+// failures are -1 with the open's errno.
+int open_for_writing(const std::string& path, std::chrono::milliseconds reader_wait = kReaderWait);
+
+// Writes all n bytes to fd (blocking or not, a file, a pipe, a socket or a device). Answers 0, or the errno
+// of the failure: EPIPE when the reader has gone, ETIMEDOUT after `stall` without progress.
+int write_fully(int fd, const void* data, std::size_t n, std::chrono::milliseconds stall = kWriteStall);
+
+// SIGPIPE blocked in the calling thread for the object's life; one raised meanwhile (by a write to a pipe
+// whose reader has gone) is taken back before the mask is restored, unless one was pending already (that
+// one is the host's and stays).
+class SigpipeKept {
+ public:
+    SigpipeKept();
+    ~SigpipeKept();
+    SigpipeKept(const SigpipeKept&) = delete;
+    SigpipeKept& operator=(const SigpipeKept&) = delete;
+
+ private:
+    sigset_t pipe_{};
+    sigset_t before_{};
+    bool was_pending_ = false;
+};
+
+// A failure's errno as a person reads it ("no one read the pipe" rather than "No such device or address").
+std::string write_failure_text(int err);
+
+}  // namespace platform
