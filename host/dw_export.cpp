@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "host/export_table.h"
+#include "host/recent_records.h"
 #include "platform/files/atomic_file_stream.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
@@ -62,11 +63,11 @@ int do_export(const char* function, pb::DataWindowBase& dw, const std::string& p
   } catch (const pb::RuntimeError&) {
     // A report the export cannot read is a failed export, not the end of the caller's script.
   }
-  export_calls().push_back(call);
+  keep_recent(export_calls(), call);
   if (call.result == 1 && o.ib_prompt_openfile &&
       pb::messagebox("提示信息", "数据已导出到文件：" + path + "\n现在打开这个文件吗？", pb::Icon::Question,
                      pb::Buttons::YesNo, 1) == 1) {
-    opened_documents().push_back(path);
+    keep_recent(opened_documents(), path);
     if (auto& open = open_document_hook()) open(path);
   }
   return call.result;

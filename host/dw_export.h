@@ -68,7 +68,7 @@ int gf_dw_to_word_parm(pb::DataWindowBase& dw, const std::string& path, const n_
 // (`nested` keeps it), else `dw` itself.
 pb::DataWindowBase& export_source(pb::DataWindowBase& dw, pb::Ref<pb::DataWindowChild>& nested);
 
-// Every export, oldest first (tests clear it).
+// The latest exports (kKeptRecords), oldest first (tests clear it).
 struct ExportCall {
   std::string function;  // "gf_dw_to_excel_parm" or "gf_dw_to_word_parm"
   std::string path;      // as given
@@ -82,7 +82,7 @@ struct ExportCall {
 };
 std::vector<ExportCall>& export_calls();
 
-// Files the person chose to open after an export, oldest first. The hook, when set, opens one (examples
+// The latest files the person chose to open after an export, oldest first. The hook, when set, opens one (examples
 // and tests leave it unset: nothing is launched).
 std::vector<std::string>& opened_documents();
 std::function<void(const std::string&)>& open_document_hook();

@@ -1,5 +1,6 @@
 #include "host/n_printer.h"
 
+#include "host/recent_records.h"
 #include "runtime/application.h"
 
 namespace host {
@@ -7,7 +8,7 @@ namespace {
 
 const pb::PrinterInfo* lookup(const std::string& function, const std::string& name) {
   n_printer::Request r{function, name};
-  n_printer::requests().push_back(r);
+  keep_recent(n_printer::requests(), r);
   if (auto& hook = n_printer::request_hook()) hook(r);
   return pb::app().printers().find(name);
 }

@@ -21,7 +21,7 @@ class n_printer : public pb::NonVisualObject {
     std::string name;
     bool operator==(const Request&) const = default;
   };
-  // Every question asked of any n_printer, oldest first (tests clear it).
+  // The latest questions asked of any n_printer (kKeptRecords), oldest first (tests clear it).
   static std::vector<Request>& requests();
   // Runs before each answer with the request; a test may throw pb::RuntimeError here to make the
   // host's call fail.

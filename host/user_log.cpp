@@ -1,5 +1,7 @@
 #include "host/user_log.h"
 
+#include "host/recent_records.h"
+
 namespace host {
 
 std::vector<UserLogEntry>& user_log() {
@@ -8,7 +10,7 @@ std::vector<UserLogEntry>& user_log() {
 }
 
 int gf_userlog(const std::string& key, int action, const std::string& detail) {
-  user_log().push_back({key, action, detail});
+  keep_recent(user_log(), UserLogEntry{key, action, detail});
   return 1;
 }
 

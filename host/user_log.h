@@ -11,7 +11,8 @@ struct UserLogEntry {
   bool operator==(const UserLogEntry&) const = default;
 };
 
-// The host's user log: one entry per call. Kept in memory for the host (and tests) to read.
+// The host's user log: one entry per call. Its latest entries (kKeptRecords) are kept in memory for the
+// host (and tests) to read.
 int gf_userlog(const std::string& key, int action, const std::string& detail);
 std::vector<UserLogEntry>& user_log();
 

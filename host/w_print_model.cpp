@@ -2,6 +2,7 @@
 
 #include "host/dialog_controls.h"
 #include "host/globals.h"
+#include "host/recent_records.h"
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
 
@@ -14,7 +15,7 @@ w_print_model::w_print_model() : pb::Window("w_print_model") {
   height = 1600;
   on_event("open", [this] {
     report_object_ = pb::app().message().stringparm;
-    openings().push_back(report_object_);
+    keep_recent(openings(), report_object_);
     listed_ = templates();
     for (const Template& t : listed_)
       ddlb_template->additem(std::to_string(t.report_num) + "  " + t.report_name.value_or(""));

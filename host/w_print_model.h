@@ -33,7 +33,7 @@ class w_print_model : public pb::Window {
   // Closes the manager.
   void done();
 
-  // The DataObject names of every opening, oldest first (tests clear it).
+  // The DataObject names of the latest openings (kKeptRecords), oldest first (tests clear it).
   static std::vector<std::string>& openings();
 
   pb::DropDownListBox* ddlb_template = nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "host/dialog_controls.h"
+#include "host/recent_records.h"
 #include "runtime/builtins.h"
 
 #include "runtime/application.h"
@@ -17,7 +18,7 @@ w_set_print_font::w_set_print_font() : pb::Window("w_set_print_font") {
   height = 760;
   on_event("open", [this] {
     if (auto* s = dynamic_cast<struc_data_font*>(pb::app().message().powerobjectparm.get())) font_ = s->values();
-    openings().push_back(font_);
+    keep_recent(openings(), font_);
     sle_face->text = font_.facename;
     sle_size->text = std::to_string(font_.height);
     cbx_bold->checked = font_.weight >= 700;

@@ -44,7 +44,7 @@ class w_set_print_font : public pb::Window {
   void apply();
   void cancel();
 
-  // What the dialog was opened with, oldest first (tests clear it).
+  // What the dialog was opened with, the latest openings (kKeptRecords), oldest first (tests clear it).
   static std::vector<data_font_values>& openings();
 
   pb::SingleLineEdit* sle_face = nullptr;

@@ -1,6 +1,7 @@
 #include "host/w_set_print_title.h"
 
 #include "host/dialog_controls.h"
+#include "host/recent_records.h"
 #include "runtime/application.h"
 
 namespace host {
@@ -19,7 +20,7 @@ w_set_print_title::w_set_print_title() : pb::Window("w_set_print_title") {
     Opening o{parm_.ldw_print, parm_.ldw_temp, parm_.ls_title};
     o.print_page_visible = parm_.ldw_temp.valid() && parm_.ldw_temp->visible;
     o.report_visible = parm_.ldw_print.valid() && parm_.ldw_print->visible;
-    openings().push_back(o);
+    keep_recent(openings(), o);
     if (parm_.ldw_temp.valid()) {
       sle_main->text = parm_.ldw_temp->describe("title_main.text");
       sle_sub->text = parm_.ldw_temp->describe("title_sub.text");

@@ -38,7 +38,7 @@ class w_set_print_title : public pb::Window {
     bool print_page_visible = false;
     bool report_visible = false;
   };
-  // Every opening of the dialog, oldest first.
+  // The latest openings of the dialog (kKeptRecords), oldest first.
   static std::vector<Opening>& openings();
 
   pb::SingleLineEdit* sle_main = nullptr;

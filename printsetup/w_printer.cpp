@@ -130,6 +130,8 @@ void w_printer::ue_getprinterinfo() {
     is_printername[slot - 1] = name;
   };
 
+  // The default printer and the list come from one asking of the print server.
+  const pb::PrinterRegistry::OneAsking once(pb::app().printers());
   std::string ls_defaultprinter = pb::printgetprinter();
   long ll_tab = pb::pos(ls_defaultprinter, pb::char_(9));
   if (ll_tab > 1) set_slot(1, pb::left(ls_defaultprinter, ll_tab - 1));

@@ -11,7 +11,8 @@ namespace pb::print_queue {
 
 // The server's queues and classes by name, each with its make and model as the driver and its device URI as
 // the port, and the user's default destination (LPDEST, PRINTER or lpoptions, else the server's default).
-// No server, or a server without queues: no printer and no default.
+// No server, or a server without queues: no printer and no default; `problem` says why when the server
+// could not be reached or did not answer within a few seconds (one question, however many requests).
 PrinterQueues machine_queues();
 
 enum class Status {

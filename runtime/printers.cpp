@@ -7,7 +7,8 @@ namespace pb {
 PrinterRegistry::PrinterRegistry() : source_(print_queue::machine_queues) {}
 
 void PrinterRegistry::ask_machine() {
-  if (source_) machine_ = source_();
+  if (source_ && !(holding_ > 0 && held_asked_)) machine_ = source_();
+  if (holding_ > 0) held_asked_ = true;
   asked_ = true;
   printers_ = machine_.printers;
   printers_.insert(printers_.end(), added_.begin(), added_.end());
@@ -19,7 +20,7 @@ void PrinterRegistry::ask_machine_once() {
 
 void PrinterRegistry::set(std::vector<PrinterInfo> printers, std::string default_name) {
   source_ = nullptr;
-  machine_ = {std::move(printers), std::move(default_name)};
+  machine_ = {std::move(printers), std::move(default_name), {}};
   added_.clear();
   chosen_default_.reset();
   ask_machine();
@@ -62,6 +63,10 @@ std::string PrinterRegistry::default_printer() {
   ask_machine();
   const PrinterInfo* p = find(chosen_default_.value_or(machine_.default_name));
   return p ? line_of(*p) : std::string{};
+}
+
+std::string PrinterRegistry::no_default_reason() const {
+  return machine_.problem.empty() ? std::string("No default printer") : machine_.problem;
 }
 
 }  // namespace pb

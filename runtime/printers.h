@@ -17,6 +17,7 @@ struct PrinterInfo {
 struct PrinterQueues {
   std::vector<PrinterInfo> printers;
   std::string default_name;
+  std::string problem;  // why the server gave no list (cannot be reached, does not answer); "" when it did
 };
 
 // The printers installed on the machine, as the run time reports them.
@@ -44,6 +45,24 @@ class PrinterRegistry {
   std::string printer_list();
   // "name\tdriver\tport" of the default printer, or "" when there is none.
   std::string default_printer();
+  // Why the last asking gave no default printer: the print server's trouble (it cannot be reached, it does
+  // not answer) when there was any, else "No default printer".
+  std::string no_default_reason() const;
+
+  // While one lives, the machine is asked once: every asking answers from the first. A dialog that asks
+  // for the default printer and then for the list waits at most once for a server that does not answer.
+  class OneAsking {
+   public:
+    explicit OneAsking(PrinterRegistry& registry) : registry_(registry) {
+      if (registry_.holding_++ == 0) registry_.held_asked_ = false;
+    }
+    ~OneAsking() { --registry_.holding_; }
+    OneAsking(const OneAsking&) = delete;
+    OneAsking& operator=(const OneAsking&) = delete;
+
+   private:
+    PrinterRegistry& registry_;
+  };
 
  private:
   void ask_machine();
@@ -55,6 +74,8 @@ class PrinterRegistry {
   std::vector<PrinterInfo> added_;
   std::optional<std::string> chosen_default_;
   std::vector<PrinterInfo> printers_;  // the machine's queues, then the added printers
+  int holding_ = 0;                    // OneAsking guards alive
+  bool held_asked_ = false;            // the machine was asked while they live
 };
 
 }  // namespace pb

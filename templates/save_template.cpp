@@ -34,9 +34,15 @@ void w_print_preview::ue_savemordal(int ai_reportid, int ai_reportnum, const std
   const templates::OwnTransaction own(sqlca);
 
   auto fail = [&] {
-    sqlca.rollback();
+    sqlca.rollback_after_failure();
     pb::messagebox("警告信息", "保存失败！");
   };
+  // The reads below come before the writes: the transaction takes the write lock first, so that another
+  // writer's save is waited for instead of failing this one's first write.
+  if (sqlca.begin_write() != 0) {
+    fail();
+    return;
+  }
 
   header.settransobject(sqlca);
   columns.settransobject(sqlca);

@@ -22,9 +22,12 @@ bool name_new_template(w_print_preview& w, std::string& ls_reportname) {
   pb::open<host::w_modelname>();
   ls_reportname = pb::app().message().stringparm;
   if (ls_reportname.empty() || ls_reportname == "error") return false;
-  std::optional<int> next = templates::next_template_number(host::sqlca, w.ii_report_id);
+  // The number is read in the transaction that writes the template, holding the write lock: another
+  // writer cannot take the same number meanwhile.
+  std::optional<int> next;
+  if (host::sqlca.begin_write() == 0) next = templates::next_template_number(host::sqlca, w.ii_report_id);
   if (!next) {
-    host::sqlca.rollback();
+    host::sqlca.rollback_after_failure();
     pb::messagebox("警告信息", "保存失败！");
     return false;
   }

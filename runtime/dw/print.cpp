@@ -189,7 +189,7 @@ int print_report(const Definition& d, long page_count, const std::function<PageC
 
   std::string queue = app().printers().default_printer();
   queue = queue.substr(0, queue.find('\t'));
-  if (queue.empty()) return fail("No default printer");
+  if (queue.empty()) return fail(app().printers().no_default_reason());
   return send_to_queue(queue, title, draw, &why) ? 1 : fail(why);
 }
 

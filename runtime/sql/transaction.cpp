@@ -255,6 +255,23 @@ long Transaction::commit() {
     });
 }
 
+long Transaction::begin_write() {
+    return guarded(*this, [&]() -> long {
+        clear_status();
+        if (!connected()) return fail(0, "Transaction not connected");
+        if (in_transaction()) return 0;
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return fail_db();
+        return 0;
+    });
+}
+
+long Transaction::rollback_after_failure() {
+    const long code = SQLDBCode;
+    std::string text = SQLErrText;
+    rollback();
+    return fail(code, std::move(text));
+}
+
 long Transaction::rollback() {
     return guarded(*this, [&]() -> long {
         clear_status();

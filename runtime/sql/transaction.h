@@ -75,10 +75,20 @@ public:
     // True while work since the last COMMIT/ROLLBACK is pending.
     bool in_transaction() const;
 
+    // Begins a transaction that is going to write: it takes the write lock now,
+    // waiting up to BusyTimeout for another writer to finish. A transaction that
+    // begins by reading and writes later cannot wait for the lock (SQLite fails
+    // its first write at once rather than risk a deadlock), so work that reads
+    // and then writes begins here. With a transaction already open, nothing.
+    long begin_write();
     // Nothing pending is a success. A failing COMMIT leaves the transaction
     // open, so the caller can retry or roll back.
     long commit();
     long rollback();
+    // Rolls back after a failed statement and keeps that failure as the
+    // outcome (SQLCode -1, SQLDBCode, SQLErrText): the reason the caller should
+    // see, not the rollback's answer.
+    long rollback_after_failure();
 
     // One INSERT, UPDATE, DELETE or DDL statement. SQLNRows: rows changed.
     long execute(std::string_view sql, const std::vector<SqlValue>& params = {});

@@ -2,6 +2,7 @@
 // that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,8 +136,8 @@ TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
   const std::vector<Case> cases = {
       {"stopped", [](testcups::Server& s) { s.admin({"cupsdisable", "-r", "Out of paper", "ledger"}); }, "ledger",
        Status::stopped, "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [](testcups::Server& s) { s.reject_jobs("ledger"); }, "ledger", Status::not_accepting,
-       "The print queue \"ledger\" does not accept jobs"},
+      {"refusing jobs", [](testcups::Server& s) { s.admin({"cupsreject", "-r", "Toner low", "ledger"}); }, "ledger",
+       Status::not_accepting, "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing", [](testcups::Server&) {}, "nosuchqueue", Status::no_such_queue,
        "The print queue \"nosuchqueue\" does not exist"},
   };
@@ -177,6 +178,25 @@ TEST(PrintQueueWithoutServer, AJobForAServerThatIsNotThereFailsSayingSo) {
   EXPECT_EQ(r.status, Status::no_server);
   EXPECT_EQ(r.reason.rfind(std::string("Cannot reach the print server \"") + testcups::kNoServer + "\"", 0), 0u)
       << r.reason;
+}
+
+// A server that takes the connection and never answers: the job and the question for the queues each give
+// up within seconds, saying so.
+TEST(PrintQueueWithoutServer, AServerThatNeverAnswersIsGivenUpWithinSeconds) {
+  testcups::SilentServer stalled;
+  const std::string reason = "The print server \"" + stalled.address() + "\" does not answer";
+  auto start = std::chrono::steady_clock::now();
+  Result r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(r.status, Status::no_server);
+  EXPECT_EQ(r.reason, reason);
+
+  start = std::chrono::steady_clock::now();
+  pb::PrinterQueues queues = pb::print_queue::machine_queues();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(queues.printers.empty());
+  EXPECT_EQ(queues.default_name, "");
+  EXPECT_EQ(queues.problem, reason);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "tests/cups/private_server.h"
 
 #include <cups/cups.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -213,6 +215,43 @@ ScopedServer::~ScopedServer() {
       ::unsetenv(name.c_str());
   }
   cupsSetServer(nullptr);
+}
+
+SilentServer::SilentServer() {
+  listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::listen(listening_, 64) != 0 || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+    const std::string why = std::strerror(errno);
+    if (listening_ >= 0) ::close(listening_);
+    throw std::runtime_error("cannot listen on a loopback port: " + why);
+  }
+  address_ = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  taker_ = std::thread([this] { take_connections(); });
+  pointed_ = std::make_unique<ScopedServer>(address_);
+}
+
+void SilentServer::take_connections() {
+  // Connections are kept open, unread and unanswered, until the server goes.
+  for (;;) {
+    const int taken = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (taken < 0) {
+      if (errno == EINTR) continue;
+      return;  // the listening socket was shut down
+    }
+    taken_.push_back(taken);
+  }
+}
+
+SilentServer::~SilentServer() {
+  pointed_.reset();
+  ::shutdown(listening_, SHUT_RDWR);
+  taker_.join();
+  ::close(listening_);
+  for (int fd : taken_) ::close(fd);
 }
 
 std::string Server::cannot_run() {

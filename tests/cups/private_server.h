@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 namespace testcups {
@@ -32,6 +33,28 @@ class ScopedServer {
 
 // A socket path where no server ever listens.
 inline constexpr const char* kNoServer = "/nonexistent/printing-tests/cups.sock";
+
+// A print server that has stalled: it takes every connection on a loopback port and never answers a
+// request. The process is pointed at it while it lives.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  // "127.0.0.1:port", as CUPS_SERVER names it.
+  const std::string& address() const { return address_; }
+
+ private:
+  void take_connections();
+
+  int listening_ = -1;
+  std::string address_;
+  std::vector<int> taken_;
+  std::thread taker_;
+  std::unique_ptr<ScopedServer> pointed_;
+};
 
 // A job as the queue handed it to the printer: the document and what came with it.
 struct Job {

@@ -1,6 +1,7 @@
 // print() without a print file, as the printer gets it: one job on the default queue of the machine's CUPS
 // server (a private one here) holding every sheet, named after the report; a queue that would not print
 // it now answers -1 and keeps nothing.
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -90,7 +91,8 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
   const Case cases[] = {
       {"stopped", [&] { server->admin({"cupsdisable", "-r", "Out of paper", "ledger"}); },
        "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [&] { server->reject_jobs("ledger"); }, "The print queue \"ledger\" does not accept jobs"},
+      {"refusing jobs", [&] { server->admin({"cupsreject", "-r", "Toner low", "ledger"}); },
+       "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing",
        [&] {
          app().printers().add({"gone", "", ""});
@@ -111,20 +113,53 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
   EXPECT_TRUE(no_document_left());
 }
 
-TEST(PrintJobWithoutServer, NoPrintServerAnswersMinusOne) {
-  testcups::ScopedServer nowhere(testcups::kNoServer);
-  reset_application(std::make_shared<ScriptedUi>());
-  dw::clear_search_directories();
-  dw::add_search_directory(source_dir() + "/examples/preview");
-  print::install();
+// A ledger report for a print() that finds no print server to take it.
+class PrintJobWithoutServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_application(std::make_shared<ScriptedUi>());
+    dw::clear_search_directories();
+    dw::add_search_directory(source_dir() + "/examples/preview");
+    print::install();
+    ASSERT_EQ(report.set_dataobject("d_sales_ledger"), 1);
+    report.importstring(example::ledger(3));
+  }
+  void TearDown() override {
+    dw::set_page_printer(nullptr);
+    dw::clear_search_directories();
+    reset_application();
+  }
   DataStore report;
-  ASSERT_EQ(report.set_dataobject("d_sales_ledger"), 1);
-  report.importstring(example::ledger(3));
+};
+
+TEST_F(PrintJobWithoutServer, NoPrintServerAnswersMinusOne) {
+  testcups::ScopedServer nowhere(testcups::kNoServer);
   app().printers().set({{"ledger", "", ""}}, "ledger");
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
-  dw::set_page_printer(nullptr);
-  dw::clear_search_directories();
+
+  // Asked for its default printer, the machine answers why it has none.
+  reset_application(std::make_shared<ScriptedUi>());
+  EXPECT_EQ(report.print(), -1);
+  EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
+}
+
+// A server that takes the connection and never answers holds print() for seconds, not minutes, whether
+// print() asks it for the default printer or goes straight to a queue the application named.
+TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds) {
+  testcups::SilentServer stalled;
+  const std::string reason = "The print server \"" + stalled.address() + "\" does not answer";
+  const std::function<void()> ways[] = {
+      [] {},  // the machine's default
+      [] { app().printers().set({{"ledger", "", ""}}, "ledger"); },
+  };
+  for (const auto& choose_printer : ways) {
+    choose_printer();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(report.print(), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    EXPECT_EQ(report.last_error(), reason);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The printer list of the print-setup dialog: built from the run time's printers, default first, with the
 // driver and port the host's printer object answers. The choice is shown, never applied.
+#include <chrono>
+
 #include "tests/cups/private_server.h"
 #include "tests/printsetup/dialog_fixture.h"
 
@@ -158,6 +160,21 @@ TEST_F(Printers, TheMachinesQueuesAreListedDefaultFirstWithEachQueuesMakeAndDevi
     EXPECT_EQ(pp.st_port->text, server->device_uri("office"));
     person::click(*w.cb_exit);
   });
+}
+
+// A print server that takes the connection and never answers: the dialog asks it once, for a few seconds,
+// and opens with no printer; the host is asked about none.
+TEST_F(Printers, AServerThatNeverAnswersIsAskedOnceAndTheDialogOpensWithNoPrinter) {
+  testcups::SilentServer stalled;
+  const auto start = std::chrono::steady_clock::now();
+  Shown s = open_and_look();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited, std::chrono::seconds(10));
+  EXPECT_TRUE(s.items.empty());
+  EXPECT_EQ(s.driver, "未知");
+  EXPECT_TRUE(host::n_printer::requests().empty());
+  EXPECT_EQ(pb::app().printers().no_default_reason(),
+            "The print server \"" + stalled.address() + "\" does not answer");
 }
 
 }  // namespace

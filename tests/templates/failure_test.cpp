@@ -39,6 +39,9 @@ class SaveFailure : public TemplateTest {
     EXPECT_EQ(ui->messages[0].title, "警告信息");
     EXPECT_EQ(ui->messages[0].text, "保存失败！");
     EXPECT_FALSE(host::sqlca.in_transaction());
+    // The rollback keeps the database's reason for the failure.
+    EXPECT_EQ(host::sqlca.SQLCode, -1);
+    reasons.push_back(host::sqlca.SQLErrText);
     ui->messages.clear();
   }
 
@@ -84,6 +87,7 @@ class SaveFailure : public TemplateTest {
 
   pb::Ref<w_print_preview> w;
   std::pair<std::vector<StoredRow>, std::vector<StoredRow>> saved;
+  std::vector<std::string> reasons;  // SQLErrText after each failed save
 };
 
 
@@ -91,6 +95,7 @@ TEST_F(SaveFailure, WriteLockHeldElsewhereFailsTheUpdateForOverwriteAndSaveAs) {
   expect_both_choices_fail_while([](Blocker& writer) {
     ASSERT_EQ(writer.t.execute("INSERT INTO report_setting (report_id, report_num) VALUES (7, 7)"), 0);
   });
+  EXPECT_EQ(reasons, (std::vector<std::string>{"database is locked", "database is locked"}));
   expect_retry_saves(2);
 }
 
@@ -102,6 +107,7 @@ TEST_F(SaveFailure, HeaderRefusedAfterTheColumnsWereWrittenRollsBothBack) {
   save_and_see_it_fail("saveas");
   expect_nothing_saved();
 
+  EXPECT_EQ(reasons, (std::vector<std::string>{"refused", "refused"}));
   run_elsewhere({"DROP TRIGGER refuse"});
   expect_retry_saves(1);
 }

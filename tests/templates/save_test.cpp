@@ -1,3 +1,7 @@
+#include <sys/wait.h>
+
+#include <set>
+
 #include "template_support.h"
 
 namespace printer::testing {
@@ -310,6 +314,49 @@ TEST_F(Save, HostileNamesAndTitlesAreStoredAndAppliedAsText) {
   EXPECT_EQ(fresh->dw_temp->describe("title_main.text"), title);
   EXPECT_EQ(fresh->dw_temp->describe("title_sub.text"), subtitle);
   EXPECT_EQ(fresh->dw_temp->describe("current_date.text"), date);
+}
+
+// Two hosts save templates into one database at the same time, each as a person would, save after save:
+// every save waits for the other host's to end, none fails and no number is taken twice.
+TEST_F(Save, TwoProcessesSavingIntoOneStoreAtOnceLoseNoSave) {
+  constexpr int kEach = 200;
+  // Each process saves through a connection of its own, with the run time's usual wait for a lock.
+  auto save_all = [&]() -> int {
+    host::sqlca.BusyTimeout = 5000;
+    if (host::connect_database(database) != 0) return 255;
+    auto w = open_preview(host_report());
+    for (int i = 0; i < kEach; ++i) {
+      if (w->ii_report_num != 0) choose("saveas");  // after a first template that was stored
+      type_name("模板" + std::to_string(i));
+      ui->answer_message(1);
+      click_save(*w);
+    }
+    int saved = 0;
+    for (const auto& m : ui->messages) saved += m.text == "保存成功！";
+    return kEach - saved;
+  };
+  host::sqlca.disconnect();  // a connection is never carried into a child process
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(save_all());
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+  }
+
+  auto h = headers();
+  ASSERT_EQ(h.size(), 2u * kEach);
+  std::set<long> numbers;
+  for (const StoredRow& row : h) numbers.insert(integer(row, "report_num"));
+  EXPECT_EQ(numbers.size(), 2u * kEach);
+  EXPECT_EQ(*numbers.begin(), 1);
+  EXPECT_EQ(*numbers.rbegin(), 2 * kEach);
+  EXPECT_EQ(stored("SELECT report_num FROM report_setting_column").size(), 2u * kEach * 6);
 }
 
 }  // namespace
