@@ -17,12 +17,26 @@
 namespace pb {
 namespace dw {
 
-Definition empty_definition() {
-  static const Definition d = parse_definition("{}", "");
+const SharedDefinition& empty_definition() {
+  static const SharedDefinition d = std::make_shared<Definition>(parse_definition("{}", ""));
   return d;
 }
 
-EngineState::EngineState(DataWindowBase& o) : owner(o), def(empty_definition()), rows(std::make_shared<RowData>()) {}
+EngineState::EngineState(DataWindowBase& o) : owner(o), def_(empty_definition()), rows(std::make_shared<RowData>()) {}
+
+Definition& EngineState::own_def() {
+  // A definition is copied when another holds it too: the store, another report, a state being taken.
+  // Every definition is made as a Definition (never a const one), so the one held alone may change.
+  if (def_.use_count() > 1) def_ = std::make_shared<Definition>(*def_);
+  return const_cast<Definition&>(*def_);
+}
+
+bool EngineState::assign(const Assignment& a) {
+  if (!changes(def(), a)) return false;
+  apply(own_def(), a);
+  if (layout_reads(a.ref)) layout_changed();
+  return true;
+}
 
 EngineState* EngineState::of(const Ref<PowerObject>& r) {
   auto* base = dynamic_cast<DataWindowBase*>(r.get());
@@ -34,12 +48,12 @@ int EngineState::fail(std::string why) {
   return -1;
 }
 
-void EngineState::install(Definition d, std::string name) {
+void EngineState::install(SharedDefinition d, std::string name) {
   end_sharing();
-  def = std::move(d);
+  def_ = std::move(d);
   dataobject = std::move(name);
-  changed();
-  rows = std::make_shared<RowData>(RowData::for_definition(def));
+  layout_changed();
+  rows = std::make_shared<RowData>(RowData::for_definition(def()));
   current_row = 0;
   page = 1;
   rebuild_children();
@@ -47,15 +61,15 @@ void EngineState::install(Definition d, std::string name) {
 
 void EngineState::rebuild_children() {
   children.clear();
-  for (const ObjectDef& o : def.objects) {
+  for (const ObjectDef& o : def().objects) {
     if (o.type != "report") continue;
     auto c = std::make_unique<DataWindowChild>(o.name, owner);
     auto it = o.props.find("dataobject");
     std::string name = it == o.props.end() ? std::string() : it->second;
     children.emplace_back(o.name, std::move(c));
-    std::optional<Definition> nd;
-    if (!name.empty()) nd = load_definition(name);
-    load_child(o.name, nd ? std::move(*nd) : empty_definition(), nd ? name : std::string());
+    SharedDefinition nd;
+    if (!name.empty()) nd = shared_definition(name);
+    load_child(o.name, nd ? std::move(nd) : empty_definition(), nd ? name : std::string());
   }
 }
 
@@ -85,7 +99,7 @@ std::string nesting_problem_in(std::vector<std::string>& outer, const std::strin
     if (o.type != "report") continue;
     auto it = o.props.find("dataobject");
     if (it == o.props.end() || it->second.empty()) continue;
-    auto nested = load_definition(it->second);
+    auto nested = shared_definition(it->second);
     if (!nested) continue;  // it loads empty
     why = nesting_problem_in(outer, it->second, *nested);
     if (!why.empty()) break;
@@ -106,16 +120,16 @@ DataWindowChild* EngineState::child(std::string_view object) const {
   return nullptr;
 }
 
-void EngineState::load_child(const std::string& object, Definition d, const std::string& name) {
+void EngineState::load_child(const std::string& object, SharedDefinition d, const std::string& name) {
   DataWindowChild* c = child(object);
   if (!c) return;
   of(Ref<PowerObject>(c))->install(std::move(d), name);
 }
 
 const ObjectDef* EngineState::pager_object() const {
-  if (!def.composite()) return nullptr;
+  if (!def().composite()) return nullptr;
   const ObjectDef* first = nullptr;
-  for (const ObjectDef& o : def.objects) {
+  for (const ObjectDef& o : def().objects) {
     if (o.type != "report") continue;
     if (lower_ascii(o.band) == "detail") return &o;
     if (!first) first = &o;
@@ -125,7 +139,7 @@ const ObjectDef* EngineState::pager_object() const {
 
 const ObjectLayout* EngineState::pager_layout() const {
   const ObjectDef* o = pager_object();
-  return o ? &layout()->objects[static_cast<std::size_t>(o - def.objects.data())] : nullptr;
+  return o ? &layout()->objects[static_cast<std::size_t>(o - def().objects.data())] : nullptr;
 }
 
 EngineState* EngineState::pager_child() const {
@@ -136,7 +150,7 @@ EngineState* EngineState::pager_child() const {
 }
 
 long EngineState::pager_rows() const {
-  if (def.composite()) {
+  if (def().composite()) {
     EngineState* c = pager_child();
     return c ? static_cast<long>(c->rows->primary.size()) : 0;
   }
@@ -145,75 +159,80 @@ long EngineState::pager_rows() const {
 
 namespace {
 
-PageModel::Input band_input(const Definition& d, const Layout& l, const std::shared_ptr<RowData>& rows) {
+// A band's height in pixels, as the layout holds it.
+double band_px(const Definition& d, std::string_view band) { return units_to_px_y(d.units(), d.band_height(band)); }
+
+// What the pages of a report's rows are made from, but where its groups break. Read from the definition,
+// not from the layout: counting pages needs a few band heights, not every object.
+PageModel::Input band_input(const Definition& d, const RowData& rows) {
   PageModel::Input in;
-  in.rows = static_cast<long>(rows->primary.size());
-  in.header = l.band_px_height("header");
-  in.footer = l.band_px_height("footer");
-  in.detail = l.band_px_height("detail");
-  in.summary = l.band_px_height("summary");
-  if (!d.groups.empty()) {
-    std::vector<std::vector<int>> cols;
-    for (std::size_t g = 0; g < d.groups.size(); ++g) {
-      std::string n = std::to_string(g + 1);
-      in.group_header.push_back(l.band_px_height("header." + n));
-      in.group_trailer.push_back(l.band_px_height("trailer." + n));
-      in.group_newpage.push_back(d.groups[g].newpage);
-      std::vector<int> c;
-      for (auto& name : d.groups[g].by) c.push_back(d.column_index(name));
-      cols.push_back(std::move(c));
-    }
-    in.break_level = [rows, cols](long r) -> int {
-      if (r <= 1 || r > static_cast<long>(rows->primary.size())) return 0;
-      const auto& a = rows->primary.values(static_cast<std::size_t>(r - 2));
-      const auto& b = rows->primary.values(static_cast<std::size_t>(r - 1));
-      for (std::size_t g = 0; g < cols.size(); ++g)
-        for (int c : cols[g])
-          if (c >= 0 && !(a[static_cast<std::size_t>(c)] == b[static_cast<std::size_t>(c)])) return static_cast<int>(g);
-      return static_cast<int>(cols.size());
-    };
+  in.rows = static_cast<long>(rows.primary.size());
+  in.header = band_px(d, "header");
+  in.footer = band_px(d, "footer");
+  in.detail = band_px(d, "detail");
+  in.summary = band_px(d, "summary");
+  for (std::size_t g = 0; g < d.groups.size(); ++g) {
+    std::string n = std::to_string(g + 1);
+    in.group_header.push_back(band_px(d, "header." + n));
+    in.group_trailer.push_back(band_px(d, "trailer." + n));
+    in.group_newpage.push_back(d.groups[g].newpage);
   }
   return in;
+}
+
+// The outermost group whose columns change at a row.
+std::function<int(long)> group_breaks(const Definition& d, std::shared_ptr<RowData> rows) {
+  std::vector<std::vector<int>> cols;
+  for (const GroupDef& g : d.groups) {
+    std::vector<int> c;
+    for (auto& name : g.by) c.push_back(d.column_index(name));
+    cols.push_back(std::move(c));
+  }
+  return [rows = std::move(rows), cols = std::move(cols)](long r) -> int {
+    if (r <= 1 || r > static_cast<long>(rows->primary.size())) return 0;
+    const auto& a = rows->primary.values(static_cast<std::size_t>(r - 2));
+    const auto& b = rows->primary.values(static_cast<std::size_t>(r - 1));
+    for (std::size_t g = 0; g < cols.size(); ++g)
+      for (int c : cols[g])
+        if (c >= 0 && !(a[static_cast<std::size_t>(c)] == b[static_cast<std::size_t>(c)])) return static_cast<int>(g);
+    return static_cast<int>(cols.size());
+  };
 }
 
 }  // namespace
 
 const std::shared_ptr<const Layout>& EngineState::layout() const {
-  if (!layout_cache || layout_version != def_version) {
-    layout_cache = std::make_shared<const Layout>(def);
-    layout_version = def_version;
+  if (!layout_cache || layout_cache_version != layout_version) {
+    layout_cache = std::make_shared<const Layout>(def());
+    layout_cache_version = layout_version;
   }
   return layout_cache;
 }
 
 const PageModel& EngineState::page_model() const {
-  ModelKey key{def_version, rows->version(), rows.get(), 0, 0, nullptr};
-  EngineState* c = def.composite() ? pager_child() : nullptr;
-  if (c) {
-    key.child_def_version = c->def_version;
-    key.child_rows_version = c->rows->version();
-    key.child_rows = c->rows.get();
-  }
-  if (model && key == model_key) return *model;
-  PageGeometry g = page_geometry(def);
+  // The report whose rows make the pages: this one, or the nested report a composite pages by.
+  const EngineState* paged = def().composite() ? pager_child() : this;
+  const PageGeometry g = page_geometry(def());
   PageModel::Input in;
-  if (def.composite()) {
-    if (c) in = band_input(c->def, *c->layout(), c->rows);
-    const Layout& l = *layout();
-    const ObjectLayout* o = pager_layout();
-    const double offset = o ? o->px_y : 0;
-    in.body = g.printable_height() - l.band_px_height("header") - l.band_px_height("footer") - offset;
-  } else {
-    in = band_input(def, *layout(), rows);
-    in.body = g.printable_height();
+  if (paged) in = band_input(paged->def(), *paged->rows);
+  in.body = g.printable_height();
+  if (def().composite()) {
+    const ObjectDef* o = pager_object();
+    const double offset = o ? px_down(def(), *o, "y") : 0;
+    in.body = g.printable_height() - band_px(def(), "header") - band_px(def(), "footer") - offset;
   }
+  // Only a grouped report's pages depend on what its rows hold.
+  const bool grouped = paged && !paged->def().groups.empty();
+  const ModelKey key = grouped ? ModelKey{paged->rows.get(), paged->rows->version()} : ModelKey{};
+  if (model && key == model_key && in.same_pages(model->input())) return *model;
+  if (grouped) in.break_level = group_breaks(paged->def(), paged->rows);
   model = std::make_unique<PageModel>(std::move(in));
   model_key = key;
   return *model;
 }
 
 void EngineState::give_own_rows() {
-  rows = std::make_shared<RowData>(RowData::for_definition(def));
+  rows = std::make_shared<RowData>(RowData::for_definition(def()));
   current_row = 0;
   page = 1;
 }
@@ -280,7 +299,7 @@ void DwPath::set(const Value& v) const {
   std::string text = v.is_bool() ? (v.to_bool() ? "1" : "0") : dw::display_text(v);
   EngineState& s = *base->s_;
   std::string error;
-  auto a = dw::plan_assignment(s.def, path_, text, &error);
+  auto a = dw::plan_assignment(s.def(), path_, text, &error);
   if (!a) throw RuntimeError("Error accessing external object property " + path_ + ": " + error);
   if (a->kind == dw::PropKind::DataObject) {
     // Through modify, so that the nested report is reloaded as a modify does it.
@@ -288,8 +307,7 @@ void DwPath::set(const Value& v) const {
     if (!answer.empty()) throw RuntimeError("Error accessing external object property " + path_ + ": " + answer);
     return;
   }
-  dw::apply(s.def, *a);
-  s.changed();
+  s.assign(*a);
 }
 
 // ---------------------------------------------------------------- DataWindowBase
@@ -305,7 +323,7 @@ void DataWindowBase::end_engine() {
 }
 
 const std::string& DataWindowBase::dataobject() const { return s_->dataobject; }
-const dw::Definition& DataWindowBase::definition() const { return s_->def; }
+const dw::Definition& DataWindowBase::definition() const { return s_->def(); }
 const std::string& DataWindowBase::last_error() const { return s_->last_error; }
 
 int DataWindowBase::set_dataobject(std::string_view name) {
@@ -314,13 +332,13 @@ int DataWindowBase::set_dataobject(std::string_view name) {
     return 1;
   }
   std::string error;
-  auto d = dw::load_definition(name, &error);
+  auto d = dw::shared_definition(name, &error);
   if (d) error = dw::nesting_problem(s_->ancestry(false), std::string(name), *d);
   if (!d || !error.empty()) {
     s_->install(dw::empty_definition(), std::string(name));
     return s_->fail(error);
   }
-  s_->install(std::move(*d), std::string(name));
+  s_->install(std::move(d), std::string(name));
   return 1;
 }
 
@@ -335,7 +353,7 @@ std::string DataWindowBase::describe(std::string_view text) const {
     auto v = evaluate(call.expression, call.row);
     return v ? dw::display_text(*v) : std::string("!");
   };
-  return dw::describe_text(s_->def, text, hooks);
+  return dw::describe_text(s_->def(), text, hooks);
 }
 
 std::optional<Value> DataWindowBase::evaluate(std::string_view expression, long row) const {
@@ -343,7 +361,9 @@ std::optional<Value> DataWindowBase::evaluate(std::string_view expression, long 
   if (!e) return std::nullopt;
   const dw::PageModel& m = s_->page_model();
   long page = (row >= 1 && row <= s_->pager_rows()) ? m.page_of_row(row) : current_page();
-  dw::RowContext ctx(s_->def, *s_->layout(), *s_->rows, row, page, m.page_count(), getrow());
+  // The layout only when the expression names a computed field: counting pages needs none.
+  dw::RowContext ctx(s_->def(), [this]() -> const dw::Layout& { return *s_->layout(); }, *s_->rows, row, page,
+                     m.page_count(), getrow());
   return e->evaluate(ctx);
 }
 
@@ -356,13 +376,13 @@ std::string DataWindowBase::modify(const std::optional<std::string>& text) {
 }
 
 std::string DataWindowBase::modify(std::string_view text) {
-  dw::ModifyPlan plan = dw::plan_modify(s_->def, text);
+  dw::ModifyPlan plan = dw::plan_modify(s_->def(), text);
   if (!plan.error.empty()) {
     s_->last_error = plan.error;
     return plan.error;
   }
   // Nested reports to load: all must load before anything changes.
-  std::vector<std::optional<dw::Definition>> loaded(plan.assignments.size());
+  std::vector<dw::SharedDefinition> loaded(plan.assignments.size());
   for (std::size_t i = 0; i < plan.assignments.size(); ++i) {
     const auto& a = plan.assignments[i];
     if (a.kind != dw::PropKind::DataObject) continue;
@@ -371,7 +391,7 @@ std::string DataWindowBase::modify(std::string_view text) {
       continue;
     }
     std::string error;
-    loaded[i] = dw::load_definition(a.value, &error);
+    loaded[i] = dw::shared_definition(a.value, &error);
     if (loaded[i]) error = dw::nesting_problem(s_->ancestry(true), a.value, *loaded[i]);
     if (!loaded[i] || !error.empty()) {
       s_->last_error = "Line 1 Column 1: " + error;
@@ -380,10 +400,10 @@ std::string DataWindowBase::modify(std::string_view text) {
   }
   for (std::size_t i = 0; i < plan.assignments.size(); ++i) {
     const auto& a = plan.assignments[i];
-    dw::apply(s_->def, a);
-    if (a.kind == dw::PropKind::DataObject) s_->load_child(a.ref.object, std::move(*loaded[i]), a.value);
+    s_->assign(a);
+    // A nested report's DataObject loads it anew even when it names the one it holds.
+    if (a.kind == dw::PropKind::DataObject) s_->load_child(a.ref.object, std::move(loaded[i]), a.value);
   }
-  s_->changed();
   return {};
 }
 
@@ -405,8 +425,8 @@ long DataWindowBase::modifiedcount() const {
 long DataWindowBase::insertrow(long row) {
   auto& rows = *s_->rows;
   const long n = static_cast<long>(rows.primary.size());
-  if (s_->def.columns.empty() || row < 0 || row > n) return -1;
-  dw::Row r = rows.new_row(&s_->def);
+  if (s_->def().columns.empty() || row < 0 || row > n) return -1;
+  dw::Row r = rows.new_row(&s_->def());
   long at = row == 0 ? n + 1 : row;
   rows.primary.insert(static_cast<std::size_t>(at - 1), std::move(r));
   rows.touch();
@@ -455,7 +475,7 @@ const Value& item_value(const dw::RowData& rows, long row, int column, DwBuffer 
 }  // namespace
 
 int DataWindowBase::setitem(long row, std::string_view column, const Value& value) {
-  return setitem(row, column_number(s_->def, column), value);
+  return setitem(row, column_number(s_->def(), column), value);
 }
 
 int DataWindowBase::setitem(long row, int column, const Value& value) {
@@ -469,7 +489,7 @@ int DataWindowBase::setitem(long row, int column, const Value& value) {
 
 std::optional<std::string> DataWindowBase::getitemstring(long row, std::string_view column, DwBuffer buffer,
                                                          bool original) const {
-  int c = column_number(s_->def, column);
+  int c = column_number(s_->def(), column);
   if (c < 1) throw RuntimeError("Column \"" + std::string(column) + "\" does not exist");
   return getitemstring(row, c, buffer, original);
 }
@@ -482,7 +502,7 @@ std::optional<std::string> DataWindowBase::getitemstring(long row, int column, D
 
 std::optional<double> DataWindowBase::getitemnumber(long row, std::string_view column, DwBuffer buffer,
                                                     bool original) const {
-  int c = column_number(s_->def, column);
+  int c = column_number(s_->def(), column);
   if (c < 1) throw RuntimeError("Column \"" + std::string(column) + "\" does not exist");
   return getitemnumber(row, c, buffer, original);
 }
@@ -503,7 +523,7 @@ DwItemStatus DataWindowBase::getitemstatus(long row, std::string_view column, Dw
       throw RuntimeError("Row " + std::to_string(row) + " does not exist");
     return buf[static_cast<std::size_t>(row - 1)].status;
   }
-  int c = column_number(s_->def, column);
+  int c = column_number(s_->def(), column);
   const dw::Row& r = item_row(*s_->rows, row, c, buffer);
   if (r.status == DwItemStatus::New || r.status == DwItemStatus::NewModified)
     return r.changed(static_cast<std::size_t>(c - 1)) ? DwItemStatus::NewModified : DwItemStatus::New;
@@ -522,7 +542,7 @@ int DataWindowBase::reset() {
 }
 
 int DataWindowBase::setrow(long row) {
-  if (s_->def.composite()) return -1;
+  if (s_->def().composite()) return -1;
   if (row < 1 || row > rowcount()) return -1;
   s_->current_row = row;
   return 1;
@@ -539,7 +559,7 @@ int DataWindowBase::scrolltorow(long row) {
   if (n == 0) return -1;
   const long r = std::clamp(row, 1L, n);
   s_->page = s_->page_model().page_of_row(r);
-  if (!s_->def.composite()) s_->current_row = r;
+  if (!s_->def().composite()) s_->current_row = r;
   return 1;
 }
 
@@ -584,7 +604,7 @@ int DataWindowBase::rowscopy(long start, long end, DwBuffer source, DataWindowBa
 
 long DataWindowBase::importstring(std::string_view text) {
   auto& rows = *s_->rows;
-  if (s_->def.columns.empty()) return -1;
+  if (s_->def().columns.empty()) return -1;
   std::vector<dw::Row> imported;
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -644,7 +664,7 @@ int DataWindowBase::sharedata(DataWindowBase& secondary) {
   EngineState& sec = *secondary.s_;
   if (&secondary == this) return s_->fail("sharedata: a DataWindow cannot share with itself");
   if (!sec.secondaries.empty()) return s_->fail("sharedata: the secondary is itself a primary");
-  if (!dw::RowData::for_definition(sec.def).compatible(*s_->rows))
+  if (!dw::RowData::for_definition(sec.def()).compatible(*s_->rows))
     return s_->fail("sharedata: the columns do not match");
   if (EngineState::of(sec.primary)) sec.detach_from_primary();
   sec.rows = s_->rows;
@@ -697,7 +717,7 @@ int DataWindowBase::print() { return print(true, false); }
 
 int DataWindowBase::print(bool /*canceldialog*/, bool /*showprintdialog*/) {
   std::string error;
-  int rc = dw::print_report(s_->def, page_count(), [this](long p) { return page_content(p); }, &error);
+  int rc = dw::print_report(s_->def(), page_count(), [this](long p) { return page_content(p); }, &error);
   if (rc != 1) s_->last_error = error;
   return rc;
 }
@@ -718,14 +738,14 @@ std::string DataWindowBase::render_page(long page) const {
 dw::PageContent DataWindowBase::page_content(long page) const {
   const dw::PageModel& m = s_->page_model();
   if (page < 1 || page > m.page_count()) return {};
-  dw::ReportView view{&s_->def, s_->layout(), s_->rows.get(), &m, getrow()};
-  if (!s_->def.composite()) return dw::page_content(view, page);
+  dw::ReportView view{&s_->def(), s_->layout(), s_->rows.get(), &m, getrow()};
+  if (!s_->def().composite()) return dw::page_content(view, page);
   if (EngineState* c = s_->pager_child()) {
-    dw::ReportView nested{&c->def, c->layout(), c->rows.get(), &m, c->owner.getrow()};
+    dw::ReportView nested{&c->def(), c->layout(), c->rows.get(), &m, c->owner.getrow()};
     return dw::page_content(view, page, &nested, s_->pager_layout());
   }
   // No nested report: the page frame alone.
-  static const dw::Definition empty = dw::empty_definition();
+  static const dw::Definition& empty = *dw::empty_definition();
   static const auto empty_layout = std::make_shared<const dw::Layout>(empty);
   static const dw::RowData no_rows;
   dw::ReportView nested{&empty, empty_layout, &no_rows, &m, 0};

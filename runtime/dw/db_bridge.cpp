@@ -67,9 +67,9 @@ void report(EngineState& s, Transaction& t, const std::string& sql, DwBuffer buf
 }  // namespace
 
 long retrieve_rows(EngineState& s, const Args& arguments) {
-  if (!s.def.table) return s.fail("retrieve: \"" + s.dataobject + "\" has no table");
+  if (!s.def().table) return s.fail("retrieve: \"" + s.dataobject + "\" has no table");
   if (!s.transaction) return s.fail("retrieve: no transaction object (settransobject)");
-  const TableDef& t = *s.def.table;
+  const TableDef& t = *s.def().table;
   if (arguments.size() != t.arguments.size())
     return s.fail("retrieve: " + std::to_string(t.arguments.size()) + " arguments expected, " +
                   std::to_string(arguments.size()) + " given");
@@ -77,9 +77,9 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
   sql.reserve(128);
   sql += "SELECT ";
   if (t.rowid_key) sql += "rowid, ";
-  for (std::size_t i = 0; i < s.def.columns.size(); ++i) {
+  for (std::size_t i = 0; i < s.def().columns.size(); ++i) {
     if (i) sql += ", ";
-    append_ident(sql, s.def.columns[i].dbname);
+    append_ident(sql, s.def().columns[i].dbname);
   }
   sql += " FROM ";
   append_ident(sql, t.name);
@@ -130,12 +130,12 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
 }
 
 int update_rows(EngineState& s, bool resetflag) {
-  if (!s.def.table) return s.fail("update: \"" + s.dataobject + "\" has no table");
+  if (!s.def().table) return s.fail("update: \"" + s.dataobject + "\" has no table");
   if (!s.transaction) return s.fail("update: no transaction object (settransobject)");
-  const TableDef& t = *s.def.table;
+  const TableDef& t = *s.def().table;
   Transaction& tr = *s.transaction;
   RowData& rows = *s.rows;
-  const auto& cols = s.def.columns;
+  const auto& cols = s.def().columns;
 
   // Keys given to new rows in this attempt, taken back when it fails so that a retry inserts them again.
   std::vector<Row*> inserted;

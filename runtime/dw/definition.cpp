@@ -1,15 +1,10 @@
 #include "runtime/dw/definition.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 
 #include "runtime/builtins.h"
-#include "runtime/data_directory.h"
 #include "runtime/dw/definition_json.h"
 #include "runtime/dw/property_store.h"
 #include "runtime/object.h"
@@ -18,7 +13,6 @@ namespace pb::dw {
 namespace {
 
 using json = Json;
-namespace fs = std::filesystem;
 
 bool ieq(std::string_view a, std::string_view b) { return same_name(a, b); }
 
@@ -107,32 +101,6 @@ BandDef parse_band(const std::string& name, const json& j, const std::string& wh
       },
       where);
   return b;
-}
-
-std::vector<std::string> search_dirs_storage;
-std::map<std::string, std::string, std::less<>>& memory_definitions() {
-  static std::map<std::string, std::string, std::less<>> m;
-  return m;
-}
-
-std::optional<std::string> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-std::optional<fs::path> find_file(const std::string& dir, std::string_view name) {
-  std::error_code ec;
-  fs::path exact = fs::path(dir) / (std::string(name) + ".json");
-  if (fs::is_regular_file(exact, ec)) return exact;
-  std::string wanted = lower_ascii(name) + ".json";
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    if (lower_ascii(it->path().filename().string()) == wanted) return it->path();
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -493,63 +461,6 @@ Json definition_json(const Definition& d) {
     j["table"] = tj;
   }
   return j;
-}
-
-std::string library_directory() {
-  if (const char* env = std::getenv("PRINTING_DATAWINDOWS"); env && *env) return env;
-  return data_directory() + "/datawindows";
-}
-
-void add_search_directory(std::string dir) {
-  remove_search_directory(dir);
-  search_dirs_storage.insert(search_dirs_storage.begin(), std::move(dir));
-}
-
-void remove_search_directory(std::string_view dir) {
-  search_dirs_storage.erase(std::remove(search_dirs_storage.begin(), search_dirs_storage.end(), dir),
-                            search_dirs_storage.end());
-}
-
-void clear_search_directories() { search_dirs_storage.clear(); }
-
-std::vector<std::string> search_directories() {
-  std::vector<std::string> out = search_dirs_storage;
-  out.push_back(library_directory());
-  return out;
-}
-
-void define(std::string name, std::string json_text) {
-  memory_definitions()[lower_ascii(name)] = std::move(json_text);
-}
-
-void undefine(std::string_view name) { memory_definitions().erase(lower_ascii(name)); }
-
-std::optional<Definition> load_definition(std::string_view dataobject, std::string* error) {
-  auto fail = [&](std::string why) -> std::optional<Definition> {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-  };
-  if (!valid_identifier(dataobject)) return fail("\"" + std::string(dataobject) + "\" is not a DataObject name");
-  try {
-    for (const std::string& dir : search_directories()) {
-      auto path = find_file(dir, dataobject);
-      if (!path) continue;
-      auto text = read_file(*path);
-      if (!text) return fail("cannot read " + path->string());
-      Definition d = parse_definition(*text, dataobject);
-      d.name = std::string(dataobject);
-      return d;
-    }
-    auto& mem = memory_definitions();
-    if (auto it = mem.find(lower_ascii(dataobject)); it != mem.end()) {
-      Definition d = parse_definition(it->second, dataobject);
-      d.name = std::string(dataobject);
-      return d;
-    }
-  } catch (const DefinitionError& e) {
-    return fail(e.what());
-  }
-  return fail("DataObject \"" + std::string(dataobject) + "\" not found");
 }
 
 }  // namespace pb::dw

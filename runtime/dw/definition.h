@@ -3,6 +3,7 @@
 // that finds one by its DataObject name. datawindows/README.md documents the file format.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -114,8 +115,16 @@ Definition parse_definition(std::string_view json_text, std::string_view name = 
 // The same format back, with properties as flat dotted keys: parse_definition(to_json(d)) == d.
 std::string to_json(const Definition& d);
 
+// A definition as loaded, shared by whoever shows it and never changed: a report that changes its
+// definition changes a copy of its own.
+using SharedDefinition = std::shared_ptr<const Definition>;
+
 // Finds <dataobject>.json (the name without regard to case) in the search directories, then among the
-// definitions given with define(). nullopt with a reason in *error when there is none or it is malformed.
+// definitions given with define(). null with a reason in *error when there is none or it is malformed.
+// Each is parsed once per process (runtime/dw/definition_store.cpp): a file again only when it has changed,
+// a definition given in memory again when it is given anew.
+SharedDefinition shared_definition(std::string_view dataobject, std::string* error = nullptr);
+// The same as a copy of the caller's own; nullopt where shared_definition answers null.
 std::optional<Definition> load_definition(std::string_view dataobject, std::string* error = nullptr);
 
 // The library's own datawindows/ folder in its data folder (pb::data_directory()); the environment variable

@@ -10,6 +10,7 @@
 #include "runtime/dw/definition.h"
 #include "runtime/dw/layout.h"
 #include "runtime/dw/pagination.h"
+#include "runtime/dw/property_store.h"
 #include "runtime/dw/row_buffer.h"
 
 namespace pb::dw {
@@ -19,8 +20,12 @@ struct EngineState {
 
   DataWindowBase& owner;
   std::string dataobject;
-  Definition def;
-  std::uint64_t def_version = 1;
+  // The definition: the one loaded, shared with every report that shows it, until a change makes a copy of
+  // this report's own.
+  const Definition& def() const { return *def_; }
+  // The definition to change in place.
+  Definition& own_def();
+  SharedDefinition def_;
   std::shared_ptr<RowData> rows;
   Ref<PowerObject> primary;                  // set on a secondary
   std::vector<Ref<PowerObject>> secondaries;  // set on a primary
@@ -32,25 +37,27 @@ struct EngineState {
   std::vector<std::pair<std::string, std::unique_ptr<DataWindowChild>>> children;
   std::string last_error;
 
-  // The layout of `def`, read again after each change of it.
+  // The layout of the definition, read again only after a change of what it holds (layout_reads).
   const std::shared_ptr<const Layout>& layout() const;
+  void layout_changed() { ++layout_version; }
+  std::uint64_t layout_version = 1;
   mutable std::shared_ptr<const Layout> layout_cache;
-  mutable std::uint64_t layout_version = 0;
+  mutable std::uint64_t layout_cache_version = 0;
 
-  // The pagination model, rebuilt when what it depends on has changed.
+  // The pagination model, made again only when what it is made from has changed: the paper, the band
+  // heights and, on a grouped report, the rows. A zoom, the rulers or a change of an object leave it.
   struct ModelKey {
-    std::uint64_t def_version = 0, rows_version = 0;
-    const void* rows = nullptr;
-    std::uint64_t child_def_version = 0, child_rows_version = 0;
-    const void* child_rows = nullptr;
+    const void* rows = nullptr;  // the rows a grouped report's breaks are read from
+    std::uint64_t rows_version = 0;
     bool operator==(const ModelKey&) const = default;
   };
   mutable std::unique_ptr<PageModel> model;
   mutable ModelKey model_key;
 
-  // Installs a definition (a copy the control owns): fresh rows, fresh nested reports.
-  void install(Definition d, std::string name);
-  void changed() { ++def_version; }
+  // Installs a definition: fresh rows, fresh nested reports.
+  void install(SharedDefinition d, std::string name);
+  // Applies a checked assignment: false when it changes nothing (the definition then stays shared).
+  bool assign(const Assignment& a);
   // The nested report that a composite pages by, and its report object and that object's layout; null when
   // there is none.
   EngineState* pager_child() const;
@@ -59,7 +66,7 @@ struct EngineState {
   const PageModel& page_model() const;
   long pager_rows() const;
   // Loads (or empties, for "") a nested report's definition into its child.
-  void load_child(const std::string& object, Definition d, const std::string& name);
+  void load_child(const std::string& object, SharedDefinition d, const std::string& name);
   // The DataObject names of the reports this one is nested in, outermost first (empty for a control or a
   // DataStore); with `self`, this one's own name last.
   std::vector<std::string> ancestry(bool self) const;
@@ -76,7 +83,8 @@ struct EngineState {
   int fail(std::string why);
 };
 
-Definition empty_definition();
+// The definition of no DataObject.
+const SharedDefinition& empty_definition();
 
 // Nested reports load their DataObjects in turn: the deepest nesting allowed, counting the outermost report.
 constexpr std::size_t kMaxReportNesting = 8;

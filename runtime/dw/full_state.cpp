@@ -349,7 +349,7 @@ void put_state(TextOut& out, const EngineState& s) {
   out.put("\",\"version\":1,\"dataobject\":");
   put_string(out, s.dataobject);
   out.put(",\"definition\":");
-  put_json(out, definition_json(s.def));
+  put_json(out, definition_json(s.def()));
   out.put(",\"primary\":");
   put_rows(out, s.rows->primary);
   out.put(",\"delete\":");
@@ -425,7 +425,7 @@ std::optional<Written>& last_written() {
 Loaded state_as_written(const EngineState& s) {
   Loaded l;
   l.dataobject = s.dataobject;
-  l.def = definition_from_json(definition_json(s.def), l.dataobject);
+  l.def = definition_from_json(definition_json(s.def()), l.dataobject);
   l.def.name = l.dataobject;
   l.rows = RowData::for_definition(l.def);
   l.rows.primary = s.rows->primary;
@@ -447,7 +447,7 @@ std::optional<Loaded> take_written(std::string_view blob) {
 }
 
 void install_state(EngineState& s, Loaded l) {
-  s.install(std::move(l.def), std::move(l.dataobject));
+  s.install(std::make_shared<Definition>(std::move(l.def)), std::move(l.dataobject));
   *s.rows = std::move(l.rows);
   s.rows->touch();
   s.current_row = l.current_row;

@@ -173,6 +173,15 @@ Layout::Layout(const Definition& d) : units(d.units()) {
   }
 }
 
+bool layout_reads(const PropertyRef& ref) {
+  // Of the DataWindow's own properties the layout reads the units alone; bands and objects it reads whole.
+  return ref.target != PropertyRef::Target::DataWindow || ref.key == "units";
+}
+
+double px_down(const Definition& d, const ObjectDef& o, std::string_view key) {
+  return units_to_px_y(d.units(), number_of(o, key));
+}
+
 const BandLayout* Layout::band(std::string_view name) const {
   for (const BandLayout& b : bands)
     if (same_name(b.name, name)) return &b;

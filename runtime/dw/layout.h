@@ -117,4 +117,12 @@ class Layout {
 
 ObjectKind object_kind(std::string_view type);
 
+struct PropertyRef;
+// Whether a layout holds the property: a change of one it does not hold (the zoom, the rulers, print
+// settings) leaves a report's layout as it is.
+bool layout_reads(const PropertyRef& ref);
+// An object's length down ("y", "height" …) in pixels, as its layout holds it: for what needs one length
+// without the whole layout.
+double px_down(const Definition& d, const ObjectDef& o, std::string_view key);
+
 }  // namespace pb::dw

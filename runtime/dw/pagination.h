@@ -41,6 +41,12 @@ class PageModel {
     // The outermost group level that starts a new group at the row (0 for row 1); the number of group
     // levels when none does. Needed only when there are groups.
     std::function<int(long row)> break_level;
+    // Whether two inputs make the same pages from the same rows (all but break_level compared).
+    bool same_pages(const Input& o) const {
+      return rows == o.rows && body == o.body && header == o.header && footer == o.footer && detail == o.detail &&
+             summary == o.summary && group_header == o.group_header && group_trailer == o.group_trailer &&
+             group_newpage == o.group_newpage;
+    }
   };
 
   struct Item {
@@ -61,6 +67,7 @@ class PageModel {
   long page_of_row(long row) const;
   // What a page holds, in order.
   std::vector<Item> items(long page) const;
+  const Input& input() const { return in_; }
 
  private:
   // A place in the stream of items.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "runtime/builtins.h"
 #include "runtime/dw/expression.h"
@@ -434,17 +435,36 @@ ModifyPlan plan_modify(const Definition& d, std::string_view text) {
   return plan;
 }
 
-void apply(Definition& d, const Assignment& a) {
-  switch (a.ref.target) {
-    case PropertyRef::Target::DataWindow: d.props[a.ref.key] = a.value; break;
+namespace {
+
+// The properties an assignment sets; nullptr when it sets none.
+template <class Def>
+auto* props_of(Def& d, const PropertyRef& ref) {
+  using Map = std::conditional_t<std::is_const_v<Def>, const PropertyMap, PropertyMap>;
+  switch (ref.target) {
+    case PropertyRef::Target::DataWindow: return &d.props;
     case PropertyRef::Target::Band:
-      if (BandDef* b = d.find_band(a.ref.object)) b->props[a.ref.key] = a.value;
+      if (auto* b = d.find_band(ref.object)) return &b->props;
       break;
     case PropertyRef::Target::Object:
-      if (ObjectDef* o = d.find_object(a.ref.object)) o->props[a.ref.key] = a.value;
+      if (auto* o = d.find_object(ref.object)) return &o->props;
       break;
     case PropertyRef::Target::Column: break;
   }
+  return static_cast<Map*>(nullptr);
+}
+
+}  // namespace
+
+bool changes(const Definition& d, const Assignment& a) {
+  const PropertyMap* props = props_of(d, a.ref);
+  if (!props) return false;
+  auto it = props->find(a.ref.key);
+  return it == props->end() || it->second != a.value;
+}
+
+void apply(Definition& d, const Assignment& a) {
+  if (PropertyMap* props = props_of(d, a.ref)) (*props)[a.ref.key] = a.value;
 }
 
 std::vector<std::string> split_describe(std::string_view text) {

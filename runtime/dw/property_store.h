@@ -84,6 +84,8 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
                                           std::string* error);
 // Applies a checked assignment (DataObject assignments too: only the property is set here).
 void apply(Definition& d, const Assignment& a);
+// Whether applying it would change the definition: false when the property already holds that value.
+bool changes(const Definition& d, const Assignment& a);
 
 // Splits a describe text into its names (an evaluate(...) call stays whole).
 std::vector<std::string> split_describe(std::string_view text);

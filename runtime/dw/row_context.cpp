@@ -4,7 +4,23 @@ namespace pb::dw {
 
 RowContext::RowContext(const Definition& d, const Layout& layout, const RowData& rows, long row, long page,
                        long page_count, long current_row)
-    : d_(d), layout_(layout), rows_(rows), row_(row), page_(page), page_count_(page_count), current_row_(current_row) {}
+    : d_(d), layout_(&layout), rows_(rows), row_(row), page_(page), page_count_(page_count), current_row_(current_row) {}
+
+RowContext::RowContext(const Definition& d, std::function<const Layout&()> layout, const RowData& rows, long row,
+                       long page, long page_count, long current_row)
+    : d_(d),
+      layout_(nullptr),
+      layout_source_(std::move(layout)),
+      rows_(rows),
+      row_(row),
+      page_(page),
+      page_count_(page_count),
+      current_row_(current_row) {}
+
+const Layout& RowContext::layout() const {
+  if (!layout_) layout_ = &layout_source_();
+  return *layout_;
+}
 
 long RowContext::row_count() const { return static_cast<long>(rows_.primary.size()); }
 
@@ -17,7 +33,7 @@ Value RowContext::column_value(std::size_t column) const {
 std::optional<Value> RowContext::name_value(std::string_view name) const {
   int c = d_.column_index(name);
   if (c >= 0) return column_value(static_cast<std::size_t>(c));
-  const ObjectLayout* o = layout_.object(name);
+  const ObjectLayout* o = layout().object(name);
   if (!o || o->kind != ObjectKind::Compute) return std::nullopt;
   // Each computed field is worked out once here: fields that name one another many times take linear time,
   // and one that names itself, directly or not, finds itself in progress and has no value.

@@ -1,5 +1,6 @@
 #pragma once
 // Expressions evaluated at a row of a report: names are its columns and computed fields.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,9 @@ class RowContext : public EvalContext {
  public:
   RowContext(const Definition& d, const Layout& layout, const RowData& rows, long row, long page, long page_count,
              long current_row);
+  // The layout asked for only when an expression names a computed field.
+  RowContext(const Definition& d, std::function<const Layout&()> layout, const RowData& rows, long row, long page,
+             long page_count, long current_row);
   std::optional<Value> name_value(std::string_view name) const override;
   // A column's value at the row (null outside the rows).
   Value column_value(std::size_t column) const;
@@ -25,8 +29,11 @@ class RowContext : public EvalContext {
   long current_row() const override { return current_row_; }
 
  private:
+  const Layout& layout() const;
+
   const Definition& d_;
-  const Layout& layout_;
+  mutable const Layout* layout_;
+  std::function<const Layout&()> layout_source_;
   const RowData& rows_;
   long row_, page_, page_count_, current_row_;
   mutable int depth_ = 0;

@@ -140,6 +140,50 @@ TEST_F(Pages, ARowsPageAndTheFirstRowOnThePageComeFromOneModel) {
   EXPECT_EQ(report.scrolltorow(1), -1);
 }
 
+TEST_F(Pages, AModifyThatMovesPagesRepagesAndAZoomOrRulersLeaveThem) {
+  build_print_page();
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  // A4: the report 51 rows a page, the print page 44 (see above): three pages each.
+  struct Case {
+    DataWindowBase* dw;
+    const char* property;
+    const char* value;
+    long pages;
+  };
+  const Case cases[] = {
+      {&report, "datawindow.print.preview.zoom", "250", 3},
+      {&report, "datawindow.print.preview.rulers", "yes", 3},
+      {&report, "emp_name.x", "900", 3},
+      {&report, "datawindow.detail.height", "160", 5},      // 40 px rows: 25 a page
+      {&report, "datawindow.print.margin.top", "2000", 5},  // 500 px: 28 rows a page
+      {&report, "datawindow.units", "1", 14},               // the same numbers as pixels: 9 rows a page
+      {&page, "datawindow.print.preview.zoom", "30", 3},
+      {&page, "rpt.y", "2000", 7},                          // the nested report 500 px lower: 19 rows a page
+      {&page, "datawindow.header.height", "1200", 4},       // 300 px of header: 34 rows a page
+      {child.get(), "datawindow.detail.height", "160", 6},  // the nested report's rows 40 px: 22 a page
+      {child.get(), "emp_name.width", "10", 3},
+  };
+  const std::string report_page = report.render_page(1), print_page = page.render_page(1);
+  for (const auto& c : cases) {
+    DataWindowBase& dw = *c.dw;
+    const std::string was = dw.describe(c.property);
+    ASSERT_EQ(dw.modify(std::string(c.property) + "=" + c.value), "") << c.property;
+    DataWindowBase& paged = c.dw == &report ? static_cast<DataWindowBase&>(report) : page;
+    EXPECT_EQ(paged.page_count(), c.pages) << c.property << "=" << c.value;
+    EXPECT_EQ(pagecount(paged), c.pages) << c.property << "=" << c.value;
+    ASSERT_EQ(dw.modify(std::string(c.property) + "=" + was), "") << c.property;
+    EXPECT_EQ(paged.page_count(), 3) << c.property << " back";
+    EXPECT_EQ(report.render_page(1), report_page) << c.property << " back";
+    EXPECT_EQ(page.render_page(1), print_page) << c.property << " back";
+  }
+  // What an object shows follows its modify on the page.
+  ASSERT_EQ(child->modify("emp_name_t.text='Staff'"), "");
+  EXPECT_NE(page.render_page(1).find("Staff"), std::string::npos);
+  ASSERT_EQ(report.modify("datawindow.print.preview.zoom=200 emp_name_t.text='Person'"), "");
+  EXPECT_NE(report.render_page(1).find("Person"), std::string::npos);
+}
+
 TEST_F(Pages, TheSummaryGoesOnANewPageWhenTheLastPageIsFull) {
   DataStore ds;
   ds.set_dataobject("d_emp");

@@ -1,0 +1,133 @@
+// Definitions are read once and shared: what one report changes stays its own, and a definition file that
+// changes while the program runs is read again.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "runtime/dw/definition.h"
+#include "tests/dw/support.h"
+
+namespace pb::dwtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefinitionStore : public DwTest {
+ protected:
+  void SetUp() override {
+    DwTest::SetUp();
+    dir = fs::temp_directory_path() / ("definition_store_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    dw::add_search_directory(dir.string());
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    DwTest::TearDown();
+  }
+  // A one-column definition; columns of names of one length make files of one size.
+  void write(const std::string& name, const std::string& column) {
+    std::ofstream(dir / (name + ".json"), std::ios::trunc)
+        << R"j({"bands": {"detail": {"height": 80}}, "columns": [{"name": ")j" << column
+        << R"j(", "type": "char(10)"}], "objects": [{"name": ")j" << column
+        << R"j(", "type": "column", "band": "detail", "x": 10, "width": 100, "height": 60}]})j";
+  }
+  static std::string first_column(DataWindowBase& dw) { return dw.describe("#1.Name"); }
+
+  fs::path dir;
+};
+
+TEST_F(DefinitionStore, AFileRewrittenIsReadAgainEvenAtTheSameSizeAtOnce) {
+  write("d_rewritten", "aaa");
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_rewritten"), 1) << ds.last_error();
+  EXPECT_EQ(first_column(ds), "aaa");
+  const auto size = fs::file_size(dir / "d_rewritten.json");
+
+  // The same size, within the resolution of the file's time: only its bytes tell.
+  write("d_rewritten", "bbb");
+  ASSERT_EQ(fs::file_size(dir / "d_rewritten.json"), size);
+  ASSERT_EQ(ds.set_dataobject("d_rewritten"), 1);
+  EXPECT_EQ(first_column(ds), "bbb");
+
+  // Another size; a file turned malformed is refused, and mended it loads again.
+  write("d_rewritten", "longer_name");
+  ASSERT_EQ(ds.set_dataobject("d_rewritten"), 1);
+  EXPECT_EQ(first_column(ds), "longer_name");
+  std::ofstream(dir / "d_rewritten.json", std::ios::trunc) << "{";
+  EXPECT_EQ(ds.set_dataobject("d_rewritten"), -1);
+  EXPECT_NE(ds.last_error().find("parse"), std::string::npos) << ds.last_error();
+  write("d_rewritten", "ccc");
+  ASSERT_EQ(ds.set_dataobject("d_rewritten"), 1);
+  EXPECT_EQ(first_column(ds), "ccc");
+
+  // A file that has gone is not found.
+  fs::remove(dir / "d_rewritten.json");
+  EXPECT_EQ(ds.set_dataobject("d_rewritten"), -1);
+  EXPECT_NE(ds.last_error().find("not found"), std::string::npos);
+}
+
+TEST_F(DefinitionStore, AFileLeftAloneIsReadOnceAndWrittenAgainLaterIsReadAgain) {
+  write("d_settled", "aaa");
+  // A file older than its time's resolution, as files are when a program starts.
+  const auto old = fs::last_write_time(dir / "d_settled.json") - std::chrono::hours(1);
+  fs::last_write_time(dir / "d_settled.json", old);
+  DataStore first, second;
+  ASSERT_EQ(first.set_dataobject("d_settled"), 1);
+  ASSERT_EQ(second.set_dataobject("d_settled"), 1);
+  EXPECT_EQ(&first.definition(), &second.definition());  // one parse, shared
+  EXPECT_EQ(first_column(second), "aaa");
+  write("d_settled", "bbb");
+  ASSERT_EQ(second.set_dataobject("d_settled"), 1);
+  EXPECT_EQ(first_column(second), "bbb");
+  EXPECT_EQ(first_column(first), "aaa");  // a report keeps what it loaded
+}
+
+TEST_F(DefinitionStore, WhatAReportChangesStaysItsOwn) {
+  DataStore changed, other;
+  ASSERT_EQ(changed.set_dataobject("d_emp"), 1);
+  ASSERT_EQ(other.set_dataobject("d_emp"), 1);
+  const std::string x = other.describe("emp_name.x"), header = other.describe("datawindow.header.height");
+  // A modify to the value a property holds changes nothing; another value changes this report alone.
+  ASSERT_EQ(changed.modify("emp_name.x=" + x), "");
+  ASSERT_EQ(changed.modify("emp_name.x=777 datawindow.header.height=3 emp_name_t.text='Mine'"), "");
+  changed.object("datawindow.print.orientation") = Value(1);
+  EXPECT_EQ(changed.describe("emp_name.x datawindow.header.height emp_name_t.text"), "777\n3\nMine");
+  EXPECT_EQ(other.describe("emp_name.x"), x);
+  EXPECT_EQ(other.describe("datawindow.header.height"), header);
+  EXPECT_NE(other.describe("emp_name_t.text"), "Mine");
+  EXPECT_EQ(other.describe("datawindow.print.orientation"), "0");
+  DataStore later;
+  ASSERT_EQ(later.set_dataobject("d_emp"), 1);
+  EXPECT_EQ(later.describe("emp_name.x"), x);
+  EXPECT_EQ(dw::load_definition("d_emp")->find_object("emp_name")->props.at("x"), x);
+
+  // The print page's nested report changes its own copy too.
+  DataWindow page("dw_temp");
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  ASSERT_EQ(child->modify("emp_name.x=5"), "");
+  EXPECT_EQ(later.describe("emp_name.x"), x);
+  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  EXPECT_EQ(child->describe("emp_name.x"), x);  // loaded anew, as stored
+}
+
+TEST_F(DefinitionStore, ADefinitionGivenAnewInMemoryReplacesTheOld) {
+  dw::define("d_given", R"j({"columns": [{"name": "a", "type": "char(5)"}]})j");
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_given"), 1);
+  EXPECT_EQ(first_column(ds), "a");
+  dw::define("d_given", R"j({"columns": [{"name": "b", "type": "char(5)"}, {"name": "c", "type": "long"}]})j");
+  ASSERT_EQ(ds.set_dataobject("D_GIVEN"), 1);
+  EXPECT_EQ(ds.describe("datawindow.Column.Count #1.Name"), "2\nb");
+  EXPECT_EQ(ds.definition().name, "D_GIVEN");
+  dw::undefine("d_given");
+  EXPECT_EQ(ds.set_dataobject("d_given"), -1);
+}
+
+}  // namespace
+}  // namespace pb::dwtest
