@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QRawFont>
 #include <QTest>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "host/globals.h"
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
+#include "runtime/person.h"
 #include "runtime/dw/definition.h"
 #include "runtime/screen/look.h"
 #include "runtime/screen/qt_ui.h"
@@ -33,6 +35,35 @@ namespace pb::screen::testing {
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
 using printer::testing::staff;
+
+// Runs `act` on the widget `find` answers once it shows (a message box, a dialog, a response window, a
+// popup menu) while the code under test waits for it.
+inline void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
+    QWidget* shown = find();
+    if (!shown || !shown->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*shown);
+  });
+  timer->start();
+}
+// The modal widget to wait for is the next one: not the one up now (the preview opened as the host
+// opens it is modal itself).
+inline void when_modal(std::function<void(QWidget&)> person) {
+  QPointer<QWidget> up_now = QApplication::activeModalWidget();
+  when_shown(
+      [up_now] {
+        QWidget* modal = QApplication::activeModalWidget();
+        return modal != up_now.data() ? modal : nullptr;
+      },
+      std::move(person));
+}
+inline void when_popup(std::function<void(QWidget&)> person) {
+  when_shown([] { return QApplication::activePopupWidget(); }, std::move(person));
+}
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -65,6 +96,34 @@ class ScreenTest : public ::testing::Test {
     pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
     settle();
     return w;
+  }
+
+  // Opens the preview on `rows` staff rows as the host opens it: a response window, the host's script
+  // waiting in the window's own loop until the window has closed. `person` works the window from inside
+  // that loop; once it is done the close button closes the window (the close box, should the button not).
+  // Returns when the host's open has returned.
+  void host_opens_preview(int rows, const std::function<void(printer::w_print_preview&)>& person) {
+    report = std::make_unique<pb::DataStore>();
+    report->set_dataobject("d_staff");
+    report->importstring(staff(rows));
+    bool worked = false;
+    when_shown([this] { return preview_widget(); },
+               [this, &worked, person](QWidget&) {
+                 auto w = pb::app().global_window("w_print_preview").cast<printer::w_print_preview>();
+                 if (!w.valid()) return;
+                 worked = true;
+                 person(*w);
+                 if (w.valid() && w->is_open()) QTest::mouseClick(widget(*w->cb_close), Qt::LeftButton);
+                 if (w.valid() && w->is_open()) pb::person::close_box(*w);
+               });
+    pb::app().step([&] { pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
+    EXPECT_TRUE(worked) << "the preview never showed";
+    EXPECT_FALSE(pb::app().global_window("w_print_preview").valid() &&
+                 pb::app().global_window("w_print_preview")->is_open());
+  }
+  QWidget* preview_widget() const {
+    auto w = pb::app().global_window("w_print_preview");
+    return w.valid() && w->is_open() ? widget(*w) : nullptr;
   }
 
   // Lets the screen handle what is queued (a window shown maximized tells its size this way).
@@ -180,27 +239,6 @@ inline bool underlines(QLabel& label, const pb::TextControl& control, const QStr
     for (int x = left; x < right; ++x)
       if (shown.pixel(x, y) != expected.pixel(x, y)) ++ink;
   return ink >= (right - left) / 2;
-}
-
-// Runs `act` on the widget `find` answers once it shows (a message box, a dialog, a response window, a
-// popup menu) while the code under test waits for it.
-inline void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
-    QWidget* shown = find();
-    if (!shown || !shown->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    act(*shown);
-  });
-  timer->start();
-}
-inline void when_modal(std::function<void(QWidget&)> person) {
-  when_shown([] { return QApplication::activeModalWidget(); }, std::move(person));
-}
-inline void when_popup(std::function<void(QWidget&)> person) {
-  when_shown([] { return QApplication::activePopupWidget(); }, std::move(person));
 }
 
 }  // namespace pb::screen::testing
