@@ -1,6 +1,8 @@
 // Texts and numbers in boxes too narrow for them, as a person sees them on a page and as the PDF holds them:
 // a number shows "#" marks across its box, never some of its digits; a text keeps the whole characters from
 // its start; an edge of the paper cuts a box the same way; nothing hidden is drawn.
+#include <algorithm>
+
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "tests/paint/paint_support.h"
@@ -104,11 +106,19 @@ TEST_F(FitPage, ThePdfHoldsTheMarksAndOnlyWhatShows) {
   ASSERT_EQ(read.size(), 1u);
   std::vector<QString> words;
   for (const Word& w : read[0].words) words.push_back(w.text);
+  // On paper the font has its exact size, a little larger than on a screen: what fits is measured in it.
+  dw::FontLayout arial;
+  arial.face = "Arial";
+  arial.height = -10;
+  const paint::ReportMetrics paper(paint::report_font(arial, paint::kPaperFontScale), paint::kPaperFontScale);
+  const QString paper_marks(static_cast<qsizetype>(std::floor(58 / paper.horizontalAdvance(u'#'))), u'#');
+  QString paper_cut("123456790");
+  while (paper.horizontalAdvance(paper_cut) > 58) paper_cut.chop(1);
   // The number, and the number at the paper's edge: marks; the text: its start; the title: its start.
-  EXPECT_NE(read[0].find(marks), nullptr) << read[0].text().toStdString();
-  EXPECT_NE(read[0].find(cut), nullptr) << read[0].text().toStdString();
+  EXPECT_NE(read[0].find(paper_marks), nullptr) << read[0].text().toStdString();
+  EXPECT_NE(read[0].find(paper_cut), nullptr) << read[0].text().toStdString();
   const QString text = read[0].text();
-  EXPECT_EQ(text.count(marks), 2) << text.toStdString();
+  EXPECT_EQ(std::count(words.begin(), words.end(), paper_marks), 2) << text.toStdString();
   const Word* edge = nullptr;
   for (const Word& w : read[0].words)
     if (w.box.left() > 750 * kPt) edge = &w;
