@@ -2,7 +2,6 @@
 // The rulers of print preview: centimetre or inch ticks along the top and the left of the view, counted
 // from the paper's corner (negative left of it and above it) and ending at the paper's far edges, at the
 // page's zoom. The numbered step grows as the zoom shrinks, so that numbers never crowd.
-#include <QFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
