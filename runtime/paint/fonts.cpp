@@ -130,6 +130,8 @@ QStringList face_families(const QString& face) {
   }
   add(fallback_face());
   if (families.isEmpty()) families << fallback_face();
+  // Scripts may name any number of faces: the answers kept stay few.
+  if (known.size() >= 256) known.clear();
   return known.emplace(name, families).first->second;
 }
 

@@ -1,6 +1,7 @@
 // Static texts, group boxes and pictures: what a person reads and looks at. Only a static text takes a
 // mouse click (it has no script here); a group box lets the clicks through to the controls it frames.
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
@@ -28,6 +29,9 @@ class StaticTextView : public ControlView<QLabel, StaticText> {
   StaticTextView(StaticText& c, QWidget* parent, Screen& screen) : ControlView(c, parent, screen) {
     setTextFormat(Qt::PlainText);
     setWordWrap(true);
+    // The text starts at the frame, as the run time's static texts had it; Qt's own indent in a framed
+    // label would take half an "x" of every caption's room.
+    setIndent(0);
   }
 
  protected:
@@ -40,9 +44,33 @@ class StaticTextView : public ControlView<QLabel, StaticText> {
     if (text() != shown) setText(shown);
     setAlignment(text_alignment(c.alignment));
     set_border(*this, c.border, c.borderstyle);
+    fit_line(shown);
   }
 
  private:
+  // The most a line's characters are drawn closer together, in pixels each.
+  static constexpr double kMostTightening = 1.0;
+
+  // A one-line caption a little wider than its control (the page indicator's "第12页（共345页）" in its 102
+  // pixels) is drawn with its characters a little closer together, rather than wrapped onto a line that
+  // does not show; a caption much wider wraps as before.
+  void fit_line(const QString& shown) {
+    QFont f = font();
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    const QFontMetricsF metrics(f);
+    const QRect room = contentsRect();
+    const double wide = metrics.horizontalAdvance(shown);
+    double spacing = 0;
+    if (wide > room.width() && shown.size() > 1 && !shown.contains(u'\n') && room.height() < 2 * metrics.lineSpacing()) {
+      // Letter spacing follows every character, the last one too.
+      spacing = -(wide - room.width()) / static_cast<double>(shown.size()) - 0.01;
+      if (spacing < -kMostTightening) spacing = 0;
+    }
+    if (font().letterSpacingType() == QFont::AbsoluteSpacing && font().letterSpacing() == spacing) return;
+    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    setFont(f);
+  }
+
   TextLook look_;
 };
 
