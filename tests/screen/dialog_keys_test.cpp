@@ -5,9 +5,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScreen>
-#include <filesystem>
 
 #include "host/w_modelname.h"
 #include "host/w_print_model.h"
@@ -16,9 +14,7 @@
 #include "host/w_set_print_title.h"
 #include "printsetup/tab_print.h"
 #include "printsetup/w_printer.h"
-#include "runtime/screen/datawindow_view.h"
 #include "screen_support.h"
-#include "tests/preview/preview_support.h"
 
 namespace pb::screen::testing {
 namespace {
@@ -29,6 +25,11 @@ using printer::w_print_preview;
 void press(QWidget& top, Qt::Key key) { QTest::keyClick(top.windowHandle(), key); }
 void type(QWidget& top, const char* latin) {
   for (const char* c = latin; *c; ++c) QTest::keyClick(top.windowHandle(), *c);
+}
+// Whether a window's work area is centred on another's, within a pixel of rounding.
+bool centred_on(const QWidget& dialog, const QWidget& opener) {
+  const QPoint off = dialog.geometry().center() - opener.geometry().center();
+  return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
 }
 // Chinese comes through the input method, committed to the widget with the focus.
 void type_chinese(QWidget& top, const QString& text) {
@@ -42,17 +43,12 @@ class HostDialogs : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    dir = printer::testing::test_directory("screen_dialogs");
-    host::gs_apppath = dir.string();
-    host::sqlca.BusyTimeout = 0;
-    ASSERT_EQ(host::connect_database((dir / "printing.db").string()), 0) << host::sqlca.SQLErrText;
+    database = std::make_unique<TemplateDatabase>();
     host::w_modelname::openings() = 0;
   }
   void TearDown() override {
-    host::sqlca.disconnect();
-    host::sqlca.BusyTimeout = 5000;
     ScreenTest::TearDown();
-    std::filesystem::remove_all(dir);
+    database.reset();
   }
 
   // Opens the dialog of class `name` by `open` (a click of the person's) and works it with `person` once
@@ -69,9 +65,7 @@ class HostDialogs : public ScreenTest {
       worked = true;
       QWidget* opener = preview_widget();
       ASSERT_NE(opener, nullptr);
-      const QPoint off = shown.geometry().center() - opener->geometry().center();
-      EXPECT_LE(std::abs(off.x()), 1) << name;
-      EXPECT_LE(std::abs(off.y()), 1) << name;
+      EXPECT_TRUE(centred_on(shown, *opener)) << name;
       EXPECT_GT(shown.geometry().top(), opener->geometry().top() + 40) << name << ": over the toolbar";
       pb::WindowObject* field = first(*d);
       QWidget* field_widget = widget(*field);
@@ -86,23 +80,7 @@ class HostDialogs : public ScreenTest {
     EXPECT_FALSE(pb::app().global_window(name).valid()) << name << " still open";
   }
 
-  void click(pb::WindowObject& control) const { QTest::mouseClick(widget(control), Qt::LeftButton); }
-
-  // A right click on the report's salary in the first row of the page, then an entry of the column menu.
-  void column_menu(w_print_preview& w, const QString& entry) {
-    auto* v = widget<DataWindowView>(*w.dw_print);
-    const QRectF cell = v->object_rect("salary", w.dw_print->first_row_on_page());
-    ASSERT_FALSE(cell.isEmpty());
-    when_popup([entry](QWidget& shown) {
-      auto* menu = qobject_cast<QMenu*>(&shown);
-      for (QAction* a : menu->actions())
-        if (a->text() == entry) return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-      QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
-  }
-
-  std::filesystem::path dir;
+  std::unique_ptr<TemplateDatabase> database;
 };
 
 TEST_F(HostDialogs, TheTemplateDialogsOpenCentredWithTheFocusInTheirFirstFieldEnterAnswersOkAndEscCancels) {
@@ -143,7 +121,7 @@ TEST_F(HostDialogs, TheTemplateDialogsOpenCentredWithTheFocusInTheirFirstFieldEn
 
     // The manager lists the template; Enter applies it (the salary's alignment as saved), Esc closes.
     const std::string saved_alignment = w.dw_print->describe("salary.alignment");
-    column_menu(w, QString("居中(&C)"));
+    column_menu(w, "salary", QString("居中(&C)"));
     ASSERT_NE(w.dw_print->describe("salary.alignment"), saved_alignment);
     work<host::w_print_model>(
         "w_print_model", [&] { click(*w.cb_modelmanage); },
@@ -162,7 +140,7 @@ TEST_F(HostDialogs, TheTemplateDialogsOpenCentredWithTheFocusInTheirFirstFieldEn
 TEST_F(HostDialogs, TheFontAndTitleDialogsTakeWhatIsTypedOnEnterAndNothingOnEsc) {
   host_opens_preview(60, [&](w_print_preview& w) {
     const std::string face = w.dw_print->describe("salary.font.face");
-    auto font_dialog = [&] { column_menu(w, QString("字体设置(&Z)")); };
+    auto font_dialog = [&] { column_menu(w, "salary", QString("字体设置(&Z)")); };
     auto face_field = +[](host::w_set_print_font& d) -> pb::WindowObject* { return d.sle_face; };
     work<host::w_set_print_font>("w_set_print_font", font_dialog, face_field, [&](host::w_set_print_font& d, QWidget& shown) {
       type(shown, "X");
@@ -176,7 +154,7 @@ TEST_F(HostDialogs, TheFontAndTitleDialogsTakeWhatIsTypedOnEnterAndNothingOnEsc)
     });
     EXPECT_EQ(w.dw_print->describe("salary.font.face"), face + "X");
 
-    auto title_dialog = [&] { column_menu(w, QString("标题设置(&T)")); };
+    auto title_dialog = [&] { column_menu(w, "salary", QString("标题设置(&T)")); };
     auto title_field = +[](host::w_set_print_title& d) -> pb::WindowObject* { return d.sle_main; };
     const std::string title = w.dw_temp->describe("title_main.text");
     work<host::w_set_print_title>("w_set_print_title", title_dialog, title_field, [&](host::w_set_print_title&, QWidget& shown) {
@@ -323,9 +301,7 @@ TEST_F(ResponseWindows, AResponseWindowOpensCentredOnItsOpenerOnTheScreenAndItsK
       auto d = pb::app().global_window("w_keys").cast<w_keys>();
       ASSERT_TRUE(d.valid()) << c.name;
       if (c.size < 3000) {
-        const QPoint off = shown.geometry().center() - top->geometry().center();
-        EXPECT_LE(std::abs(off.x()), 1) << c.name;
-        EXPECT_LE(std::abs(off.y()), 1) << c.name;
+        EXPECT_TRUE(centred_on(shown, *top)) << c.name;
       } else {
         EXPECT_EQ(shown.pos(), room.topLeft()) << c.name;
       }
