@@ -180,6 +180,14 @@ TEST_F(HostDialogs, ThePrintSetupDialogConfirmsWithEnterAndCancelsWithEsc) {
     auto first = +[](printsetup::w_printer& d) -> pb::WindowObject* { return d.tab_print; };
     for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return})
       work<printsetup::w_printer>("w_printer", setup, first, [&](printsetup::w_printer& d, QWidget& shown) {
+        // OK, the default button, wears the default frame: its face changes without it.
+        const QImage framed = picture(*widget(*d.cb_ok));
+        d.cb_ok->default_ = false;
+        pb::app().step([] {});
+        EXPECT_NE(picture(*widget(*d.cb_ok)), framed);
+        d.cb_ok->default_ = true;
+        pb::app().step([] {});
+        EXPECT_EQ(picture(*widget(*d.cb_ok)), framed);
         click(*d.tab_print->tabpage_printer->rb_l);
         press(shown, key);
       });
