@@ -2,14 +2,19 @@
 // The controls of the host's small dialogs, placed in layout units, in the dialog font.
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "host/dialog_font.h"
 #include "runtime/window.h"
 
 namespace host {
 
+// Every control but a text is a tab stop, in the order the dialog creates them: the first takes the
+// focus when the dialog opens.
 template <class C>
 C* dialog_control(pb::Window& w, const char* name, int x, int y, int width, int height, std::string text = {}) {
+  int stops = 0;
+  for (const pb::WindowObject* other : w.children()) stops += other->taborder > 0 ? 1 : 0;
   C* c = w.create_control<C>(name);
   c->x = x;
   c->y = y;
@@ -17,6 +22,7 @@ C* dialog_control(pb::Window& w, const char* name, int x, int y, int width, int 
   c->height = height;
   c->text = std::move(text);
   c->font = dialog_font();
+  if constexpr (!std::is_same_v<C, pb::StaticText>) c->taborder = 10 * (stops + 1);
   return c;
 }
 

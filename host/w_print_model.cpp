@@ -34,6 +34,7 @@ void w_print_model::create() {
       apply(listed_[static_cast<std::size_t>(chosen - 1)].report_id, listed_[static_cast<std::size_t>(chosen - 1)].report_num);
   });
   cb_close = dialog_button(*this, "cb_close", 1950, 1300, "关闭", [this] { done(); });
+  cb_apply->default_ = true;
   cb_close->cancel = true;
   control = {ddlb_template, cb_apply, cb_close};
 }

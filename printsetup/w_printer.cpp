@@ -106,6 +106,9 @@ void w_printer::create() {
   dw_1->taborder = 40;
   tab_print = create_control<printsetup::tab_print>();
   control = {cb_exit, cb_ok, dw_1, tab_print};
+  // Enter confirms and Esc cancels, as the two buttons do.
+  cb_ok->default_ = true;
+  cb_exit->cancel = true;
 
   cb_exit->on_event("clicked", [this] { pb::closewithreturn(*this, pb::Value("cancel")); });
   cb_ok->on_event("clicked", [this] { cb_ok_clicked(); });

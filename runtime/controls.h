@@ -118,17 +118,24 @@ class TextControl : public WindowObject {
   long backcolor = kColorButtonFace;
 };
 
-class CommandButton : public TextControl {
+// A button a person pushes: a command button or a picture button. On its window Enter pushes the
+// default button (`default_`) and Esc the cancel button (`cancel`).
+class PushButton : public TextControl {
  public:
-  explicit CommandButton(std::string name) : TextControl(std::move(name), ObjectType::CommandButton) {}
+  using TextControl::TextControl;
   bool default_ = false;
   bool cancel = false;
 };
 
-// A picture button: shows a picture of the image set, looked up without regard to case.
-class PictureButton : public TextControl {
+class CommandButton : public PushButton {
  public:
-  explicit PictureButton(std::string name) : TextControl(std::move(name), ObjectType::PictureButton) {}
+  explicit CommandButton(std::string name) : PushButton(std::move(name), ObjectType::CommandButton) {}
+};
+
+// A picture button: shows a picture of the image set, looked up without regard to case.
+class PictureButton : public PushButton {
+ public:
+  explicit PictureButton(std::string name) : PushButton(std::move(name), ObjectType::PictureButton) {}
   const std::string& picturename() const { return picturename_; }
   void set_picturename(std::string name) { picturename_ = std::move(name); }
   // The image file the picture name resolves to, or "" when the image set lacks it (a plain face is

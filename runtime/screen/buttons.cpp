@@ -62,6 +62,8 @@ class PictureFace : public QAbstractButton {
   using QAbstractButton::QAbstractButton;
   QPixmap picture;
   QPixmap disabled;
+  // The window's default button (Enter pushes it) wears the style's default frame.
+  bool default_button = false;
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -69,6 +71,7 @@ class PictureFace : public QAbstractButton {
     QStyleOptionButton opt;
     opt.initFrom(this);
     opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
+    if (default_button) opt.features |= QStyleOptionButton::DefaultButton;
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
     const QPixmap& shown = isEnabled() ? picture : disabled;
     QRect area = rect().adjusted(2, 2, -2, -2);
@@ -115,6 +118,10 @@ class PictureButtonView : public ButtonView<PictureFace, PictureButton> {
     const QString text = shown_text(c.text);
     if (this->text() != text) setText(text);
     setToolTip(shown_text(c.powertiptext));
+    if (default_button != c.default_) {
+      default_button = c.default_;
+      update();
+    }
   }
 
  private:

@@ -127,6 +127,24 @@ void Screen::run_modal(Window& window) {
     }
 }
 
+QWidget* Screen::opener_of(const Window& window) const {
+  auto shown = [&](const PowerObject* w) -> QWidget* {
+    if (!w || w->object_id() == window.object_id()) return nullptr;
+    auto it = windows_.find(w->object_id());
+    QWidget* view = it == windows_.end() ? nullptr : it->second.data();
+    return view && view->isVisible() ? view : nullptr;
+  };
+  for (auto it = modal_.rbegin(); it != modal_.rend(); ++it)
+    if (QWidget* view = shown(it->window.get())) return view;
+  if (auto* active = dynamic_cast<WindowView*>(QApplication::activeWindow()))
+    if (QWidget* view = shown(active->window())) return view;
+  // Object ids grow with each object made: the last window opened has the largest.
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (WindowView* view = it->second; view && view->window())
+      if (QWidget* open = shown(view->window())) return open;
+  return nullptr;
+}
+
 QPoint Screen::pointer() const { return has_pointer_ ? pointer_ : QCursor::pos(); }
 
 bool Screen::eventFilter(QObject* watched, QEvent* event) {

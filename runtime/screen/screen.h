@@ -57,6 +57,10 @@ class Screen : public QObject {
   QtUi& ui() const { return *ui_; }
   // Shows a response window and waits, handling the person's events, until it is no longer open.
   void run_modal(Window& window);
+  // The window on the screen that opened `window`: the innermost response window waiting for a person
+  // (its script is the one running), else the active window, else the newest window shown; never the
+  // window itself. Null when no other window shows.
+  QWidget* opener_of(const Window& window) const;
   // Where the pointer was at the person's last mouse action on the screen (global pixels).
   QPoint pointer() const;
 

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
 #include <algorithm>
@@ -135,18 +136,80 @@ void WindowView::sync() {
 void WindowView::show_first_time(const Window& w) {
   shown_ = true;
   state_ = w.windowstate;
-  if (w.center) {
-    if (QScreen* s = QGuiApplication::primaryScreen()) {
-      QRect r(QPoint(0, 0), size());
-      r.moveCenter(s->availableGeometry().center());
-      move(r.topLeft());
-    }
-  } else {
-    move(to_pixels_x(w.x), to_pixels_y(w.y));
-  }
+  // A centred window is centred by its work area (its frame may not be known before it shows).
+  const QRect place = first_place(w);
+  if (place.isEmpty()) move(place.topLeft());
+  else setGeometry(place);
   if (state_ == 2) showMaximized();
   else if (state_ == 1) showMinimized();
   else show();
+  // Once the screen's update has ended: the focus moves as a person's step would move it.
+  QMetaObject::invokeMethod(this, [this] { focus_first_stop(); }, Qt::QueuedConnection);
+}
+
+QRect WindowView::first_place(const Window& w) const {
+  QWidget* opener = w.windowtype == WindowType::Response ? screen_.opener_of(w) : nullptr;
+  QScreen* s = opener ? opener->screen() : QGuiApplication::primaryScreen();
+  if (!opener && (!w.center || !s)) return QRect(QPoint(to_pixels_x(w.x), to_pixels_y(w.y)), QSize());
+  QRect r(QPoint(0, 0), size());
+  r.moveCenter(opener ? opener->geometry().center() : s->availableGeometry().center());
+  // A dialog larger than its opener, or an opener near the edge, still opens on the screen.
+  if (s) {
+    const QRect room = s->availableGeometry();
+    r.moveLeft(std::max(room.left(), std::min(r.left(), room.right() + 1 - r.width())));
+    r.moveTop(std::max(room.top(), std::min(r.top(), room.bottom() + 1 - r.height())));
+  }
+  return r;
+}
+
+void WindowView::focus_first_stop() {
+  Window* w = window_.get();
+  if (!w || !w->is_open() || w->focused() || blocked_by_modal(*this)) return;
+  std::vector<QWidget*> stops;
+  chain(*w, stops);
+  for (QWidget* stop : stops)
+    if (stop->isVisible() && stop->isEnabled())
+      if (WindowObject* c = control_of(stop)) {
+        person::focus(*c);
+        return;
+      }
+}
+
+WindowObject* WindowView::control_of(const QWidget* widget) const {
+  if (!widget) return nullptr;
+  for (const auto& [id, entry] : views_) {
+    const QWidget* shown = entry.widget.data();
+    if (shown && (shown == widget || shown->focusProxy() == widget || shown->isAncestorOf(widget)))
+      return entry.control.get();
+  }
+  return nullptr;
+}
+
+PushButton* WindowView::key_button(bool enter) const {
+  auto reachable = [this](PushButton* b) {
+    QWidget* shown = b ? control_widget(b->object_id()) : nullptr;
+    return shown && shown->isVisible() && shown->isEnabled();
+  };
+  if (enter)
+    if (auto* focused = dynamic_cast<PushButton*>(control_of(focusWidget())); reachable(focused))
+      return focused;
+  for (const auto& [id, entry] : views_)
+    if (auto* b = dynamic_cast<PushButton*>(entry.control.get()); b && (enter ? b->default_ : b->cancel) && reachable(b))
+      return b;
+  return nullptr;
+}
+
+void WindowView::keyPressEvent(QKeyEvent* event) {
+  Window* w = window_.get();
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const bool escape = event->key() == Qt::Key_Escape;
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  if (!w || !w->is_open() || (!enter && !escape) || mods != Qt::NoModifier || screen_.syncing() ||
+      blocked_by_modal(*this))
+    return QWidget::keyPressEvent(event);
+  event->accept();
+  if (PushButton* b = key_button(enter)) person::click(*b);
+  else if (escape && w->windowtype == WindowType::Response && w->controlmenu) person::close_box(*w);
 }
 
 void WindowView::sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen) {
@@ -155,6 +218,7 @@ void WindowView::sync_controls(const Container& container, QWidget* holder, std:
     seen.insert(id);
     Entry& e = views_[id];
     if (!e.widget) {
+      e.control = Ref<WindowObject>(c);
       e.view = screen_.make_view(*c, holder);
       e.widget = e.view->widget();
       e.widget->setFocusPolicy(focus_policy(*c));

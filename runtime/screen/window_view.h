@@ -16,6 +16,9 @@ class View;
 // A run-time window as a top-level widget: its title, work-area size, place, state and colour, and a
 // view for each of its controls (also those on tab pages), stacked and chained for the Tab key as the
 // run time orders them. The close box and a person's resizing go to the run time's person.
+// A response window opens centred on the window that opened it, and a window opens with the focus on its
+// first tab stop unless a script put it elsewhere. Enter pushes the button that has the focus, else the
+// default button; Esc the cancel button, else (a response window with a close box) the close box.
 class WindowView : public QWidget {
  public:
   WindowView(Window& window, Screen& screen, bool modal);
@@ -30,11 +33,13 @@ class WindowView : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct Entry {
     QPointer<QWidget> widget;
     View* view = nullptr;
+    Ref<WindowObject> control;
   };
   void sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen);
   void arrange(const Container& container);
@@ -42,6 +47,16 @@ class WindowView : public QWidget {
   // Gives each static text with a "&" letter the widget that letter puts the focus on.
   void link_labels(const Container& container);
   void show_first_time(const Window& w);
+  // Where the window opens: its work area centred on its opener (a response window) or on the screen;
+  // or, with no size, the place of its frame.
+  QRect first_place(const Window& w) const;
+  // Gives the focus to the first tab stop when no control of the window has it.
+  void focus_first_stop();
+  // The button a key pushes: the one with the focus (Enter), else the first shown and enabled one
+  // marked default (Enter) or cancel (Esc).
+  PushButton* key_button(bool enter) const;
+  // The control a widget of this window stands for, or null.
+  WindowObject* control_of(const QWidget* widget) const;
   // The person's size of the work area to the run time, when it differs from the window's.
   void report_size();
 

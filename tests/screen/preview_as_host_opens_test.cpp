@@ -4,8 +4,6 @@
 // and on the print page its footer agrees.
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
-#include <filesystem>
 
 #include "host/w_modelname.h"
 #include "host/w_print_model.h"
@@ -13,9 +11,7 @@
 #include "printsetup/tab_print.h"
 #include "printsetup/w_printer.h"
 #include "runtime/builtins.h"
-#include "runtime/screen/datawindow_view.h"
 #include "screen_support.h"
-#include "tests/preview/preview_support.h"
 
 namespace pb::screen::testing {
 namespace {
@@ -65,12 +61,6 @@ class PreviewAsHostOpens : public ScreenTest {
     }
   }
 
-  void click(pb::WindowObject& control) const {
-    QWidget* shown_widget = widget(control);
-    ASSERT_NE(shown_widget, nullptr) << control.classname();
-    QTest::mouseClick(shown_widget, Qt::LeftButton);
-  }
-
   // Opens the print-setup dialog from the preview; `person` works it while the preview's script waits.
   void print_setup(w_print_preview& w, const std::function<void(printsetup::w_printer&)>& person) {
     bool worked = false;
@@ -85,27 +75,6 @@ class PreviewAsHostOpens : public ScreenTest {
     EXPECT_FALSE(pb::app().global_window("w_printer").valid());
   }
 
-  // Chooses an entry of the column menu a right click on `column` of row `row` of the report pops up.
-  void column_menu(w_print_preview& w, const char* column, long row, const QString& entry) {
-    auto* v = widget<DataWindowView>(*w.dw_print);
-    ASSERT_TRUE(v && v->isVisible());
-    const QRectF cell = v->object_rect(column, row);
-    ASSERT_FALSE(cell.isEmpty()) << column << " row " << row;
-    bool chosen = false;
-    when_popup([&](QWidget& shown_menu) {
-      auto* menu = qobject_cast<QMenu*>(&shown_menu);
-      ASSERT_NE(menu, nullptr);
-      for (QAction* a : menu->actions())
-        if (a->text() == entry) {
-          chosen = true;
-          QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-          return;
-        }
-      QTest::keyClick(menu, Qt::Key_Escape);
-    });
-    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
-    EXPECT_TRUE(chosen) << entry.toStdString();
-  }
 };
 
 TEST_F(PreviewAsHostOpens, PagingBothWaysTheIndicatorNamesThePageShownOnTheReportAndThePrintPage) {
@@ -202,7 +171,7 @@ TEST_F(PreviewAsHostOpens, TheColumnMenusEntriesLeaveTheIndicatorOnThePageShown)
     expect_indicator_agrees(w, 2, "report, page 2");
     const long first = w.dw_print->first_row_on_page();
 
-    column_menu(w, "salary", first, QString("右对齐(&R)"));
+    column_menu(w, "salary", QString("右对齐(&R)"), first);
     EXPECT_EQ(w.dw_print->describe("salary.alignment"), "1");
     expect_indicator_agrees(w, 2, "右对齐");
 
@@ -217,7 +186,7 @@ TEST_F(PreviewAsHostOpens, TheColumnMenusEntriesLeaveTheIndicatorOnThePageShown)
       QTest::keyClicks(main_title, "Staff 2024");
       click(*d->cb_ok);
     });
-    column_menu(w, "salary", first, QString("标题设置(&T)"));
+    column_menu(w, "salary", QString("标题设置(&T)"), first);
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(w.dw_temp->describe("title_main.text"), "Staff 2024");
     EXPECT_TRUE(w.dw_print->visible);
@@ -233,10 +202,7 @@ TEST_F(PreviewAsHostOpens, TheColumnMenusEntriesLeaveTheIndicatorOnThePageShown)
 }
 
 TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepagesThePrintPageAndTheIndicator) {
-  const auto dir = printer::testing::test_directory("screen_templates");
-  host::gs_apppath = dir.string();
-  host::sqlca.BusyTimeout = 0;
-  ASSERT_EQ(host::connect_database((dir / "printing.db").string()), 0) << host::sqlca.SQLErrText;
+  TemplateDatabase database;
   host::w_print_model::openings().clear();
   std::vector<QString> messages;
   // The message box of a save: the person reads it and presses Enter.
@@ -293,9 +259,6 @@ TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepage
     expect_indicator_agrees(w, w.dw_temp->current_page(), "template applied, 下一页");
   });
   EXPECT_TRUE(pb::app().errors().empty());
-  host::sqlca.disconnect();
-  host::sqlca.BusyTimeout = 5000;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

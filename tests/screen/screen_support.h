@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QRawFont>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -22,9 +24,11 @@
 #include "runtime/application.h"
 #include "runtime/person.h"
 #include "runtime/dw/definition.h"
+#include "runtime/screen/datawindow_view.h"
 #include "runtime/screen/look.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
+#include "tests/preview/preview_support.h"
 #include "tests/preview/staff_rows.h"
 
 // GoogleTest shows a QString that differs as its text.
@@ -126,6 +130,35 @@ class ScreenTest : public ::testing::Test {
     return w.valid() && w->is_open() ? widget(*w) : nullptr;
   }
 
+  // A person's click on a control's widget.
+  void click(pb::WindowObject& control) const {
+    QWidget* shown = widget(control);
+    ASSERT_NE(shown, nullptr) << control.classname();
+    QTest::mouseClick(shown, Qt::LeftButton);
+  }
+
+  // A right click on `column` of `row` of the preview's report (0: the first row of the page shown), then
+  // the entry of the column menu that pops up (Esc when the menu lacks it).
+  void column_menu(printer::w_print_preview& w, const char* column, const QString& entry, long row = 0) {
+    auto* v = widget<DataWindowView>(*w.dw_print);
+    ASSERT_TRUE(v && v->isVisible());
+    const QRectF cell = v->object_rect(column, row ? row : w.dw_print->first_row_on_page());
+    ASSERT_FALSE(cell.isEmpty()) << column << " row " << row;
+    bool chosen = false;
+    when_popup([&](QWidget& shown) {
+      auto* menu = qobject_cast<QMenu*>(&shown);
+      ASSERT_NE(menu, nullptr);
+      for (QAction* a : menu->actions())
+        if (a->text() == entry) {
+          chosen = true;
+          return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        }
+      QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
+    EXPECT_TRUE(chosen) << entry.toStdString();
+  }
+
   // Lets the screen handle what is queued (a window shown maximized tells its size this way).
   static void settle() {
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
@@ -141,6 +174,27 @@ class ScreenTest : public ::testing::Test {
 
   std::unique_ptr<Screen> screen;
   std::unique_ptr<pb::DataStore> report;
+};
+
+// The host's database for templates, in a folder of the test's own that is also the application
+// directory, for as long as it lives.
+class TemplateDatabase {
+ public:
+  TemplateDatabase() : dir_(printer::testing::test_directory("screen_templates")) {
+    host::gs_apppath = dir_.string();
+    host::sqlca.BusyTimeout = 0;
+    EXPECT_EQ(host::connect_database((dir_ / "printing.db").string()), 0) << host::sqlca.SQLErrText;
+  }
+  ~TemplateDatabase() {
+    host::sqlca.disconnect();
+    host::sqlca.BusyTimeout = 5000;
+    std::filesystem::remove_all(dir_);
+  }
+  TemplateDatabase(const TemplateDatabase&) = delete;
+  TemplateDatabase& operator=(const TemplateDatabase&) = delete;
+
+ private:
+  std::filesystem::path dir_;
 };
 
 // Creates a control of a test window at its place, in the run time's units.
