@@ -7,8 +7,8 @@
 // - a step of the zoom's spin bar and a page turn on a grouped report of 10,000 and 1,000,000 rows, on the
 //   report and on the print page;
 // - opening it, ue_preview and the template save and apply on reports of 100 and 1,000 columns.
-// Openings and scans beside them, and the zoom steps, are timed as the time the program spent on the
-// processor, so that the other work of a shared machine does not land in one figure and not the other. The ratios and their goals are
+// Every figure a ratio is made of is the time the program spent on the processor, so that the other work
+// of a shared machine does not land in one figure and not the other. The ratios and their goals are
 // printed after the table; --benchmark_repetitions=5 gives each figure's spread as well.
 //
 //   build/release/bench/preview_bench
@@ -393,8 +393,8 @@ int main(int argc, char** argv) {
       {"open from a DataStore / scan", {from_ds, "open_s"}, {from_ds, "scan_s"}, "goal <= 4"},
       {"first open from a DataStore in a fresh process / scan", {first_ds, "open_s"}, {first_ds, "scan_s"},
        "goal <= 4"},
-      {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
-      {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
+      {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
+      {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
       {"heap added by the open window / host rows, DataWindow", {from_dw, "added_B_row"}, {from_dw, "host_B_row"},
        "goal <= 0.5"},
       {"heap added by the open window / host rows, DataStore", {from_ds, "added_B_row"}, {from_ds, "host_B_row"},
@@ -403,11 +403,11 @@ int main(int argc, char** argv) {
        {"BM_ZoomAndTurn_Grouped/1000000/0", "cpu_s"}, {"BM_ZoomAndTurn_Grouped/10000/0", "cpu_s"}, "goal <= 1.2"},
       {"zoom step and page turn, grouped print page, 1,000,000 / 10,000 rows",
        {"BM_ZoomAndTurn_Grouped/1000000/1", "cpu_s"}, {"BM_ZoomAndTurn_Grouped/10000/1", "cpu_s"}, "goal <= 1.2"},
-      {"open, 1,000 / 100 columns", {"BM_Wide_OpenPreview/1000", ""}, {"BM_Wide_OpenPreview/100", ""}, "goal <= 12"},
-      {"ue_preview, 1,000 / 100 columns", {"BM_Wide_UePreview/1000", ""}, {"BM_Wide_UePreview/100", ""}, "goal <= 12"},
-      {"template save, 1,000 / 100 columns", {"BM_Wide_TemplateSave/1000", ""}, {"BM_Wide_TemplateSave/100", ""},
+      {"open, 1,000 / 100 columns", {"BM_Wide_OpenPreview/1000", "cpu_s"}, {"BM_Wide_OpenPreview/100", "cpu_s"}, "goal <= 12"},
+      {"ue_preview, 1,000 / 100 columns", {"BM_Wide_UePreview/1000", "cpu_s"}, {"BM_Wide_UePreview/100", "cpu_s"}, "goal <= 12"},
+      {"template save, 1,000 / 100 columns", {"BM_Wide_TemplateSave/1000", "cpu_s"}, {"BM_Wide_TemplateSave/100", "cpu_s"},
        "goal <= 12"},
-      {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", ""}, {"BM_Wide_TemplateApply/100", ""},
+      {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", "cpu_s"}, {"BM_Wide_TemplateApply/100", "cpu_s"},
        "goal <= 12"},
   });
 }

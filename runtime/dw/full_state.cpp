@@ -18,6 +18,8 @@
 #include <cstring>
 #include <optional>
 #include <random>
+#include <type_traits>
+#include <variant>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition_json.h"
@@ -256,19 +258,28 @@ std::size_t value_room(const Value& v) {
   return kItemRoom;
 }
 
+// The kinds of value by their place in Value::Storage, as write_value chooses by it.
+static_assert(std::is_same_v<std::variant_alternative_t<0, Value::Storage>, std::monostate> &&
+              std::is_same_v<std::variant_alternative_t<1, Value::Storage>, bool> &&
+              std::is_same_v<std::variant_alternative_t<2, Value::Storage>, std::int64_t> &&
+              std::is_same_v<std::variant_alternative_t<3, Value::Storage>, double> &&
+              std::is_same_v<std::variant_alternative_t<4, Value::Storage>, std::string>);
+
 char* write_value(char* p, const Value& v) {
   const Value::Storage& x = v.storage();
-  if (const auto* text = std::get_if<std::string>(&x)) return write_string(p, *text);
-  if (const auto* whole = std::get_if<std::int64_t>(&x)) return write_number(p, *whole);
-  if (const auto* d = std::get_if<double>(&x)) {
-    // The shortest text that reads back as the same double, and as a double.
-    char* const from = p;
-    p = write_shortest(p, *d);
-    return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
+  switch (x.index()) {
+    case 0: return copy(p, "null");
+    case 1: return write_flag(p, *std::get_if<bool>(&x));
+    case 2: return write_number(p, *std::get_if<std::int64_t>(&x));
+    case 3: {
+      // The shortest text that reads back as the same double, and as a double.
+      char* const from = p;
+      p = write_shortest(p, *std::get_if<double>(&x));
+      return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
+    }
+    case 4: return write_string(p, *std::get_if<std::string>(&x));
+    default: return write_string(p, v.to_string());
   }
-  if (v.is_null()) return copy(p, "null");
-  if (const auto* flag = std::get_if<bool>(&x)) return write_flag(p, *flag);
-  return write_string(p, v.to_string());
 }
 
 // A list of one item per column.
