@@ -2,13 +2,21 @@
 // - opening it on 100,000 rows from a DataWindow control and from a DataStore, against a plain
 //   getitemnumber scan of the same rows taken in turn with it, and the heap the open window adds against the
 //   host's own rows;
+// - the first opening from a DataStore in a process of its own (a person opens a report's preview once),
+//   against a scan in the same process;
+// - a step of the zoom's spin bar and a page turn on a grouped report of 10,000 and 1,000,000 rows, on the
+//   report and on the print page;
 // - opening it, ue_preview and the template save and apply on reports of 100 and 1,000 columns.
-// The ratios and their goals are printed after the table.
+// Every figure a ratio is made of is the time the program spent on the processor, so that the other work
+// of a shared machine does not land in one figure and not the other. The ratios and their goals are
+// printed after the table; --benchmark_repetitions=5 gives each figure's spread as well.
 //
 //   build/release/bench/preview_bench
 //   build/release/bench/preview_bench --benchmark_filter=Wide
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -141,8 +149,11 @@ void BM_Scan(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(scan(dw));
 }
 
-double ms_since(std::chrono::steady_clock::time_point t) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+// The time this thread has spent on the processor, in milliseconds.
+double cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // Opens the preview on the host's report again and again, each time beside a scan of the same rows, so that
@@ -152,14 +163,14 @@ void open_preview(benchmark::State& state, Session& s, pb::DataWindowBase& host,
   double added = 0, scan_ms = 0, open_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto t = std::chrono::steady_clock::now();
+    double t = cpu_ms();
     benchmark::DoNotOptimize(scan(host));
-    scan_ms += ms_since(t);
+    scan_ms += cpu_ms() - t;
     const double before = heap_in_use();
     state.ResumeTiming();
-    t = std::chrono::steady_clock::now();
+    t = cpu_ms();
     auto w = s.open(parm);
-    open_ms += ms_since(t);
+    open_ms += cpu_ms() - t;
     state.PauseTiming();
     added = heap_in_use() - before;
     if (!w.valid() || w->dw_temp->page_count() < 2) state.SkipWithError("the preview did not open");
@@ -188,6 +199,116 @@ void BM_OpenPreview_DataStore(benchmark::State& state) {
   ds.set_dataobject("bench_ledger");
   ds.importstring(ledger_rows(state.range(0)));
   open_preview(state, s, ds, pb::Value(ds), heap_in_use() - before_rows);
+}
+
+// The first opening from a DataStore, each in a process of its own: the host's DataStore made, its rows
+// scanned, then the preview opened on it; the child process sends the two times back.
+void BM_FirstOpenPreview_DataStore(benchmark::State& state) {
+  double scan_ms = 0, open_ms = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      double times[2] = {-1, -1};
+      {
+        Session s;
+        pb::dw::define("bench_ledger", ledger_definition());
+        pb::DataStore ds;
+        ds.set_dataobject("bench_ledger");
+        ds.importstring(ledger_rows(state.range(0)));
+        double t = cpu_ms();
+        benchmark::DoNotOptimize(scan(ds));
+        times[0] = cpu_ms() - t;
+        t = cpu_ms();
+        auto w = s.open(pb::Value(ds));
+        times[1] = cpu_ms() - t;
+        if (!w.valid() || w->dw_temp->page_count() < 2) times[1] = -1;
+        s.close(w);
+      }
+      const bool sent = write(fds[1], times, sizeof times) == static_cast<ssize_t>(sizeof times);
+      _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    double times[2] = {-1, -1};
+    const bool read_all = child > 0 && read(fds[0], times, sizeof times) == static_cast<ssize_t>(sizeof times);
+    close(fds[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (!read_all || times[1] < 0) {
+      state.SkipWithError("the preview did not open");
+      break;
+    }
+    scan_ms += times[0];
+    open_ms += times[1];
+    state.SetIterationTime(times[1] / 1000);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scan_s"] = scan_ms / n / 1000;
+  state.counters["open_s"] = open_ms / n / 1000;
+}
+
+// ---- a grouped report: a zoom step and a page turn
+
+// Rows grouped by department, ten to a department; a group header and trailer around each.
+std::string grouped_definition() {
+  return R"j({"units":0,"processing":1,"bands":{"header":{"height":80},"detail":{"height":80},)j"
+         R"j("footer":{"height":64},"summary":{"height":0}},)j"
+         R"j("groups":[{"by":["dept"],"header":{"height":80},"trailer":{"height":80}}],)j"
+         R"j("columns":[{"name":"dept","type":"char(20)"},{"name":"name","type":"char(40)"},)j"
+         R"j({"name":"amount","type":"number"}],"objects":[)j"
+         R"j({"name":"dept_t","type":"text","band":"header","x":9,"y":8,"width":500,"height":60,"text":"Dept"},)j"
+         R"j({"name":"dept","type":"column","band":"header.1","x":9,"y":4,"width":500,"height":72},)j"
+         R"j({"name":"name","type":"column","band":"detail","x":9,"y":4,"width":800,"height":72},)j"
+         R"j({"name":"amount","type":"column","band":"detail","x":820,"y":4,"width":300,"height":72},)j"
+         R"j({"name":"dept_total","type":"compute","band":"trailer.1","x":820,"y":4,"width":300,"height":72,)j"
+         R"j("expression":"'End ' + dept"}]})j";
+}
+
+std::string grouped_rows(long n) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(n) * 32);
+  for (long i = 1; i <= n; ++i) {
+    const std::string k = std::to_string(i);
+    s += "Dept " + std::to_string((i - 1) / 10) + "\tName " + k + "\t" + std::to_string(i % 1000) + ".25\n";
+  }
+  return s;
+}
+
+// The preview open on the grouped report, showing the report (0) or the print page (1); each iteration a
+// step of the zoom's spin bar, up or down in turn, then the next page (or the first after the last).
+void BM_ZoomAndTurn_Grouped(benchmark::State& state) {
+  Session s;
+  pb::dw::define("bench_grouped", grouped_definition());
+  auto* dw = s.sheet->create_control<pb::DataWindow>("dw_grouped");
+  dw->set_dataobject("bench_grouped");
+  dw->title = "Grouped";
+  dw->importstring(grouped_rows(state.range(0)));
+  auto w = s.open(pb::Value(*dw));
+  if (!w.valid()) {
+    state.SkipWithError("the preview did not open");
+    return;
+  }
+  if (state.range(1) == 1)
+    pb::app().step([&] {
+      w->cbx_preview->checked = true;
+      w->cbx_preview->trigger_event("clicked");
+    });
+  pb::DataWindow& shown = state.range(1) == 1 ? *w->dw_temp : *w->dw_print;
+  const long pages = shown.page_count();
+  long step = 0;
+  for (auto _ : state) {
+    pb::app().step([&] {
+      w->vsb_scale->trigger_event(step++ % 2 == 0 ? "lineup" : "linedown");
+      if (shown.current_page() < pages) w->pb_next->trigger_event("clicked");
+      else w->pb_first->trigger_event("clicked");
+    });
+  }
+  state.counters["pages"] = static_cast<double>(pages);
+  s.close(w);
 }
 
 // ---- wide reports
@@ -254,6 +375,8 @@ void BM_Wide_TemplateApply(benchmark::State& state) {
 BENCHMARK(BM_Scan)->Arg(kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPreview_DataWindow)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstOpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_ZoomAndTurn_Grouped)->Args({10000, 0})->Args({1000000, 0})->Args({10000, 1})->Args({1000000, 1});
 BENCHMARK(BM_Wide_OpenPreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_UePreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_TemplateSave)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -264,20 +387,27 @@ BENCHMARK(BM_Wide_TemplateApply)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 int main(int argc, char** argv) {
   const std::string rows = "/" + std::to_string(kRows);
   const std::string from_dw = "BM_OpenPreview_DataWindow" + rows, from_ds = "BM_OpenPreview_DataStore" + rows;
+  const std::string first_ds = "BM_FirstOpenPreview_DataStore" + rows;
   return bench::run(argc, argv, {
       {"open from a DataWindow control / scan", {from_dw, "open_s"}, {from_dw, "scan_s"}, "goal <= 2"},
       {"open from a DataStore / scan", {from_ds, "open_s"}, {from_ds, "scan_s"}, "goal <= 4"},
-      {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
-      {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, ""}, "-"},
+      {"first open from a DataStore in a fresh process / scan", {first_ds, "open_s"}, {first_ds, "scan_s"},
+       "goal <= 4"},
+      {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
+      {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
       {"heap added by the open window / host rows, DataWindow", {from_dw, "added_B_row"}, {from_dw, "host_B_row"},
        "goal <= 0.5"},
       {"heap added by the open window / host rows, DataStore", {from_ds, "added_B_row"}, {from_ds, "host_B_row"},
        "goal <= 0.5"},
-      {"open, 1,000 / 100 columns", {"BM_Wide_OpenPreview/1000", ""}, {"BM_Wide_OpenPreview/100", ""}, "goal <= 12"},
-      {"ue_preview, 1,000 / 100 columns", {"BM_Wide_UePreview/1000", ""}, {"BM_Wide_UePreview/100", ""}, "goal <= 12"},
-      {"template save, 1,000 / 100 columns", {"BM_Wide_TemplateSave/1000", ""}, {"BM_Wide_TemplateSave/100", ""},
+      {"zoom step and page turn, grouped report, 1,000,000 / 10,000 rows",
+       {"BM_ZoomAndTurn_Grouped/1000000/0", "cpu_s"}, {"BM_ZoomAndTurn_Grouped/10000/0", "cpu_s"}, "goal <= 1.2"},
+      {"zoom step and page turn, grouped print page, 1,000,000 / 10,000 rows",
+       {"BM_ZoomAndTurn_Grouped/1000000/1", "cpu_s"}, {"BM_ZoomAndTurn_Grouped/10000/1", "cpu_s"}, "goal <= 1.2"},
+      {"open, 1,000 / 100 columns", {"BM_Wide_OpenPreview/1000", "cpu_s"}, {"BM_Wide_OpenPreview/100", "cpu_s"}, "goal <= 12"},
+      {"ue_preview, 1,000 / 100 columns", {"BM_Wide_UePreview/1000", "cpu_s"}, {"BM_Wide_UePreview/100", "cpu_s"}, "goal <= 12"},
+      {"template save, 1,000 / 100 columns", {"BM_Wide_TemplateSave/1000", "cpu_s"}, {"BM_Wide_TemplateSave/100", "cpu_s"},
        "goal <= 12"},
-      {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", ""}, {"BM_Wide_TemplateApply/100", ""},
+      {"template apply, 1,000 / 100 columns", {"BM_Wide_TemplateApply/1000", "cpu_s"}, {"BM_Wide_TemplateApply/100", "cpu_s"},
        "goal <= 12"},
   });
 }

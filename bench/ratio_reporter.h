@@ -1,8 +1,11 @@
 #pragma once
 // A console reporter that keeps every run's figures, so that a program can print ratios between runs of the
 // same invocation at the end (goals are stated as ratios measured side by side, not as absolute times).
+// With --benchmark_repetitions=N a ratio is that of the medians, followed by the lowest and highest of the
+// ratios of each repetition (the i-th of one run against the i-th of the other).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -16,21 +19,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs)
       if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
-        Figures& f = figures_[r.run_name.str()];
+        Runs& all = figures_[r.run_name.str()];
+        Figures f;
         f.seconds = r.GetAdjustedRealTime() * unit_seconds(r.time_unit);
         for (const auto& [name, counter] : r.counters) f.counters[name] = counter.value;
+        // The processor time of an iteration, as a counter a ratio may name.
+        f.counters["cpu_s"] = r.GetAdjustedCPUTime() * unit_seconds(r.time_unit);
+        if (r.run_type == Run::RT_Iteration) all.each.push_back(f);
+        all.median = f;
       }
     ConsoleReporter::ReportRuns(runs);
   }
 
   // Real time of one iteration in seconds, or a counter, of the first run whose name starts with `run`
   // ("BM_Export/10000/" finds "BM_Export/10000/min_time:1.000"); nullptr when there is none (filtered out).
-  const double* seconds(const std::string& run) const {
-    const Figures* f = find(run);
+  // `repetition` picks one repetition's figure instead of the median (nullptr past the last).
+  const double* seconds(const std::string& run, int repetition = -1) const {
+    const Figures* f = find(run, repetition);
     return f ? &f->seconds : nullptr;
   }
-  const double* counter(const std::string& run, const std::string& name) const {
-    const Figures* f = find(run);
+  const double* counter(const std::string& run, const std::string& name, int repetition = -1) const {
+    const Figures* f = find(run, repetition);
     if (!f) return nullptr;
     auto c = f->counters.find(name);
     return c == f->counters.end() ? nullptr : &c->second;
@@ -42,8 +51,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-58s %10.3g / %-10.3g = %6.2f  (%s)\n", label, *a, *b, *a / *b, goal);
   }
 
-  // The same for a table of figures of runs (name prefixes), each a counter or, without a counter's name,
-  // the real time.
+  // The same for a table of figures of runs (name prefixes), each a counter ("cpu_s": the processor time of
+  // an iteration) or, without a counter's name, the real time.
   struct Figure {
     std::string run, counter;
   };
@@ -54,8 +63,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
   };
   void print_ratios(const std::vector<Ratio>& ratios) const {
     std::printf("\n");
-    auto value = [&](const Figure& f) { return f.counter.empty() ? seconds(f.run) : counter(f.run, f.counter); };
-    for (const Ratio& r : ratios) print_ratio(r.label.c_str(), value(r.figure), value(r.base), r.goal.c_str());
+    auto value = [&](const Figure& f, int repetition) {
+      return f.counter.empty() ? seconds(f.run, repetition) : counter(f.run, f.counter, repetition);
+    };
+    for (const Ratio& r : ratios) {
+      const double *a = value(r.figure, -1), *b = value(r.base, -1);
+      if (!a || !b || *b == 0) continue;
+      std::printf("%-58s %10.3g / %-10.3g = %6.2f", r.label.c_str(), *a, *b, *a / *b);
+      std::vector<double> each;
+      for (int i = 0;; ++i) {
+        const double *ai = value(r.figure, i), *bi = value(r.base, i);
+        if (!ai || !bi) break;
+        if (*bi != 0) each.push_back(*ai / *bi);
+      }
+      if (each.size() > 1) {
+        auto [lo, hi] = std::minmax_element(each.begin(), each.end());
+        std::printf("  [%.2f to %.2f in %zu]", *lo, *hi, each.size());
+      }
+      std::printf("  (%s)\n", r.goal.c_str());
+    }
   }
 
  private:
@@ -63,9 +89,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double seconds = 0;
     std::map<std::string, double> counters;
   };
-  const Figures* find(const std::string& prefix) const {
+  // A run's median (its only figure without repetitions) and each repetition's figure.
+  struct Runs {
+    Figures median;
+    std::vector<Figures> each;
+  };
+  const Figures* find(const std::string& prefix, int repetition) const {
     auto it = figures_.lower_bound(prefix);
-    return it != figures_.end() && it->first.compare(0, prefix.size(), prefix) == 0 ? &it->second : nullptr;
+    if (it == figures_.end() || it->first.compare(0, prefix.size(), prefix) != 0) return nullptr;
+    if (repetition < 0) return &it->second.median;
+    const auto& each = it->second.each;
+    return static_cast<std::size_t>(repetition) < each.size() ? &each[static_cast<std::size_t>(repetition)] : nullptr;
   }
   static double unit_seconds(benchmark::TimeUnit u) {
     switch (u) {
@@ -76,7 +110,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     return 1;
   }
-  std::map<std::string, Figures> figures_;
+  std::map<std::string, Runs> figures_;
 };
 
 // The body of every benchmark program: runs the benchmarks the command line selects, then `report` prints

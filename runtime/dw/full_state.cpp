@@ -6,7 +6,9 @@
 //
 // A state set from the very bytes that the last getfullstate of this process wrote (the preview's intake of
 // a DataStore) takes its rows from the object they were written from instead of reading them back: the two
-// share them until either side changes them.
+// share them until either side changes them. Those bytes are known again by their size and a 128-bit digest
+// (XXH3, seeded by chance once per process) taken as they were written, rather than by a copy of them: a
+// state is written once and read once, not copied and compared as well.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
@@ -15,6 +17,9 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <random>
+#include <type_traits>
+#include <variant>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition_json.h"
@@ -22,6 +27,9 @@
 #include "runtime/dw/shortest_double.h"
 #include "runtime/dw/text_out.h"
 #include "runtime/utf8.h"
+
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace pb {
 namespace dw {
@@ -177,32 +185,60 @@ char* write_escaped(char* p, std::string_view text) {
 }
 
 // Whether any of the eight bytes of `w` is a control character, not ASCII, a quote or a backslash.
-bool needs_escape(std::uint64_t w) {
+[[gnu::always_inline]] inline bool needs_escape(std::uint64_t w) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
   auto has_zero = [](std::uint64_t x) { return ((x - kOnes) & ~x & kHigh) != 0; };
   return (w & kHigh) != 0 || ((w - kOnes * 0x20) & ~w & kHigh) != 0 || has_zero(w ^ (kOnes * '"')) ||
          has_zero(w ^ (kOnes * '\\'));
 }
 
+// The first n (below 8) bytes of s, the rest of the word blanks: words of fixed size only, copied whole.
+std::uint64_t short_word(const char* s, std::size_t n) {
+  char b[8];
+  std::memset(b, ' ', 8);
+  switch (n) {
+    case 7: std::memcpy(b, s, 7); break;
+    case 6: std::memcpy(b, s, 6); break;
+    case 5: std::memcpy(b, s, 5); break;
+    case 4: std::memcpy(b, s, 4); break;
+    case 3: std::memcpy(b, s, 3); break;
+    case 2: std::memcpy(b, s, 2); break;
+    case 1: b[0] = s[0]; break;
+    default: break;
+  }
+  std::uint64_t w;
+  std::memcpy(&w, b, 8);
+  return w;
+}
+
 char* write_string(char* p, std::string_view text) {
   // Printable ASCII without a quote or a backslash goes as it is: almost every text. Eight bytes at a time,
-  // the room for the text escaped leaving space enough.
-  char* q = p;
-  *q++ = '"';
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8, q += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, text.data() + i, 8);
+  // the room for the text escaped leaving space enough for the last word written whole; a text's last bytes
+  // are read as the word that ends it (or, for a short text, padded with blanks).
+  const char* s = text.data();
+  const std::size_t n = text.size();
+  char* q = p + 1;
+  *p = '"';
+  std::uint64_t w;
+  if (n < 8) {
+    w = short_word(s, n);
     if (needs_escape(w)) return write_escaped(p, text);
     std::memcpy(q, &w, 8);
+  } else {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(&w, s + i, 8);
+      if (needs_escape(w)) return write_escaped(p, text);
+      std::memcpy(q + i, &w, 8);
+    }
+    if (i < n) {
+      std::memcpy(&w, s + n - 8, 8);
+      if (needs_escape(w)) return write_escaped(p, text);
+      std::memcpy(q + n - 8, &w, 8);
+    }
   }
-  for (; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return write_escaped(p, text);
-    *q++ = text[i];
-  }
-  *q++ = '"';
-  return q;
+  q[n] = '"';
+  return q + n + 1;
 }
 
 void put_string(TextOut& out, std::string_view text) {
@@ -222,18 +258,28 @@ std::size_t value_room(const Value& v) {
   return kItemRoom;
 }
 
+// The kinds of value by their place in Value::Storage, as write_value chooses by it.
+static_assert(std::is_same_v<std::variant_alternative_t<0, Value::Storage>, std::monostate> &&
+              std::is_same_v<std::variant_alternative_t<1, Value::Storage>, bool> &&
+              std::is_same_v<std::variant_alternative_t<2, Value::Storage>, std::int64_t> &&
+              std::is_same_v<std::variant_alternative_t<3, Value::Storage>, double> &&
+              std::is_same_v<std::variant_alternative_t<4, Value::Storage>, std::string>);
+
 char* write_value(char* p, const Value& v) {
-  if (const auto* text = std::get_if<std::string>(&v.storage())) return write_string(p, *text);
-  if (v.is_null()) return copy(p, "null");
-  if (v.is_bool()) return write_flag(p, v.to_bool());
-  if (v.is_integer()) return write_number(p, v.to_long());
-  if (v.is_double()) {
-    // The shortest text that reads back as the same double, and as a double.
-    char* const from = p;
-    p = write_shortest(p, v.to_double());
-    return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
+  const Value::Storage& x = v.storage();
+  switch (x.index()) {
+    case 0: return copy(p, "null");
+    case 1: return write_flag(p, *std::get_if<bool>(&x));
+    case 2: return write_number(p, *std::get_if<std::int64_t>(&x));
+    case 3: {
+      // The shortest text that reads back as the same double, and as a double.
+      char* const from = p;
+      p = write_shortest(p, *std::get_if<double>(&x));
+      return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
+    }
+    case 4: return write_string(p, *std::get_if<std::string>(&x));
+    default: return write_string(p, v.to_string());
   }
-  return write_string(p, v.to_string());
 }
 
 // A list of one item per column.
@@ -409,10 +455,38 @@ void check_nesting(const Loaded& l, std::vector<std::string> outer) {
 
 // ---- The state last written, to be taken again from its own bytes
 
-// The text last written and what setfullstate would read back from it, its rows shared with the object
-// written. The text is kept whole: only the very same bytes may take the rows.
+// The digest of bytes, with a seed no other process shares: bytes made to match another text's digest
+// would have to be made in this process, knowing its seed.
+std::uint64_t digest_seed() {
+  static const std::uint64_t seed = [] {
+    std::random_device random;
+    return static_cast<std::uint64_t>(random()) << 32 ^ random();
+  }();
+  return seed;
+}
+
+class Digest {
+ public:
+  Digest() : state_(XXH3_createState()) {
+    if (!state_) throw std::bad_alloc();
+    XXH3_128bits_reset_withSeed(state_, digest_seed());
+  }
+  ~Digest() { XXH3_freeState(state_); }
+  Digest(const Digest&) = delete;
+  Digest& operator=(const Digest&) = delete;
+  void add(std::string_view bytes) { XXH3_128bits_update(state_, bytes.data(), bytes.size()); }
+  XXH128_hash_t value() const { return XXH3_128bits_digest(state_); }
+  static XXH128_hash_t of(std::string_view bytes) { return XXH3_128bits_withSeed(bytes.data(), bytes.size(), digest_seed()); }
+
+ private:
+  XXH3_state_t* state_;
+};
+
+// What the last getfullstate wrote (its size and digest) and what setfullstate would read back from it, its
+// rows shared with the object written.
 struct Written {
-  TextOut text;
+  std::size_t size = 0;
+  XXH128_hash_t digest{};
   Loaded state;
 };
 
@@ -440,7 +514,8 @@ Loaded state_as_written(const EngineState& s) {
 // The state of the bytes, when they are those last written (taken once: a second setting reads them).
 std::optional<Loaded> take_written(std::string_view blob) {
   auto& written = last_written();
-  if (!written || written->text.view() != blob) return std::nullopt;
+  if (!written || written->size != blob.size() || !XXH128_isEqual(written->digest, Digest::of(blob)))
+    return std::nullopt;
   Loaded l = std::move(written->state);
   written.reset();
   return l;
@@ -464,14 +539,17 @@ long DataWindowBase::getfullstate(std::string& blob) const {
   blob.clear();
   dw::last_written().reset();
   // Room for the rows at the start, so that a large state is not copied as it grows.
-  dw::TextOut text(dw::expected_size(*s_));
+  blob.reserve(dw::expected_size(*s_));
+  dw::Digest digest;
   try {
+    dw::TextOut text(blob, [&](std::string_view block) { digest.add(block); });
     dw::put_state(text, *s_);
+    text.flush();
   } catch (const dw::json::exception& e) {
+    blob.clear();
     return s_->fail(std::string("getfullstate: ") + e.what());
   }
-  blob.assign(text.view());
-  dw::last_written() = dw::Written{std::move(text), dw::state_as_written(*s_)};
+  dw::last_written() = dw::Written{blob.size(), digest.value(), dw::state_as_written(*s_)};
   return static_cast<long>(blob.size());
 }
 

@@ -33,9 +33,12 @@ char* write_shortest(char* p, double d) {
     if (std::fabs(scaled - m) > m * 0x1p-51) continue;
     if (m >= 1 && m / kPow10[k] == a) break;
   }
-  char digits[24];
+  // The digits, then the text laid out from them: both in buffers copied in pieces of a size known here,
+  // which cost less than copies of a size found at run time (the texts are short).
+  char digits[40];
+  std::memset(digits, '0', sizeof digits);
   const auto whole = static_cast<std::uint64_t>(m);
-  const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+  const int n = static_cast<int>(std::to_chars(digits, digits + 24, whole).ptr - digits);
 
   // Fixed against scientific, without the sign both have.
   const int fixed = (n > k ? n : 1) + (k > 0 ? 1 + k : 0);
@@ -44,23 +47,29 @@ char* write_shortest(char* p, double d) {
   const int scientific = significant + (significant > 1 ? 1 : 0) + 2 + 2;
   if (scientific < fixed) return std::to_chars(p, end, d).ptr;
 
-  if (d < 0) *p++ = '-';
+  char out[48];
+  std::memset(out, 0, sizeof out);
+  char* q = out;
+  if (d < 0) *q++ = '-';
   if (n > k) {
-    std::memcpy(p, digits, static_cast<std::size_t>(n - k));
-    p += n - k;
+    // The whole digits, then a point and the last k digits.
+    std::memcpy(q, digits, 16);
     if (k > 0) {
-      *p++ = '.';
-      std::memcpy(p, digits + n - k, static_cast<std::size_t>(k));
-      p += k;
+      q[n - k] = '.';
+      std::memcpy(q + n - k + 1, digits + n - k, 16);
     }
-    return p;
+    q += n + (k > 0 ? 1 : 0);
+  } else {
+    // "0.", the zeros in front of the digits, then the digits.
+    q[0] = '0';
+    q[1] = '.';
+    std::memset(q + 2, '0', 16);
+    std::memcpy(q + 2 + (k - n), digits, 16);
+    q += 2 + k;
   }
-  *p++ = '0';
-  *p++ = '.';
-  std::memset(p, '0', static_cast<std::size_t>(k - n));
-  p += k - n;
-  std::memcpy(p, digits, static_cast<std::size_t>(n));
-  return p + n;
+  static_assert(sizeof out >= kShortestDoubleRoom);
+  std::memcpy(p, out, kShortestDoubleRoom);
+  return p + (q - out);
 }
 
 }  // namespace pb::dw

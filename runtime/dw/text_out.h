@@ -1,22 +1,30 @@
 #pragma once
-// A long text written at its end through a pointer: a writer asks for room for at most so many characters,
-// writes into it and says where it stopped. Appending a large text item by item to a std::string costs more
-// in the string's own checks than in the characters; and the room is not filled before it is written.
+// A long text written at the end of a std::string through a pointer: a writer asks for room for at most so
+// many characters, writes into it and says where it stopped. Appending a large text item by item to a
+// std::string costs more in the string's own checks than in the characters.
+//
+// The writing goes to a small buffer that stays in the processor's caches and is appended to the string a
+// block at a time: the string is written once, never filled first nor copied whole, and each block is shown
+// to `seen` (if given) while it is still in the caches. The writer calls flush() at the end.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace pb::dw {
 
 class TextOut {
  public:
-  explicit TextOut(std::size_t capacity = 256)
-      : capacity_(std::max<std::size_t>(capacity, 1)), data_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+  explicit TextOut(std::string& out, std::function<void(std::string_view)> seen = {})
+      : out_(out), seen_(std::move(seen)), data_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
 
   // Room for `n` more characters at the end; `advance` to the end of what was written into it.
   char* room(std::size_t n) {
-    if (capacity_ - size_ < n) grow(n);
+    if (capacity_ - size_ < n) make_room(n);
     return data_.get() + size_;
   }
   void advance(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
@@ -27,18 +35,30 @@ class TextOut {
     size_ += s.size();
   }
 
-  std::string_view view() const { return {data_.get(), size_}; }
-
- private:
-  void grow(std::size_t n) {
-    capacity_ = std::max(capacity_ * 2, size_ + n);
-    auto bigger = std::make_unique_for_overwrite<char[]>(capacity_);
-    std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
+  // Appends what is written so far to the string.
+  void flush() {
+    if (size_ == 0) return;
+    const std::string_view block(data_.get(), size_);
+    out_.append(block);
+    if (seen_) seen_(block);
+    size_ = 0;
   }
 
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+
+  void make_room(std::size_t n) {
+    flush();
+    if (n > capacity_) {
+      capacity_ = std::max(capacity_ * 2, n);
+      data_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    }
+  }
+
+  std::string& out_;
+  std::function<void(std::string_view)> seen_;
   std::size_t size_ = 0;
-  std::size_t capacity_;
+  std::size_t capacity_ = kBlock;
   std::unique_ptr<char[]> data_;
 };
 

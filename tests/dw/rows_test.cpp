@@ -465,6 +465,35 @@ TEST_F(FullState, WrittenBytesChangedInPlaceAreReadAsTheyNowAre) {
   EXPECT_EQ(same.getrow(), 2);
 }
 
+// A state is written a block at a time: one of many blocks, with an item longer than a block, reads back
+// whole, from its own bytes and from a copy changed by one byte at its end.
+TEST_F(FullState, AStateOfManyBlocksArrivesWhole) {
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
+  ds.importstring(employees(3000));
+  const std::string long_name = std::string(100000, 'x') + "\xe6\x96\x87" + std::string(70000, 'y');
+  ASSERT_EQ(ds.setitem(1500, "emp_name", Value(long_name)), 1);
+  std::string blob;
+  ASSERT_GT(ds.getfullstate(blob), 300000);
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "as written");
+    std::string bytes = blob;
+    if (changed) {
+      const auto at = bytes.rfind("Emp 3000");
+      ASSERT_NE(at, std::string::npos);
+      bytes[at + 4] = '9';
+    }
+    DataWindow copy("dw_copy");
+    ASSERT_EQ(copy.setfullstate(bytes), 1) << copy.last_error();
+    ASSERT_EQ(copy.rowcount(), 3000);
+    EXPECT_EQ(copy.getitemstring(1500, "emp_name"), long_name);
+    EXPECT_EQ(copy.getitemstring(2999, "emp_name"), "Emp 2999");
+    EXPECT_EQ(copy.getitemstring(3000, "emp_name"), changed ? "Emp 9000" : "Emp 3000");
+    EXPECT_EQ(copy.getitemnumber(3000, "salary"), 4000);
+    ASSERT_GT(ds.getfullstate(blob), 0);
+  }
+}
+
 TEST_F(FullState, NestedReportsTravelWithTheirState) {
   DataStore page;
   ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
