@@ -87,6 +87,12 @@ class PictureFace : public QAbstractButton {
     }
     if (!text().isEmpty()) style()->drawItemText(&p, area, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
                                                  isEnabled(), text(), QPalette::ButtonText);
+    // A picture as large as the button hides the bevel's default frame: the frame goes over it.
+    if (default_button) {
+      p.setPen(palette().color(QPalette::WindowText));
+      p.setBrush(Qt::NoBrush);
+      p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     if (hasFocus()) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);

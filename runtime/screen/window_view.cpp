@@ -208,8 +208,8 @@ void WindowView::keyPressEvent(QKeyEvent* event) {
       blocked_by_modal(*this))
     return QWidget::keyPressEvent(event);
   event->accept();
+  // Esc without a cancel button does nothing: a window such as the preview is not closed by a stray key.
   if (PushButton* b = key_button(enter)) person::click(*b);
-  else if (escape && w->windowtype == WindowType::Response && w->controlmenu) person::close_box(*w);
 }
 
 void WindowView::sync_controls(const Container& container, QWidget* holder, std::set<std::uint64_t>& seen) {

@@ -1,6 +1,6 @@
 // Dialogs behave as dialogs: a response window opens centred on the window that opened it, with the focus
 // in its first field, so what the person types arrives there; Enter pushes the default button (or the one
-// with the focus) and Esc the cancel button (or the close box). The host's dialogs and the print-setup
+// with the focus) and Esc the cancel button. The host's dialogs and the print-setup
 // dialog, opened from the preview as the host opens it, and a small window of a test's own.
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -294,8 +294,13 @@ TEST_F(ResponseWindows, AResponseWindowOpensCentredOnItsOpenerOnTheScreenAndItsK
          press(shown, Qt::Key_Escape);
        },
        "cancelled", {"other"}},
-      {"Esc without a cancel button is the close box", false, 1400,
-       [](w_keys&, QWidget& shown) { press(shown, Qt::Key_Escape); }, "cancel", {}},
+      {"Esc without a cancel button leaves the window as it is", false, 1400,
+       [this](w_keys& d, QWidget& shown) {
+         press(shown, Qt::Key_Escape);
+         EXPECT_TRUE(d.is_open());
+         QTest::mouseClick(widget(*d.cb_ok), Qt::LeftButton);
+       },
+       "ok ", {}},
       {"a dialog larger than the screen opens at the screen's corner", true, 6000,
        [](w_keys&, QWidget& shown) { press(shown, Qt::Key_Escape); }, "cancelled", {}},
   };

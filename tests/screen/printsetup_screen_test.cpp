@@ -240,13 +240,16 @@ TEST_F(PrintSetupScreen, ACaptionsLetterPutsTheFocusOnTheControlItLeadsTo) {
 }
 
 TEST_F(PrintSetupScreen, ButtonsAndPicturesShowTheImageSet) {
-  auto shows = [this](pb::WindowObject& control, const char* image) {
+  auto shows = [this](pb::WindowObject& control, const char* image, int frame = 0) {
     QWidget* shown = widget(control);
-    return shown && shown->isVisible() &&
-           same_picture(picture(*shown), QImage(QString::fromStdString(source_dir() + "/" + image)));
+    if (!shown || !shown->isVisible()) return false;
+    const QImage want(QString::fromStdString(source_dir() + "/" + image));
+    const QRect inside = want.rect().adjusted(frame, frame, -frame, -frame);
+    return same_picture(picture(*shown).copy(inside), want.copy(inside));
   };
   work_dialog([&](w_printer& d) {
-    EXPECT_TRUE(shows(*d.cb_ok, "bmp/cb_ok.bmp"));
+    // OK is the default button: the default frame lies over its picture's edge.
+    EXPECT_TRUE(shows(*d.cb_ok, "bmp/cb_ok.bmp", 1));
     EXPECT_TRUE(shows(*d.cb_exit, "bmp/cb_cancel.bmp"));
     EXPECT_FALSE(same_picture(picture(*widget(*d.cb_ok)), picture(*widget(*d.cb_exit))));
     auto& printer_page = *d.tab_print->tabpage_printer;
