@@ -68,6 +68,7 @@ class PictureFace : public QAbstractButton {
     QPainter p(this);
     QStyleOptionButton opt;
     opt.initFrom(this);
+    opt.palette = shared_palette(opt.palette);
     opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);
     const QPixmap& shown = isEnabled() ? picture : disabled;
