@@ -9,7 +9,23 @@
 
 namespace printing::testing {
 
-// Bytes of heap in use; 0 where the allocator is not glibc's (the sanitizers keep their own).
+// Whether glibc's allocator serves the program: the address sanitizer brings its own, which glibc's
+// statistics do not see.
+inline bool heap_counted() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#else
+  return true;
+#endif
+#else
+  return true;
+#endif
+}
+
+// Bytes of heap in use.
 inline std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
 // Average bytes per round that `rounds` rounds of `round` leave on the heap after `warm_up` rounds.

@@ -16,7 +16,7 @@ class LongRun : public ControlsTest {
  protected:
   void SetUp() override {
     ControlsTest::SetUp();
-    if (printing::testing::heap_in_use() == 0) GTEST_SKIP() << "the heap's counts are not glibc's here";
+    if (!printing::testing::heap_counted()) GTEST_SKIP() << "the heap is the sanitizer's here";
   }
   // What the scripted person records is the test's, not the host's: dropped after every round.
   void forget_what_the_person_saw() {

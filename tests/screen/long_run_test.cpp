@@ -11,7 +11,7 @@ namespace {
 constexpr double kAllowedPerRound = 512;
 
 TEST_F(ScreenTest, OpeningAndClosingThePreviewOnTheScreenKeepsTheHeapFlat) {
-  if (printing::testing::heap_in_use() == 0) GTEST_SKIP() << "the heap's counts are not glibc's here";
+  if (!printing::testing::heap_counted()) GTEST_SKIP() << "the heap is the sanitizer's here";
   const double grown = printing::testing::heap_growth_per_round(50, 200, [&] {
     auto w = open_preview(40);
     ASSERT_TRUE(w.valid());
