@@ -9,6 +9,7 @@
 
 #include "runtime/paint/page_painter.h"
 #include "tests/fuzz/engine.h"
+#include "tests/fuzz/font_caches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static int argc = 1;

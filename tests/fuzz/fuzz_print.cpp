@@ -6,6 +6,7 @@
 
 #include "runtime/print/pdf_page_printer.h"
 #include "tests/fuzz/engine.h"
+#include "tests/fuzz/font_caches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;

@@ -13,6 +13,7 @@
 #include "preview/w_print_preview.h"
 #include "runtime/sql/transaction.h"
 #include "tests/fuzz/engine.h"
+#include "tests/fuzz/font_caches.h"
 #include "tests/preview/staff_rows.h"
 
 namespace {
