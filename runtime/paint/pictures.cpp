@@ -3,8 +3,9 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
-#include <map>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
 #include "runtime/application.h"
 #include "runtime/controls.h"
@@ -12,11 +13,82 @@
 namespace pb::paint {
 namespace {
 
+// What the cache may hold: the largest picture twice over. A failure costs next to nothing but its entry.
+constexpr qint64 kMaxCachedBytes = 2LL * kMaxPictureSide * kMaxPictureSide * 4;
+constexpr std::size_t kMaxCachedNames = 256;
+// The reader's own bound on what it allocates for one picture, in MB: the largest picture's 32-bit pixels.
+constexpr int kAllocationLimitMb = static_cast<int>(4LL * kMaxPictureSide * kMaxPictureSide / (1024 * 1024));
+
+// A picture by image root and name: the file it was found in, that file's version, and what reading that
+// version gave (a null image for a file that is no picture or too large: it is not read again until the
+// file changes, since a reader may spend a long time on such a file).
 struct Cached {
+  std::string key;
   std::string path;
   QDateTime modified;
   qint64 size = -1;
   QImage image;
+};
+
+bool too_large(const QSize& size) {
+  return size.width() > kMaxPictureSide || size.height() > kMaxPictureSide;
+}
+
+// The file's picture, decided by its content rather than its name, and refused when what the file claims
+// or what decoding it gave is larger than a picture may be.
+QImage read_picture(const QString& path) {
+  QImageReader reader(path);
+  reader.setDecideFormatFromContent(true);
+  reader.setAllocationLimit(kAllocationLimitMb);
+  const QSize claimed = reader.size();
+  if (claimed.isValid() && too_large(claimed)) return {};
+  QImage image = reader.read();
+  if (image.isNull() || too_large(image.size())) return {};
+  return image;
+}
+
+// The pictures read so far, the most recently used first, within kMaxCachedBytes and kMaxCachedNames.
+class PictureCache {
+ public:
+  QImage find(const std::string& filename) {
+    const std::string key = app().image_root() + '\n' + filename;
+    auto at = index_.find(key);
+    if (at == index_.end()) {
+      entries_.push_front(Cached{key, {}, {}, -1, {}});
+      at = index_.emplace(key, entries_.begin()).first;
+    } else {
+      entries_.splice(entries_.begin(), entries_, at->second);
+    }
+    Cached& c = *at->second;
+    if (c.path.empty() || !QFileInfo::exists(QString::fromStdString(c.path))) c.path = find_image(filename);
+    QImage image;
+    if (!c.path.empty()) {
+      const QFileInfo info(QString::fromStdString(c.path));
+      if (c.size != info.size() || c.modified != info.lastModified()) {
+        bytes_ -= c.image.sizeInBytes();
+        c.size = info.size();
+        c.modified = info.lastModified();
+        c.image = read_picture(info.filePath());
+        bytes_ += c.image.sizeInBytes();
+      }
+      image = c.image;
+    }
+    trim();
+    return image;
+  }
+
+ private:
+  void trim() {
+    while (entries_.size() > 1 && (bytes_ > kMaxCachedBytes || entries_.size() > kMaxCachedNames)) {
+      bytes_ -= entries_.back().image.sizeInBytes();
+      index_.erase(entries_.back().key);
+      entries_.pop_back();
+    }
+  }
+
+  std::list<Cached> entries_;
+  std::unordered_map<std::string, std::list<Cached>::iterator> index_;
+  qint64 bytes_ = 0;
 };
 
 }  // namespace
@@ -24,21 +96,9 @@ struct Cached {
 QImage report_picture(const std::string& filename) {
   if (filename.empty() || filename.back() == '!') return {};
   static std::mutex lock;
-  static std::map<std::string, Cached> cache;  // by image root and name
+  static PictureCache cache;
   std::lock_guard guard(lock);
-  Cached& c = cache[app().image_root() + '\n' + filename];
-  if (c.path.empty() || !QFileInfo::exists(QString::fromStdString(c.path))) c.path = find_image(filename);
-  if (c.path.empty()) return {};
-  const QFileInfo info(QString::fromStdString(c.path));
-  if (c.size == info.size() && c.modified == info.lastModified()) return c.image;
-  c.size = info.size();
-  c.modified = info.lastModified();
-  c.image = QImage();
-  QImageReader reader(info.filePath());
-  const QSize size = reader.size();
-  if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) return c.image;
-  c.image = reader.read();
-  return c.image;
+  return cache.find(filename);
 }
 
 }  // namespace pb::paint

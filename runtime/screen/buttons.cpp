@@ -70,6 +70,7 @@ class PictureFace : public QAbstractButton {
     QPainter p(this);
     QStyleOptionButton opt;
     opt.initFrom(this);
+    opt.palette = shared_palette(opt.palette);
     opt.state |= isDown() ? QStyle::State_Sunken : QStyle::State_Raised;
     if (default_button) opt.features |= QStyleOptionButton::DefaultButton;
     style()->drawControl(QStyle::CE_PushButtonBevel, &opt, &p, this);

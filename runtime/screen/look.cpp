@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "runtime/paint/fonts.h"
 #include "runtime/window.h"
@@ -131,6 +133,17 @@ void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::Col
   p.setColor(back_role, back);
   widget.setAutoFillBackground(back.alpha() != 0 && back_role == QPalette::Window);
   widget.setPalette(p);
+}
+
+const QPalette& shared_palette(const QPalette& palette) {
+  // The screen runs on the GUI thread only; a handful of colour sets are in use at a time.
+  static std::vector<QPalette> shared;
+  constexpr std::size_t kKept = 64;
+  for (const QPalette& p : shared)
+    if (p == palette) return p;
+  if (shared.size() >= kKept) shared.erase(shared.begin());
+  shared.push_back(palette);
+  return shared.back();
 }
 
 void TextLook::apply(QWidget& widget, const TextControl& c, QPalette::ColorRole back_role, bool greyed) {

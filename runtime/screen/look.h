@@ -57,6 +57,12 @@ void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::Col
                   bool greyed = false);
 void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role);
 
+// A palette with the colours of `palette` that every caller with those colours shares. The style keeps
+// what it draws in Qt's pixmap cache under the palette's identity, and every widget's own palette is a new
+// one: drawing with a shared palette lets a face drawn for one window serve the next instead of filling
+// the cache with copies.
+const QPalette& shared_palette(const QPalette& palette);
+
 // A text control's font and colours on its widget, set again only when the control's changed.
 class TextLook {
  public:

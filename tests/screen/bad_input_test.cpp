@@ -96,6 +96,16 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
     put(28, 24, 2);
     return h;
   };
+  // A GIF whose screen claims no size and whose one frame spans 8000 x 4000 pixels: its pixels would take
+  // 128 MB.
+  auto wide_gif = [] {
+    std::string g = "GIF89a";
+    g += std::string("\0\0\0\0\x80\0\0", 7) + std::string("\0\0\0\xff\xff\xff", 6);
+    g += std::string(",\0\0\0\0\x40\x1f\xa0\x0f\0", 10) + std::string("\x02\x02\x44\x01\0;", 6);
+    return g;
+  };
+  write("wide.gif", wide_gif());
+  fs::copy_file(source_dir() + "/bmp/cb_rule.bmp", root / "bmp" / "bitmap.gif");  // the content decides
   write("junk.bmp", "this is no picture at all");
   write("empty.bmp", "");
   write("huge.bmp", bitmap_header(60000));
@@ -110,6 +120,7 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
       {"bmp\\good.bmp", true},       {"bmp\\GOOD.BMP", true},   {"bmp\\missing.bmp", false},
       {"bmp\\junk.bmp", false},      {"bmp\\empty.bmp", false}, {"bmp\\huge.bmp", false},
       {"bmp\\cut.bmp", false},       {"bmp\\folder.bmp", false}, {"", false},
+      {"bmp\\wide.gif", false},      {"bmp\\bitmap.gif", true},
       {"NoSuchStock!", false},       {"Print!", true},
   };
   for (const auto& c : cases) {
