@@ -49,8 +49,13 @@ case "${1:-}" in
     ;;
   packages)
     install_deps
+    # The distribution's build flags with all of its hardening (stack protector, fortify, relro, bind-now);
+    # CMake reads no CPPFLAGS, so they go with the compiler flags.
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
     configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DPRINTING_TESTS=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_BENCH=OFF
+      -DPRINTING_TESTS=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_BENCH=OFF \
+      "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+      "-DCMAKE_SHARED_LINKER_FLAGS=$(flags LDFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
     (cd build/package && cpack)
     ;;
   *)

@@ -22,6 +22,29 @@ set(ENV{DESTDIR} ${stage})
 run("install into ${stage}" ${CMAKE_COMMAND} --install ${BUILD_DIR})
 unset(ENV{DESTDIR})
 
+# The system's library folder is shared with every other package: the libraries hosts name keep their names,
+# every other one of ours says whose it is.
+file(GLOB libraries RELATIVE ${libdir} ${libdir}/lib*)
+foreach(library IN LISTS libraries)
+  if(NOT library MATCHES "^lib(slipdrv|tollbill|printer|printing-[a-z]+)\\.so")
+    message(FATAL_ERROR "${library} in ${libdir}: a name that does not say it is the printing layer's")
+  endif()
+endforeach()
+
+# An installed header names, in its includes and its comments, only headers that are installed with it.
+set(includedir ${root}/${INCLUDEDIR})
+file(GLOB_RECURSE headers RELATIVE ${includedir} ${includedir}/*.h)
+foreach(header IN LISTS headers)
+  file(READ ${includedir}/${header} text)
+  string(REGEX MATCHALL "(platform|runtime|host|preview|printsetup|templates|printer|slipdrv|tollbill|tests|examples)/[A-Za-z0-9_/]+\\.h"
+         named "${text}")
+  foreach(name IN LISTS named)
+    if(NOT name IN_LIST headers)
+      message(FATAL_ERROR "${header} names ${name}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
+
 # The sanitized libraries of the ASan build need hosts built with the same flags.
 separate_arguments(sanitize UNIX_COMMAND "${SANITIZE}")
 
