@@ -41,8 +41,10 @@ case "${1:-}" in
     install_deps
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
+    # Line tables are all a sanitizer's report needs; full debug information only slows the build.
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
-      -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF
+      -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"

@@ -1,5 +1,6 @@
 # cmake -P script of the test install_and_build_hosts (see CMakeLists.txt for the variables it is given).
 # Stops at the first step that fails, with what it ran and what that said.
+cmake_minimum_required(VERSION 3.25)
 set(stage ${WORK_DIR}/stage)
 set(hosts ${WORK_DIR}/hosts)
 set(root ${stage}${PREFIX})
@@ -45,8 +46,14 @@ foreach(header IN LISTS headers)
   endforeach()
 endforeach()
 
-# The sanitized libraries of the ASan build need hosts built with the same flags.
+# The sanitized libraries of the ASan build need hosts built with the same flags. The headers, the same in
+# both builds, are compiled one by one by the build without the sanitizers.
 separate_arguments(sanitize UNIX_COMMAND "${SANITIZE}")
+if(sanitize)
+  set(check_headers OFF)
+else()
+  set(check_headers ON)
+endif()
 
 # C, through pkg-config, which sees the staging folder only.
 set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
@@ -68,7 +75,7 @@ run("run the C host" ${hosts}/receipt_host)
 list(JOIN sanitize " " sanitize_flags)
 run("configure the C++ hosts" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root} -DCHECK_HEADERS=${check_headers}
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror ${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
 file(STRINGS ${hosts}/preview_host/CMakeCache.txt found REGEX "^printing_DIR:")
 if(NOT found MATCHES "=${stage}/")

@@ -1,5 +1,6 @@
 # cmake -P script of the tests debian_symbols_*: LIBRARY's dynamic exports against the symbols file SYMBOLS.
 # Names beginning with "__" are the toolchain's (a sanitizer's, for one) and are left out.
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} -D ${LIBRARY} failed (${rc})")
@@ -7,8 +8,11 @@ endif()
 string(REGEX MATCHALL "[^\n]+" lines "${out}")
 set(exported "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^[0-9a-f]* *[A-Za-z] ([^ ]+)$" AND NOT CMAKE_MATCH_1 MATCHES "^__")
-    list(APPEND exported ${CMAKE_MATCH_1})
+  if(line MATCHES "^[0-9a-f]* *[A-Za-z] ([^ ]+)$")
+    set(name ${CMAKE_MATCH_1})
+    if(NOT name MATCHES "^__")
+      list(APPEND exported ${name})
+    endif()
   endif()
 endforeach()
 
