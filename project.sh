@@ -42,16 +42,23 @@ case "${1:-}" in
     install_deps
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
+    # Line tables are all a sanitizer's report needs; full debug information only slows the build.
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
-      -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF
+      -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF \
+      "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
   packages)
     install_deps
+    # The distribution's build flags with all of its hardening (stack protector, fortify, relro, bind-now);
+    # CMake reads no CPPFLAGS, so they go with the compiler flags.
+    flags() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
     configure_and_build build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-      -DPRINTING_TESTS=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_BENCH=OFF
+      -DPRINTING_TESTS=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_BENCH=OFF \
+      "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" \
+      "-DCMAKE_SHARED_LINKER_FLAGS=$(flags LDFLAGS)" "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
     (cd build/package && cpack)
     ;;
   *)

@@ -11,6 +11,19 @@ set(PRINTING_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 set(PRINTING_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/${PROJECT_NAME})
 set(PRINTING_INSTALL_PKGCONFIGDIR ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The file names of the libraries: libslipdrv, libtollbill and libprinter are the names hosts link; every other
+# library of ours says whose it is (libprinting-<name>), so that no generic name such as libhost lands in the
+# system's library folder. Targets keep their names in the build.
+set(PRINTING_LIBRARY_FILE_NAMES
+  host=printing-host pbrt=printing-runtime pbdw=printing-dw pbsql=printing-sql
+  pbpaint=printing-paint pbprint=printing-print pbscreen=printing-screen)
+foreach(entry IN LISTS PRINTING_LIBRARY_FILE_NAMES)
+  string(REPLACE "=" ";" entry ${entry})
+  list(GET entry 0 target)
+  list(GET entry 1 name)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name})
+endforeach()
+
 # printing_install_library(<target> PACKAGE <package> [COMPONENT <runtime component>] [DEV_COMPONENT <c>])
 # The shared library with the project's version and SONAME, in the export set of <package>. In the build
 # tree a library's include folder is the source root; installed it is include/printing, where the headers
@@ -36,8 +49,8 @@ endfunction()
 # printing_install_package(<package> DESCRIPTION <text> LIBRARIES <targets...> HEADERS <paths or globs...>
 #                          [REQUIRES <packages...>] [FIND_DEPENDENCIES <find_package arguments>...]
 #                          [PKGCONFIG_REQUIRES <modules...>] [COMPONENT <c>] [DEV_COMPONENT <c>])
-# LIBRARIES in link order, the package's main library first: they make <package>.pc and the targets
-# printing::<target> of the component <package>. HEADERS are paths from the source root (globs allowed)
+# LIBRARIES in link order, the package's main library first: they make the pkg-config file, named after the
+# main library's file, and the targets printing::<target> of the component <package>. HEADERS are paths from the source root (globs allowed)
 # installed with the same paths under include/printing. REQUIRES names packages this one builds on (their
 # targets are loaded first); FIND_DEPENDENCIES are the arguments of one find_dependency() each, for the
 # libraries of others that the package's targets link publicly. COMPONENT (default runtime) takes the shared
@@ -80,13 +93,22 @@ function(printing_install_package package)
   install(FILES ${PROJECT_BINARY_DIR}/install/printing-${package}.cmake
           DESTINATION ${PRINTING_INSTALL_CMAKEDIR} COMPONENT ${P_DEV_COMPONENT})
 
-  set(PC_NAME ${package})
+  # The pkg-config file is named after the package's main library file, the name a host's build sees.
+  set(libs "")
+  foreach(lib IN LISTS P_LIBRARIES)
+    get_target_property(name ${lib} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${lib})
+    endif()
+    list(APPEND libs "-l${name}")
+  endforeach()
+  list(GET libs 0 PC_NAME)
+  string(REGEX REPLACE "^-l" "" PC_NAME ${PC_NAME})
   set(PC_DESCRIPTION "${P_DESCRIPTION}")
   list(JOIN P_PKGCONFIG_REQUIRES " " PC_REQUIRES)
-  list(TRANSFORM P_LIBRARIES PREPEND "-l" OUTPUT_VARIABLE libs)
   list(JOIN libs " " PC_LIBS)
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/package.pc.in ${PROJECT_BINARY_DIR}/install/${package}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/install/${package}.pc
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/package.pc.in ${PROJECT_BINARY_DIR}/install/${PC_NAME}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/install/${PC_NAME}.pc
           DESTINATION ${PRINTING_INSTALL_PKGCONFIGDIR} COMPONENT ${P_DEV_COMPONENT})
   set_property(GLOBAL APPEND PROPERTY PRINTING_INSTALL_PACKAGES ${package})
 endfunction()
@@ -101,11 +123,13 @@ target_compile_definitions(pbrt PRIVATE
 printing_install_package(slipdrv
   DESCRIPTION "ESC/POS receipt printer on a serial or parallel port"
   LIBRARIES slipdrv
+  COMPONENT slipdrv
   HEADERS slipdrv/slipdrv.h)
 
 printing_install_package(tollbill
   DESCRIPTION "Toll-station bill printer configured by PrinterInfo.ini"
   LIBRARIES tollbill
+  COMPONENT tollbill
   HEADERS tollbill/tollbill.h)
 
 # The preview window and the print-setup dialog on the run-time stand-in and the host's items: a C++20 host
@@ -148,15 +172,16 @@ printing_install_package(pbscreen
   LIBRARIES pbscreen
   REQUIRES pbpaint
   FIND_DEPENDENCIES "Qt6 COMPONENTS Widgets"
-  PKGCONFIG_REQUIRES pbpaint Qt6Widgets
+  PKGCONFIG_REQUIRES printing-paint Qt6Widgets
   COMPONENT runtime DEV_COMPONENT screen_dev
   HEADERS runtime/screen/*.h)
 
+# The files whose names stay across versions of the libraries: the run time's data and the port-name file
+# both drivers read (commented out: the built-in names stand until a line is opened).
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/bmp ${PROJECT_SOURCE_DIR}/datawindows
-        DESTINATION ${PRINTING_INSTALL_DATADIR} COMPONENT runtime PATTERN README.md EXCLUDE)
-# The port-name file both drivers read (commented out: the built-in names stand until a line is opened).
+        DESTINATION ${PRINTING_INSTALL_DATADIR} COMPONENT common PATTERN README.md EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/ports DESTINATION ${CMAKE_INSTALL_FULL_SYSCONFDIR}/${PROJECT_NAME}
-        COMPONENT runtime)
+        COMPONENT common)
 
 get_property(PRINTING_PACKAGES GLOBAL PROPERTY PRINTING_INSTALL_PACKAGES)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/printingConfig.cmake.in

@@ -12,8 +12,9 @@
  * A HANDLE is a value that OpenPort issued; a handle it did not issue, or one already
  * closed, makes every call on it fail (ClosePort of it answers 0 and closes nothing).
  * Texts and file names are 8-bit (GBK) strings, sent as they are. Callers make one call
- * at a time and keep one port open at a time. Port names and the log directory are
- * settings of the platform layer: see platform/system.h and the README.
+ * at a time and keep one port open at a time. Port names come from the environment
+ * (PRINTING_PORTS, or the file PRINTING_PORTS_FILE names, /etc/printing/ports by default)
+ * and the daily log goes to PRINTING_LOG_DIR ($HOME/logfile by default): see the README.
  */
 #ifndef SLIPDRV_SLIPDRV_H
 #define SLIPDRV_SLIPDRV_H

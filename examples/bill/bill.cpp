@@ -16,6 +16,7 @@
 
 #include "platform/fake.h"
 #include "platform/gbk.h"
+#include "examples/work_folder.h"
 #include "platform/pty.h"
 #include "tollbill/tollbill.h"
 
@@ -72,12 +73,7 @@ int main() {
     return 1;
   }
 
-  std::string pattern = (fs::temp_directory_path() / "tollbill_example.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path dir = pattern;
+  const fs::path dir = example::new_work_folder("tollbill_example");
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
 

@@ -1,12 +1,13 @@
 #pragma once
 // The sample host application of the preview examples: its start (the ledger's definition on the search
-// path, the image set, an application folder of its own under the temporary directory, the company name and,
-// when asked, the database there) and its sheet with the sales ledger in a DataWindow control.
+// path, the image set, a new application folder of the run's own under the temporary directory, the company
+// name and, when asked, the database there) and its sheet with the sales ledger in a DataWindow control.
 #include <filesystem>
 #include <iostream>
 #include <string>
 
 #include "examples/preview/ledger.h"
+#include "examples/work_folder.h"
 #include "host/globals.h"
 #include "host/w_main.h"
 #include "runtime/application.h"
@@ -15,14 +16,12 @@
 
 namespace example {
 
-// The application folder, made empty; an empty path when the database was asked for and did not connect.
+// The application folder, new for this run; an empty path when the database was asked for and did not connect.
 inline std::filesystem::path start_host(const std::string& folder, bool database) {
   namespace fs = std::filesystem;
   pb::dw::add_search_directory(std::string(PRINTING_SOURCE_DIR) + "/examples/preview");
   pb::app().set_image_root(PRINTING_SOURCE_DIR);
-  const fs::path work = fs::temp_directory_path() / folder;
-  fs::remove_all(work);
-  fs::create_directories(work);
+  const fs::path work = new_work_folder(folder);
   host::gs_apppath = work.string();
   host::gs_commname = "示范商贸有限公司";
   if (database && host::connect_database() != 0) {

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "examples/work_folder.h"
 #include "platform/fake.h"  // platform::hex
 #include "platform/gbk.h"
 #include "platform/pty.h"
@@ -155,8 +157,7 @@ int main() {
         return 1;
     }
     platform::PseudoTerminal pty = std::move(*opened);
-    char tmpl[] = "/tmp/receipt-example-XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
+    const std::string dir = example::new_work_folder("receipt_example").string();
     setenv("PRINTING_PORTS", ("COM1=" + pty.slave_path()).c_str(), 1);
     setenv("PRINTING_LOG_DIR", (dir + "/logfile").c_str(), 1);
 
@@ -240,7 +241,7 @@ int main() {
         if ((r != 0) != refused) ++failures;
     }
 
-    std::system(("rm -rf '" + dir + "'").c_str());
+    std::filesystem::remove_all(dir);
     if (failures != 0) {
         std::printf("\n%d call(s) did not answer as expected\n", failures);
         return 1;

@@ -1,5 +1,6 @@
 # cmake -P script of the test install_and_build_hosts (see CMakeLists.txt for the variables it is given).
 # Stops at the first step that fails, with what it ran and what that said.
+cmake_minimum_required(VERSION 3.25)
 set(stage ${WORK_DIR}/stage)
 set(hosts ${WORK_DIR}/hosts)
 set(root ${stage}${PREFIX})
@@ -22,8 +23,37 @@ set(ENV{DESTDIR} ${stage})
 run("install into ${stage}" ${CMAKE_COMMAND} --install ${BUILD_DIR})
 unset(ENV{DESTDIR})
 
-# The sanitized libraries of the ASan build need hosts built with the same flags.
+# The system's library folder is shared with every other package: the libraries hosts name keep their names,
+# every other one of ours says whose it is.
+file(GLOB libraries RELATIVE ${libdir} ${libdir}/lib*)
+foreach(library IN LISTS libraries)
+  if(NOT library MATCHES "^lib(slipdrv|tollbill|printer|printing-[a-z]+)\\.so")
+    message(FATAL_ERROR "${library} in ${libdir}: a name that does not say it is the printing layer's")
+  endif()
+endforeach()
+
+# An installed header names, in its includes and its comments, only headers that are installed with it.
+set(includedir ${root}/${INCLUDEDIR})
+file(GLOB_RECURSE headers RELATIVE ${includedir} ${includedir}/*.h)
+foreach(header IN LISTS headers)
+  file(READ ${includedir}/${header} text)
+  string(REGEX MATCHALL "(platform|runtime|host|preview|printsetup|templates|printer|slipdrv|tollbill|tests|examples)/[A-Za-z0-9_/]+\\.h"
+         named "${text}")
+  foreach(name IN LISTS named)
+    if(NOT name IN_LIST headers)
+      message(FATAL_ERROR "${header} names ${name}, which is not installed")
+    endif()
+  endforeach()
+endforeach()
+
+# The sanitized libraries of the ASan build need hosts built with the same flags. The headers, the same in
+# both builds, are compiled one by one by the build without the sanitizers.
 separate_arguments(sanitize UNIX_COMMAND "${SANITIZE}")
+if(sanitize)
+  set(check_headers OFF)
+else()
+  set(check_headers ON)
+endif()
 
 # C, through pkg-config, which sees the staging folder only.
 set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
@@ -45,7 +75,7 @@ run("run the C host" ${hosts}/receipt_host)
 list(JOIN sanitize " " sanitize_flags)
 run("configure the C++ hosts" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root} -DCHECK_HEADERS=${check_headers}
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror ${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
 file(STRINGS ${hosts}/preview_host/CMakeCache.txt found REGEX "^printing_DIR:")
 if(NOT found MATCHES "=${stage}/")
