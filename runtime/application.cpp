@@ -107,9 +107,8 @@ void Application::run_pending() {
   loops_[level].draining = true;
   // A loop whose window has closed is ending: it does no further work, its opener's loop takes the rest.
   auto ending = [&] {
-    const Loop& loop = loops_[level];
     if (level == 0) return false;
-    auto* w = static_cast<Window*>(loop.window.get());
+    const Window* w = loops_[level].window.get();
     return !w || !w->is_open();
   };
   try {
@@ -130,7 +129,7 @@ void Application::run_pending() {
 }
 
 bool Application::message_loop(Window& window, const std::function<bool()>& body) {
-  loops_.push_back(Loop{depth_, Ref<PowerObject>(&window)});
+  loops_.push_back(Loop{depth_, Ref<Window>(&window)});
   bool done = false;
   try {
     run_pending();  // what was posted before the window opened is the loop's first work

@@ -104,7 +104,7 @@ class Application {
   int depth_ = 0;
   struct Loop {
     int depth = 0;           // the script depth its own steps return to
-    Ref<PowerObject> window;  // none for the outermost loop
+    Ref<Window> window;       // none for the outermost loop
     bool draining = false;
   };
   std::vector<Loop> loops_{Loop{}};

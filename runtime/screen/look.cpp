@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "runtime/paint/fonts.h"
