@@ -37,7 +37,7 @@ long w_print_preview::open() {
     carry_over_runtime_layout();
   } else if (type == pb::ObjectType::DataStore) {
     ds_data = pb::Ref<pb::DataStore>(dynamic_cast<pb::DataStore*>(parm));
-    std::string lb_blob;
+    pb::Blob lb_blob;
     ds_data->getfullstate(lb_blob);
     dw_print->setfullstate(lb_blob);
     hide_source_columns(*ds_data, *dw_print);

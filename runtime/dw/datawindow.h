@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/blob.h"
 #include "runtime/controls.h"
 #include "runtime/dw/quote.h"
 #include "runtime/dw/row_buffer.h"
@@ -157,10 +158,10 @@ class DataWindowBase {
   // nothing was shared.
   int sharedataoff();
   // The definition with its run-time changes, the DataObject name, the rows with their statuses and the
-  // nested reports, as bytes: the blob's size, or -1.
-  long getfullstate(std::string& blob) const;
-  // Takes a state from getfullstate: 1, or -1 when the blob is not one (nothing then changes).
-  long setfullstate(const std::string& blob);
+  // nested reports, as they are now: 1, or -1. The blob's bytes are written when first read.
+  long getfullstate(Blob& blob) const;
+  // Takes a state from getfullstate, or its bytes: 1, or -1 when the blob is not one (nothing then changes).
+  long setfullstate(const Blob& blob);
 
   // ---- Database (runtime/sql): the transaction stays the caller's and must outlive its use here.
   int settransobject(Transaction& transaction);

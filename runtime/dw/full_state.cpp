@@ -4,11 +4,9 @@
 // a row's original values that are all null are written as one null, and its changed flags that are all
 // the same as that one flag.
 //
-// A state set from the very bytes that the last getfullstate of this process wrote (the preview's intake of
-// a DataStore) takes its rows from the object they were written from instead of reading them back: the two
-// share them until either side changes them. Those bytes are known again by their size and a 128-bit digest
-// (XXH3, seeded by chance once per process) taken as they were written, rather than by a copy of them: a
-// state is written once and read once, not copied and compared as well.
+// getfullstate takes the state into its blob as it is, and the bytes are written from that only when they
+// are first read. A blob set before that (the preview's intake of a DataStore) gives its rows to the report
+// set without their going out as text and back: the two share them until either side changes them.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
@@ -17,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <random>
 #include <type_traits>
 #include <variant>
 
@@ -27,9 +24,6 @@
 #include "runtime/dw/shortest_double.h"
 #include "runtime/dw/text_out.h"
 #include "runtime/utf8.h"
-
-#define XXH_INLINE_ALL
-#include <xxhash.h>
 
 namespace pb {
 namespace dw {
@@ -337,16 +331,6 @@ void put_rows(TextOut& out, const RowBuffer& buffer) {
   out.put(']');
 }
 
-// A tree's JSON text; texts in it that are not UTF-8 go as their bytes.
-void put_json(TextOut& out, json j) {
-  try {
-    out.put(j.dump());
-  } catch (const json::type_error&) {
-    wrap_bytes(j);
-    out.put(j.dump());
-  }
-}
-
 std::vector<Row> json_rows(const json& j, const RowData& shape) {
   std::vector<Row> out;
   if (!j.is_array()) refuse("a buffer must be a list");
@@ -381,40 +365,99 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
 
 // ---- The state
 
+// A report's state as getfullstate took it: what its bytes are written from, and what setfullstate takes
+// straight from its blob while the blob's bytes are still those it would write. The rows are shared with
+// the report until either side changes them; the definition stays the report's as it was, the report
+// making a copy of its own at its next change.
+struct Taken {
+  std::string object;  // a nested report's report object
+  std::string dataobject;
+  SharedDefinition def;
+  // The definition's text as the bytes hold it, made at once: a definition that cannot be written fails
+  // getfullstate rather than a later read of the bytes.
+  std::string def_text;
+  std::size_t columns = 0;
+  RowBuffer primary, deleted, filtered;
+  long current_row = 0;
+  std::vector<Taken> children;
+};
+
+// A tree's JSON text; texts in it that are not UTF-8 go as their bytes.
+std::string json_text(json j) {
+  try {
+    return j.dump();
+  } catch (const json::type_error&) {
+    wrap_bytes(j);
+    return j.dump();
+  }
+}
+
+Taken take(const EngineState& s, std::string object = {}) {
+  Taken t;
+  t.object = std::move(object);
+  t.dataobject = s.dataobject;
+  t.def = s.def_;
+  t.def_text = json_text(definition_json(s.def()));
+  t.columns = s.rows->column_count();
+  t.primary = s.rows->primary;
+  t.deleted = s.rows->deleted;
+  t.filtered = s.rows->filtered;
+  t.current_row = s.current_row;
+  for (auto& [name, child] : s.children) t.children.push_back(take(*EngineState::of(Ref<PowerObject>(child.get())), name));
+  return t;
+}
+
 // About what the state's text takes: the rows' items at a guess, and the rest as a little.
-std::size_t expected_size(const EngineState& s) {
-  std::size_t rows = s.rows->primary.size() + s.rows->deleted.size() + s.rows->filtered.size();
-  std::size_t size = 4096 + rows * (80 + s.rows->column_count() * 16);
-  for (auto& [name, child] : s.children) size += expected_size(*EngineState::of(Ref<PowerObject>(child.get())));
+std::size_t expected_size(const Taken& t) {
+  std::size_t rows = t.primary.size() + t.deleted.size() + t.filtered.size();
+  std::size_t size = 4096 + t.def_text.size() + rows * (80 + t.columns * 16);
+  for (const Taken& child : t.children) size += expected_size(child);
   return size;
 }
 
-void put_state(TextOut& out, const EngineState& s) {
+void put_state(TextOut& out, const Taken& t) {
   out.put("{\"format\":\"");
   out.put(kFormat);
   out.put("\",\"version\":1,\"dataobject\":");
-  put_string(out, s.dataobject);
+  put_string(out, t.dataobject);
   out.put(",\"definition\":");
-  put_json(out, definition_json(s.def()));
+  out.put(t.def_text);
   out.put(",\"primary\":");
-  put_rows(out, s.rows->primary);
+  put_rows(out, t.primary);
   out.put(",\"delete\":");
-  put_rows(out, s.rows->deleted);
+  put_rows(out, t.deleted);
   out.put(",\"filter\":");
-  put_rows(out, s.rows->filtered);
+  put_rows(out, t.filtered);
   out.put(",\"current_row\":");
-  out.advance(write_number(out.room(kItemRoom), s.current_row));
+  out.advance(write_number(out.room(kItemRoom), t.current_row));
   out.put(",\"children\":{");
   bool first = true;
-  for (auto& [name, child] : s.children) {
+  for (const Taken& child : t.children) {
     if (!first) out.put(',');
     first = false;
-    put_string(out, name);
+    put_string(out, child.object);
     out.put(':');
-    put_state(out, *EngineState::of(Ref<PowerObject>(child.get())));
+    put_state(out, child);
   }
   out.put("}}");
 }
+
+// What a blob filled by getfullstate holds until its bytes are read.
+class TakenState final : public Blob::Content {
+ public:
+  explicit TakenState(Taken t) : taken_(std::move(t)) {}
+  const Taken& taken() const { return taken_; }
+  void write(std::string& out) const override {
+    // Room for the rows at the start, so that a large state is not copied as it grows.
+    out.reserve(out.size() + expected_size(taken_));
+    TextOut text(out);
+    put_state(text, taken_);
+    text.flush();
+  }
+
+ private:
+  Taken taken_;
+};
 
 // A state read and checked, ready to install.
 struct Loaded {
@@ -445,80 +488,27 @@ Loaded load_state(const json& j) {
   return l;
 }
 
+// As load_state reads the bytes of a taken state: the definition through its JSON form, the rows shared.
+Loaded load_taken(const Taken& t) {
+  Loaded l;
+  l.dataobject = t.dataobject;
+  l.def = definition_from_json(definition_json(*t.def), l.dataobject);
+  l.def.name = l.dataobject;
+  l.rows = RowData::for_definition(l.def);
+  l.rows.primary = t.primary;
+  l.rows.deleted = t.deleted;
+  l.rows.filtered = t.filtered;
+  l.current_row = t.current_row;
+  for (const Taken& child : t.children) l.children.emplace_back(child.object, load_taken(child));
+  return l;
+}
+
 // Installing a state loads its nested reports' DataObjects by name, as set_dataobject does: check them first.
 void check_nesting(const Loaded& l, std::vector<std::string> outer) {
   std::string why = nesting_problem(outer, l.dataobject, l.def);
   if (!why.empty()) refuse(why);
   outer.push_back(l.dataobject);
   for (auto& [name, child] : l.children) check_nesting(child, outer);
-}
-
-// ---- The state last written, to be taken again from its own bytes
-
-// The digest of bytes, with a seed no other process shares: bytes made to match another text's digest
-// would have to be made in this process, knowing its seed.
-std::uint64_t digest_seed() {
-  static const std::uint64_t seed = [] {
-    std::random_device random;
-    return static_cast<std::uint64_t>(random()) << 32 ^ random();
-  }();
-  return seed;
-}
-
-class Digest {
- public:
-  Digest() : state_(XXH3_createState()) {
-    if (!state_) throw std::bad_alloc();
-    XXH3_128bits_reset_withSeed(state_, digest_seed());
-  }
-  ~Digest() { XXH3_freeState(state_); }
-  Digest(const Digest&) = delete;
-  Digest& operator=(const Digest&) = delete;
-  void add(std::string_view bytes) { XXH3_128bits_update(state_, bytes.data(), bytes.size()); }
-  XXH128_hash_t value() const { return XXH3_128bits_digest(state_); }
-  static XXH128_hash_t of(std::string_view bytes) { return XXH3_128bits_withSeed(bytes.data(), bytes.size(), digest_seed()); }
-
- private:
-  XXH3_state_t* state_;
-};
-
-// What the last getfullstate wrote (its size and digest) and what setfullstate would read back from it, its
-// rows shared with the object written.
-struct Written {
-  std::size_t size = 0;
-  XXH128_hash_t digest{};
-  Loaded state;
-};
-
-std::optional<Written>& last_written() {
-  static std::optional<Written> written;
-  return written;
-}
-
-// As load_state reads it: the definition through its JSON form, the rows shared.
-Loaded state_as_written(const EngineState& s) {
-  Loaded l;
-  l.dataobject = s.dataobject;
-  l.def = definition_from_json(definition_json(s.def()), l.dataobject);
-  l.def.name = l.dataobject;
-  l.rows = RowData::for_definition(l.def);
-  l.rows.primary = s.rows->primary;
-  l.rows.deleted = s.rows->deleted;
-  l.rows.filtered = s.rows->filtered;
-  l.current_row = s.current_row;
-  for (auto& [name, child] : s.children)
-    l.children.emplace_back(name, state_as_written(*EngineState::of(Ref<PowerObject>(child.get()))));
-  return l;
-}
-
-// The state of the bytes, when they are those last written (taken once: a second setting reads them).
-std::optional<Loaded> take_written(std::string_view blob) {
-  auto& written = last_written();
-  if (!written || written->size != blob.size() || !XXH128_isEqual(written->digest, Digest::of(blob)))
-    return std::nullopt;
-  Loaded l = std::move(written->state);
-  written.reset();
-  return l;
 }
 
 void install_state(EngineState& s, Loaded l) {
@@ -535,32 +525,25 @@ void install_state(EngineState& s, Loaded l) {
 }  // namespace
 }  // namespace dw
 
-long DataWindowBase::getfullstate(std::string& blob) const {
-  blob.clear();
-  dw::last_written().reset();
-  // Room for the rows at the start, so that a large state is not copied as it grows.
-  blob.reserve(dw::expected_size(*s_));
-  dw::Digest digest;
+long DataWindowBase::getfullstate(Blob& blob) const {
   try {
-    dw::TextOut text(blob, [&](std::string_view block) { digest.add(block); });
-    dw::put_state(text, *s_);
-    text.flush();
+    blob = Blob(std::make_shared<const dw::TakenState>(dw::take(*s_)));
   } catch (const dw::json::exception& e) {
-    blob.clear();
+    blob = Blob();
     return s_->fail(std::string("getfullstate: ") + e.what());
   }
-  dw::last_written() = dw::Written{blob.size(), digest.value(), dw::state_as_written(*s_)};
-  return static_cast<long>(blob.size());
+  return 1;
 }
 
-long DataWindowBase::setfullstate(const std::string& blob) {
+long DataWindowBase::setfullstate(const Blob& blob) {
   dw::Loaded l;
   try {
-    if (auto written = dw::take_written(blob)) {
-      l = std::move(*written);
+    if (const auto* taken = dynamic_cast<const dw::TakenState*>(blob.content())) {
+      l = dw::load_taken(taken->taken());
     } else {
-      dw::json j = dw::parse_json(blob, "the blob");
-      if (blob.find(std::string("\"") + dw::kBytes + "\"") != std::string::npos) dw::unwrap_bytes(j);
+      const std::string& bytes = blob.bytes();
+      dw::json j = dw::parse_json(bytes, "the blob");
+      if (bytes.find(std::string("\"") + dw::kBytes + "\"") != std::string::npos) dw::unwrap_bytes(j);
       l = dw::load_state(j);
     }
     dw::check_nesting(l, s_->ancestry(false));

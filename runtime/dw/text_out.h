@@ -4,11 +4,10 @@
 // std::string costs more in the string's own checks than in the characters.
 //
 // The writing goes to a small buffer that stays in the processor's caches and is appended to the string a
-// block at a time: the string is written once, never filled first nor copied whole, and each block is shown
-// to `seen` (if given) while it is still in the caches. The writer calls flush() at the end.
+// block at a time: the string is written once, never filled first nor copied whole. The writer calls
+// flush() at the end.
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,8 +16,7 @@ namespace pb::dw {
 
 class TextOut {
  public:
-  explicit TextOut(std::string& out, std::function<void(std::string_view)> seen = {})
-      : out_(out), seen_(std::move(seen)), data_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
+  explicit TextOut(std::string& out) : out_(out), data_(std::make_unique_for_overwrite<char[]>(capacity_)) {}
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
@@ -38,9 +36,7 @@ class TextOut {
   // Appends what is written so far to the string.
   void flush() {
     if (size_ == 0) return;
-    const std::string_view block(data_.get(), size_);
-    out_.append(block);
-    if (seen_) seen_(block);
+    out_.append(data_.get(), size_);
     size_ = 0;
   }
 
@@ -56,7 +52,6 @@ class TextOut {
   }
 
   std::string& out_;
-  std::function<void(std::string_view)> seen_;
   std::size_t size_ = 0;
   std::size_t capacity_ = kBlock;
   std::unique_ptr<char[]> data_;

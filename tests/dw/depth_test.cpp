@@ -193,10 +193,10 @@ TEST_F(Depths, ANestedReportMayNotHoldItselfNorNestWithoutEnd) {
   // A state whose report holds itself.
   DataStore page;
   ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  std::string blob;
+  Blob blob;
   ASSERT_GT(page.getfullstate(blob), 0);
-  ASSERT_NE(blob.find("\"dataobject\":\"\""), std::string::npos);
-  std::string tampered = blob;
+  ASSERT_NE(blob.bytes().find("\"dataobject\":\"\""), std::string::npos);
+  std::string tampered = blob.bytes();
   tampered.replace(tampered.find("\"dataobject\":\"\"", tampered.find("\"name\":\"rpt\"")), 15,
                    "\"dataobject\":\"d_self\"");
   DataStore target;
@@ -221,9 +221,9 @@ TEST_F(Depths, DeeplyNestedDefinitionsAndStatesAreRefused) {
 
   ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
   ds.importstring(employees(2));
-  std::string blob;
+  Blob blob;
   ASSERT_GT(ds.getfullstate(blob), 0);
-  std::string tampered = blob;
+  std::string tampered = blob.bytes();
   tampered.replace(tampered.find("\"children\":{}"), 13, "\"children\":{\"x\":" + deep + "}");
   EXPECT_EQ(ds.setfullstate(tampered), -1);
   EXPECT_EQ(ds.last_error(), "setfullstate: the blob: nested deeper than 64 levels");

@@ -359,6 +359,15 @@ class FullState : public DwTest {
     ds.deleterow(4);
     ds.insertrow(0);
   }
+  // A blob as getfullstate fills it, and a blob of the same bytes: each sets the same state.
+  static std::vector<std::pair<const char*, Blob>> both_ways(const Blob& taken) {
+    return {{"as taken", taken}, {"from its bytes", Blob(taken.bytes())}};
+  }
+  static std::string bytes_of(const DataWindowBase& dw) {
+    Blob blob;
+    EXPECT_EQ(dw.getfullstate(blob), 1) << dw.last_error();
+    return blob.bytes();
+  }
 };
 
 TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
@@ -368,37 +377,41 @@ TEST_F(FullState, ADataStoreArrivesWholeInAnotherControl) {
   ASSERT_EQ(ds.modify("emp_name.visible=0 emp_name_t.visible=0 salary.x=1500 salary_t.text='Pay ~'net~''"), "");
   ds.object("datawindow.print.orientation") = Value(1);
 
-  std::string blob;
-  ASSERT_GT(ds.getfullstate(blob), 0);
-  DataWindow dw("dw_print");
-  dw.title = "kept";
-  ASSERT_EQ(dw.setfullstate(blob), 1);
-  EXPECT_EQ(dw.dataobject(), "d_emp");
-  EXPECT_EQ(dw.describe("emp_name.visible emp_name_t.visible salary.x salary_t.text datawindow.print.orientation"),
-            "0\n0\n1500\nPay 'net'\n1");
-  EXPECT_EQ(dw.describe("datawindow.Objects"), ds.describe("datawindow.Objects"));
-  EXPECT_EQ(dw.rowcount(), 4);
-  EXPECT_EQ(column_values(dw, "emp_name"), column_values(ds, "emp_name"));
-  EXPECT_EQ(dw.getitemstatus(2, ""), DwItemStatus::DataModified);
-  EXPECT_EQ(dw.getitemstring(2, "emp_name", DwBuffer::Primary, true), "Emp 2");
-  EXPECT_EQ(dw.getitemstatus(4, ""), DwItemStatus::New);
-  EXPECT_EQ(dw.deletedcount(), 1);
-  EXPECT_EQ(dw.getitemnumber(1, "salary"), 1001);
-  EXPECT_EQ(dw.getrow(), 2);
-  EXPECT_EQ(*dw.title, "kept");
+  const std::vector<std::string> names = column_values(ds, "emp_name");
+  Blob taken;
+  ASSERT_EQ(ds.getfullstate(taken), 1);
+  for (auto& [way, blob] : both_ways(taken)) {
+    SCOPED_TRACE(way);
+    DataWindow dw("dw_print");
+    dw.title = "kept";
+    ASSERT_EQ(dw.setfullstate(blob), 1);
+    EXPECT_EQ(dw.dataobject(), "d_emp");
+    EXPECT_EQ(dw.describe("emp_name.visible emp_name_t.visible salary.x salary_t.text datawindow.print.orientation"),
+              "0\n0\n1500\nPay 'net'\n1");
+    EXPECT_EQ(dw.describe("datawindow.Objects"), ds.describe("datawindow.Objects"));
+    EXPECT_EQ(dw.rowcount(), 4);
+    EXPECT_EQ(column_values(dw, "emp_name"), names);
+    EXPECT_EQ(dw.getitemstatus(2, ""), DwItemStatus::DataModified);
+    EXPECT_EQ(dw.getitemstring(2, "emp_name", DwBuffer::Primary, true), "Emp 2");
+    EXPECT_EQ(dw.getitemstatus(4, ""), DwItemStatus::New);
+    EXPECT_EQ(dw.deletedcount(), 1);
+    EXPECT_EQ(dw.getitemnumber(1, "salary"), 1001);
+    EXPECT_EQ(dw.getrow(), 2);
+    EXPECT_EQ(*dw.title, "kept");
 
-  // Taken once: later changes to the DataStore do not reach the control.
-  ds.insertrow(0);
-  EXPECT_EQ(dw.rowcount(), 4);
+    // Taken once: later changes to the DataStore do not reach the control.
+    ds.insertrow(0);
+    EXPECT_EQ(dw.rowcount(), 4);
+  }
 }
 
-// A state set from the bytes just written takes the rows from the object written (the preview's intake of a
-// DataStore); it must be the state those bytes hold, whatever either side does before or after.
-TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroundIt) {
+// A state set from a blob getfullstate filled takes the rows from the object taken (the preview's intake of a
+// DataStore); it must be the state of the moment it was taken, whatever either side does before or after.
+TEST_F(FullState, AStateSetFromItsBlobIsTheStateTakenWhateverChangesAroundIt) {
   DataStore ds, reference;
   worked_rows(ds);
   worked_rows(reference);
-  std::string blob;
+  Blob blob;
   ASSERT_GT(ds.getfullstate(blob), 0);
   const std::string expected = rows_seen(reference);
   // The source changes after writing: the bytes still hold what was written.
@@ -419,7 +432,7 @@ TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroun
 
   // Bytes of the same length that differ are read as they are.
   ASSERT_GT(reference.getfullstate(blob), 0);
-  std::string other = blob;
+  std::string other = blob.bytes();
   other.replace(other.find("Emp 1"), 5, "Emp 9");
   DataWindow third("dw_third");
   ASSERT_EQ(third.setfullstate(other), 1) << third.last_error();
@@ -427,8 +440,8 @@ TEST_F(FullState, AStateSetFromItsOwnBytesIsTheStateTheyHoldWhateverChangesAroun
   EXPECT_EQ(third.getitemstring(1, "emp_name", DwBuffer::Primary, true), "Emp 1");
 }
 
-// Only the very bytes written take the rows of the object written: the same text changed anywhere, even in
-// the string it was written to and to the same length, is read as it now is.
+// Only a blob whose bytes are unchanged takes the rows of the object taken: its bytes changed anywhere, in the
+// blob itself and to the same length, are read as they now are.
 TEST_F(FullState, WrittenBytesChangedInPlaceAreReadAsTheyNowAre) {
   DataStore ds;
   worked_rows(ds);
@@ -446,18 +459,22 @@ TEST_F(FullState, WrittenBytesChangedInPlaceAreReadAsTheyNowAre) {
   };
   for (const Edit& e : edits) {
     SCOPED_TRACE(e.to);
-    std::string blob;
+    Blob blob;
     ASSERT_GT(ds.getfullstate(blob), 0);
-    const auto at = blob.find(e.from);
+    std::string& bytes = blob.edit();
+    const auto at = bytes.find(e.from);
     ASSERT_NE(at, std::string::npos);
-    blob.replace(at, std::strlen(e.from), e.to);
+    bytes.replace(at, std::strlen(e.from), e.to);
+    EXPECT_EQ(blob.content(), nullptr);
     DataWindow copy("dw_copy");
     ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
     e.check(copy);
   }
-  // Unchanged, the bytes read back as the state written.
-  std::string blob;
+  // Read but unchanged, the blob sets the state taken.
+  Blob blob;
   ASSERT_GT(ds.getfullstate(blob), 0);
+  ASSERT_NE(blob.bytes().find("\"Emp 1\""), std::string::npos);
+  EXPECT_NE(blob.content(), nullptr);
   DataWindow same("dw_same");
   ASSERT_EQ(same.setfullstate(blob), 1);
   EXPECT_EQ(same.getitemstring(1, "emp_name"), "Emp 1");
@@ -466,31 +483,34 @@ TEST_F(FullState, WrittenBytesChangedInPlaceAreReadAsTheyNowAre) {
 }
 
 // A state is written a block at a time: one of many blocks, with an item longer than a block, reads back
-// whole, from its own bytes and from a copy changed by one byte at its end.
+// whole, as taken, from its bytes and from its bytes changed by one byte at their end.
 TEST_F(FullState, AStateOfManyBlocksArrivesWhole) {
   DataStore ds;
   ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
   ds.importstring(employees(3000));
   const std::string long_name = std::string(100000, 'x') + "\xe6\x96\x87" + std::string(70000, 'y');
   ASSERT_EQ(ds.setitem(1500, "emp_name", Value(long_name)), 1);
-  std::string blob;
-  ASSERT_GT(ds.getfullstate(blob), 300000);
-  for (bool changed : {false, true}) {
-    SCOPED_TRACE(changed ? "changed" : "as written");
-    std::string bytes = blob;
+  Blob taken;
+  ASSERT_GT(ds.getfullstate(taken), 0);
+  ASSERT_GT(taken.size(), 300000u);
+  auto ways = both_ways(taken);
+  ways.emplace_back("changed", taken.bytes());
+  for (auto& [way, blob] : ways) {
+    SCOPED_TRACE(way);
+    const bool changed = std::string_view(way) == "changed";
     if (changed) {
+      std::string& bytes = blob.edit();
       const auto at = bytes.rfind("Emp 3000");
       ASSERT_NE(at, std::string::npos);
       bytes[at + 4] = '9';
     }
     DataWindow copy("dw_copy");
-    ASSERT_EQ(copy.setfullstate(bytes), 1) << copy.last_error();
+    ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
     ASSERT_EQ(copy.rowcount(), 3000);
     EXPECT_EQ(copy.getitemstring(1500, "emp_name"), long_name);
     EXPECT_EQ(copy.getitemstring(2999, "emp_name"), "Emp 2999");
     EXPECT_EQ(copy.getitemstring(3000, "emp_name"), changed ? "Emp 9000" : "Emp 3000");
     EXPECT_EQ(copy.getitemnumber(3000, "salary"), 4000);
-    ASSERT_GT(ds.getfullstate(blob), 0);
   }
 }
 
@@ -502,23 +522,60 @@ TEST_F(FullState, NestedReportsTravelWithTheirState) {
   page.getchild("rpt", child);
   child->importstring(employees(3));
   child->modify("emp_id.x=0");
-  std::string blob;
-  page.getfullstate(blob);
+  Blob taken;
+  page.getfullstate(taken);
+  for (auto& [way, blob] : both_ways(taken)) {
+    SCOPED_TRACE(way);
+    DataStore copy;
+    ASSERT_EQ(copy.setfullstate(blob), 1);
+    Ref<DataWindowChild> copied;
+    ASSERT_EQ(copy.getchild("rpt", copied), 1);
+    EXPECT_EQ(copied->rowcount(), 3);
+    EXPECT_EQ(copied->describe("emp_id.x"), "0");
+    EXPECT_EQ(copy.describe("title_main.text rpt.dataobject"), "Report\nd_emp");
+  }
+}
+
+// The bytes are written when first read, and hold the state of the moment it was taken: what the report,
+// its definition and its nested report do afterwards is not in them.
+TEST_F(FullState, ABlobsBytesHoldTheStateOfTheMomentItWasTaken) {
+  DataStore page;
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  ASSERT_EQ(page.modify("rpt.dataobject='d_emp' title_main.text='Report'"), "");
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  child->importstring(employees(4));
+  child->resetupdate();
+  child->setitem(2, "emp_name", Value("Changed"));
+  child->deleterow(4);
+  child->setrow(2);
+  const std::string then = bytes_of(page);
+
+  Blob blob;
+  ASSERT_EQ(page.getfullstate(blob), 1);
+  ASSERT_EQ(page.modify("title_main.text='Later' datawindow.print.orientation=1"), "");
+  ASSERT_EQ(child->modify("emp_name.visible=0"), "");
+  child->setitem(1, "emp_name", Value("Later"));
+  child->deleterow(2);
+  child->setrow(1);
+  ASSERT_NE(bytes_of(page), then);
+  const Blob copied = blob;
+  EXPECT_EQ(blob.bytes(), then);
+  EXPECT_EQ(copied.bytes(), then);
+
+  // Taken again, a state changed since is what the blob holds.
+  ASSERT_EQ(page.getfullstate(blob), 1);
   DataStore copy;
   ASSERT_EQ(copy.setfullstate(blob), 1);
-  Ref<DataWindowChild> copied;
-  ASSERT_EQ(copy.getchild("rpt", copied), 1);
-  EXPECT_EQ(copied->rowcount(), 3);
-  EXPECT_EQ(copied->describe("emp_id.x"), "0");
-  EXPECT_EQ(copy.describe("title_main.text rpt.dataobject"), "Report\nd_emp");
+  EXPECT_EQ(copy.describe("title_main.text"), "Later");
+  EXPECT_EQ(bytes_of(copy), bytes_of(page));
 }
 
 TEST_F(FullState, ABlobThatIsNoStateChangesNothing) {
   DataStore ds;
   ds.set_dataobject("d_emp");
   ds.importstring(employees(2));
-  std::string good;
-  ds.getfullstate(good);
+  const std::string good = bytes_of(ds);
   for (std::string bad : {std::string(), std::string("garbage"), std::string("{}"), good.substr(0, good.size() / 2),
                           std::string(R"({"format":"pb-datawindow-state","version":1})")}) {
     EXPECT_EQ(ds.setfullstate(bad), -1);
@@ -561,36 +618,46 @@ TEST_F(FullState, EveryByteOfEveryTextTravelsWhateverItsEncoding) {
   ASSERT_EQ(nested.getchild("rpt", child), 1);
   child->setitem(child->insertrow(0), "emp_name", Value("\xb4\xf2"));
 
-  std::string blob;
-  ASSERT_GT(ds.getfullstate(blob), 0) << ds.last_error();
-  DataStore copy;
-  ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
-  EXPECT_EQ(column_values(copy, "emp_name"), column_values(ds, "emp_name"));
-  EXPECT_EQ(copy.getitemstring(1, "emp_name"), "\xff");
-  EXPECT_EQ(copy.getitemstring(1, "dept"), all);
-  EXPECT_EQ(copy.getitemstring(1, "dept", DwBuffer::Primary, true), std::nullopt);
-  for (std::size_t i = 0; i < texts.size(); ++i)
-    EXPECT_EQ(copy.getitemstring(static_cast<long>(i) + 2, "emp_name"), texts[i]) << "text " << i;
-  EXPECT_EQ(copy.describe("emp_name_t.text"), "\x84");
-  EXPECT_EQ(copy.describe("salary_t.text"), all);
-  EXPECT_EQ(copy.describe("datawindow.print.filename"), "\xb4\xf2.prn");
+  Blob taken;
+  ASSERT_GT(ds.getfullstate(taken), 0) << ds.last_error();
+  for (auto& [way, blob] : both_ways(taken)) {
+    SCOPED_TRACE(way);
+    DataStore copy;
+    ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
+    EXPECT_EQ(column_values(copy, "emp_name"), column_values(ds, "emp_name"));
+    EXPECT_EQ(copy.getitemstring(1, "emp_name"), "\xff");
+    EXPECT_EQ(copy.getitemstring(1, "dept"), all);
+    EXPECT_EQ(copy.getitemstring(1, "dept", DwBuffer::Primary, true), std::nullopt);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(copy.getitemstring(static_cast<long>(i) + 2, "emp_name"), texts[i]) << "text " << i;
+    EXPECT_EQ(copy.describe("emp_name_t.text"), "\x84");
+    EXPECT_EQ(copy.describe("salary_t.text"), all);
+    EXPECT_EQ(copy.describe("datawindow.print.filename"), "\xb4\xf2.prn");
+  }
   // Texts that are UTF-8 are written as they are.
-  EXPECT_NE(blob.find("打印"), std::string::npos);
+  EXPECT_NE(taken.bytes().find("打印"), std::string::npos);
 
-  ASSERT_GT(nested.getfullstate(blob), 0) << nested.last_error();
-  DataStore nested_copy;
-  ASSERT_EQ(nested_copy.setfullstate(blob), 1) << nested_copy.last_error();
-  EXPECT_EQ(nested_copy.describe("title_main.text"), all);
-  Ref<DataWindowChild> copied;
-  ASSERT_EQ(nested_copy.getchild("rpt", copied), 1);
-  EXPECT_EQ(copied->getitemstring(1, "emp_name"), "\xb4\xf2");
+  ASSERT_GT(nested.getfullstate(taken), 0) << nested.last_error();
+  for (auto& [way, blob] : both_ways(taken)) {
+    SCOPED_TRACE(way);
+    DataStore nested_copy;
+    ASSERT_EQ(nested_copy.setfullstate(blob), 1) << nested_copy.last_error();
+    EXPECT_EQ(nested_copy.describe("title_main.text"), all);
+    Ref<DataWindowChild> copied;
+    ASSERT_EQ(nested_copy.getchild("rpt", copied), 1);
+    EXPECT_EQ(copied->getitemstring(1, "emp_name"), "\xb4\xf2");
+  }
 
   // A name that is no DataObject's still travels.
   DataStore unnamed;
   EXPECT_EQ(unnamed.set_dataobject("\xff"), -1);
-  ASSERT_GT(unnamed.getfullstate(blob), 0) << unnamed.last_error();
-  ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
-  EXPECT_EQ(copy.dataobject(), "\xff");
+  ASSERT_GT(unnamed.getfullstate(taken), 0) << unnamed.last_error();
+  for (auto& [way, blob] : both_ways(taken)) {
+    SCOPED_TRACE(way);
+    DataStore copy;
+    ASSERT_EQ(copy.setfullstate(blob), 1) << copy.last_error();
+    EXPECT_EQ(copy.dataobject(), "\xff");
+  }
 }
 
 TEST_F(FullState, AStateWrittenBeforeBytesWereEscapedStillLoads) {
@@ -615,8 +682,7 @@ TEST_F(FullState, AStateWhoseNumbersDoNotFitIsRefusedWhole) {
   ASSERT_EQ(ds.set_dataobject("d_emp"), 1);
   ds.importstring(employees(2));
   ds.setrow(2);
-  std::string good;
-  ASSERT_GT(ds.getfullstate(good), 0);
+  const std::string good = bytes_of(ds);
   ASSERT_NE(good.find("\"current_row\":2"), std::string::npos);
   struct Case {
     std::string from, to;

@@ -35,9 +35,9 @@ inline std::string text_of(const std::uint8_t* data, std::size_t size) {
 
 // The state of a DataWindow as bytes, for comparing.
 inline std::string state_of(const pb::DataWindowBase& dw) {
-  std::string blob;
+  pb::Blob blob;
   check(dw.getfullstate(blob) > 0, "getfullstate answers a state");
-  return blob;
+  return blob.bytes();
 }
 
 }  // namespace fuzz
