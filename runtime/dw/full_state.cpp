@@ -5,8 +5,9 @@
 // the same as that one flag.
 //
 // getfullstate takes the state into its blob as it is, and the bytes are written from that only when they
-// are first read. A blob set before that (the preview's intake of a DataStore) gives its rows to the report
-// set without their going out as text and back: the two share them until either side changes them.
+// are first read. Such a blob set while its bytes are unchanged (the preview's intake of a DataStore) gives
+// its rows to the report set without their going out as text and back: the two share them until either side
+// changes them.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
