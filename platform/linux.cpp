@@ -36,12 +36,7 @@ Deadline deadline_after(std::uint64_t ms) {
 }
 
 // Milliseconds left for poll(): -1 without a deadline, 0 once it has passed.
-int remaining_ms(const Deadline& d) {
-    if (!d) return -1;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*d - Clock::now()).count();
-    if (left <= 0) return 0;
-    return left > INT_MAX ? INT_MAX : static_cast<int>(left);
-}
+int remaining_ms(const Deadline& d) { return d ? platform::remaining_ms(*d) : -1; }
 
 // The longest pause between two tries on a device that gives no sign of when it can
 // take more.

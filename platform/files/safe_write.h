@@ -22,6 +22,9 @@ namespace platform {
 inline constexpr std::chrono::milliseconds kReaderWait{3000};
 inline constexpr std::chrono::milliseconds kWriteStall{5000};
 
+// Milliseconds left until `deadline`, rounded up, for poll(): 0 once it has passed.
+int remaining_ms(std::chrono::steady_clock::time_point deadline);
+
 // Opens a FIFO or a device for writing, non-blocking (it stays so: write it with write_fully). A FIFO
 // without a reader is waited for up to `reader_wait`, then the answer is -1 with errno ENXIO; other
 // failures are -1 with the open's errno.

@@ -368,14 +368,13 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
 
 // A report's state as getfullstate took it: what its bytes are written from, and what setfullstate takes
 // straight from its blob while the blob's bytes are still those it would write. The rows are shared with
-// the report until either side changes them; the definition stays the report's as it was, the report
-// making a copy of its own at its next change.
+// the report until either side changes them.
 struct Taken {
   std::string object;  // a nested report's report object
   std::string dataobject;
-  SharedDefinition def;
-  // The definition's text as the bytes hold it, made at once: a definition that cannot be written fails
-  // getfullstate rather than a later read of the bytes.
+  // The definition as the bytes hold it, tree and text, made at once: a definition that cannot be written
+  // fails getfullstate rather than a later read of the bytes.
+  json def_json;
   std::string def_text;
   std::size_t columns = 0;
   RowBuffer primary, deleted, filtered;
@@ -384,12 +383,13 @@ struct Taken {
 };
 
 // A tree's JSON text; texts in it that are not UTF-8 go as their bytes.
-std::string json_text(json j) {
+std::string json_text(const json& j) {
   try {
     return j.dump();
   } catch (const json::type_error&) {
-    wrap_bytes(j);
-    return j.dump();
+    json wrapped = j;
+    wrap_bytes(wrapped);
+    return wrapped.dump();
   }
 }
 
@@ -397,8 +397,8 @@ Taken take(const EngineState& s, std::string object = {}) {
   Taken t;
   t.object = std::move(object);
   t.dataobject = s.dataobject;
-  t.def = s.def_;
-  t.def_text = json_text(definition_json(s.def()));
+  t.def_json = definition_json(s.def());
+  t.def_text = json_text(t.def_json);
   t.columns = s.rows->column_count();
   t.primary = s.rows->primary;
   t.deleted = s.rows->deleted;
@@ -493,7 +493,7 @@ Loaded load_state(const json& j) {
 Loaded load_taken(const Taken& t) {
   Loaded l;
   l.dataobject = t.dataobject;
-  l.def = definition_from_json(definition_json(*t.def), l.dataobject);
+  l.def = definition_from_json(t.def_json, l.dataobject);
   l.def.name = l.dataobject;
   l.rows = RowData::for_definition(l.def);
   l.rows.primary = t.primary;

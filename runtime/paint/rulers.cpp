@@ -37,7 +37,6 @@ QFont number_font() {
   return font;
 }
 
-
 }  // namespace
 
 RulerUnit ruler_unit(int report_units) { return report_units == 2 ? RulerUnit::Inch : RulerUnit::Centimetre; }

@@ -18,7 +18,7 @@ class View;
 // run time orders them. The close box and a person's resizing go to the run time's person.
 // A response window opens centred on the window that opened it, and a window opens with the focus on its
 // first tab stop unless a script put it elsewhere. Enter pushes the button that has the focus, else the
-// default button; Esc the cancel button, else (a response window with a close box) the close box.
+// default button; Esc the cancel button, and nothing in a window without one.
 class WindowView : public QWidget {
  public:
   WindowView(Window& window, Screen& screen, bool modal);
