@@ -52,8 +52,9 @@ endfunction()
 # LIBRARIES in link order, the package's main library first: they make the pkg-config file, named after the
 # main library's file, and the targets printing::<target> of the component <package>. HEADERS are paths from the source root (globs allowed)
 # installed with the same paths under include/printing. REQUIRES names packages this one builds on (their
-# targets are loaded first); FIND_DEPENDENCIES are the arguments of one find_dependency() each, for the
-# libraries of others that the package's targets link publicly. COMPONENT (default runtime) takes the shared
+# targets are loaded first, and their pkg-config modules are required by this one's); FIND_DEPENDENCIES are
+# the arguments of one find_dependency() each, for the libraries of others that the package's targets link
+# publicly, and PKGCONFIG_REQUIRES the pkg-config modules of those. COMPONENT (default runtime) takes the shared
 # libraries, DEV_COMPONENT (default dev) everything a build needs.
 function(printing_install_package package)
   cmake_parse_arguments(P "" "DESCRIPTION;COMPONENT;DEV_COMPONENT"
@@ -94,18 +95,28 @@ function(printing_install_package package)
           DESTINATION ${PRINTING_INSTALL_CMAKEDIR} COMPONENT ${P_DEV_COMPONENT})
 
   # The pkg-config file is named after the package's main library file, the name a host's build sees.
-  set(libs "")
+  set(names "")
   foreach(lib IN LISTS P_LIBRARIES)
     get_target_property(name ${lib} OUTPUT_NAME)
     if(NOT name)
       set(name ${lib})
     endif()
-    list(APPEND libs "-l${name}")
+    list(APPEND names ${name})
   endforeach()
-  list(GET libs 0 PC_NAME)
-  string(REGEX REPLACE "^-l" "" PC_NAME ${PC_NAME})
+  list(GET names 0 PC_NAME)
+  set_property(GLOBAL PROPERTY PRINTING_PKGCONFIG_NAME_${package} ${PC_NAME})
+  set(requires "")
+  foreach(required IN LISTS P_REQUIRES)
+    get_property(module GLOBAL PROPERTY PRINTING_PKGCONFIG_NAME_${required})
+    if(NOT module)
+      message(FATAL_ERROR "printing_install_package(${package}): ${required} is no package made before it")
+    endif()
+    list(APPEND requires ${module})
+  endforeach()
+  list(APPEND requires ${P_PKGCONFIG_REQUIRES})
   set(PC_DESCRIPTION "${P_DESCRIPTION}")
-  list(JOIN P_PKGCONFIG_REQUIRES " " PC_REQUIRES)
+  list(JOIN requires " " PC_REQUIRES)
+  list(TRANSFORM names PREPEND -l OUTPUT_VARIABLE libs)
   list(JOIN libs " " PC_LIBS)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/package.pc.in ${PROJECT_BINARY_DIR}/install/${PC_NAME}.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/install/${PC_NAME}.pc
@@ -158,7 +169,7 @@ printing_install_package(pbpaint
   LIBRARIES pbpaint pbprint
   REQUIRES printer
   FIND_DEPENDENCIES "Qt6 COMPONENTS Gui"
-  PKGCONFIG_REQUIRES printer Qt6Gui
+  PKGCONFIG_REQUIRES Qt6Gui
   COMPONENT runtime DEV_COMPONENT paint_dev
   HEADERS
     runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h
@@ -172,7 +183,7 @@ printing_install_package(pbscreen
   LIBRARIES pbscreen
   REQUIRES pbpaint
   FIND_DEPENDENCIES "Qt6 COMPONENTS Widgets"
-  PKGCONFIG_REQUIRES printing-paint Qt6Widgets
+  PKGCONFIG_REQUIRES Qt6Widgets
   COMPONENT runtime DEV_COMPONENT screen_dev
   HEADERS runtime/screen/*.h)
 
