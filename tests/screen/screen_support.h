@@ -41,16 +41,19 @@ inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 using printer::testing::staff;
 
 // Runs `act` on the widget `find` answers once it shows (a message box, a dialog, a response window, a
-// popup menu) while the code under test waits for it.
+// popup menu) and has the keyboard, as a person's keys reach it, while the code under test waits for it.
+// The window system activates a window after it shows, later on a busy machine; one never activated is
+// acted on after a few seconds all the same.
 inline void when_shown(std::function<QWidget*()> find, std::function<void(QWidget&)> act) {
   auto* timer = new QTimer;
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, find, act] {
-    QWidget* shown = find();
+    QPointer<QWidget> shown = find();
     if (!shown || !shown->isVisible()) return;
     timer->stop();
     timer->deleteLater();
-    act(*shown);
+    static_cast<void>(QTest::qWaitFor([&] { return !shown || shown->isActiveWindow(); }, 5000));
+    if (shown) act(*shown);
   });
   timer->start();
 }
