@@ -79,28 +79,6 @@ class DataWindowScreen : public ScreenTest {
       for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
     return n;
   }
-
-  // Chooses an entry of the popup menu when it shows; records the entries and whether each was enabled.
-  void choose_in_popup(const QString& entry) {
-    when_popup([this, entry](QWidget& shown) {
-      auto* menu = qobject_cast<QMenu*>(&shown);
-      if (!menu) return;
-      popup_entries.clear();
-      QAction* wanted = nullptr;
-      for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        popup_entries.emplace_back(a->text(), a->isEnabled());
-        if (a->text() == entry) wanted = a;
-      }
-      // The person clicks the entry, or presses Escape when there is none to choose.
-      if (wanted && wanted->isEnabled())
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
-      else
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-  }
-
-  std::vector<std::pair<QString, bool>> popup_entries;
 };
 
 TEST_F(DataWindowScreen, ThePreviewOpensOnTheLedgersFirstPageAndTheBoxShowsThePrintPage) {
