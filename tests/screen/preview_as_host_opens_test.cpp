@@ -4,6 +4,7 @@
 // and on the print page its footer agrees.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "host/w_modelname.h"
 #include "host/w_print_model.h"
@@ -199,8 +200,8 @@ TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepage
   // The message box of a save: the person reads it and presses Enter.
   auto read_message = [&] {
     when_modal([&](QWidget& box) {
-      messages.push_back(box.findChild<QLabel*>("qt_msgbox_label") ? box.findChild<QLabel*>("qt_msgbox_label")->text()
-                                                                   : QString());
+      auto* message = qobject_cast<QMessageBox*>(&box);
+      messages.push_back(message ? message->text() : QString());
       QTest::keyClick(&box, Qt::Key_Return);
     });
   };
