@@ -46,10 +46,6 @@ class HostDialogs : public ScreenTest {
     database = std::make_unique<TemplateDatabase>();
     host::w_modelname::openings() = 0;
   }
-  void TearDown() override {
-    ScreenTest::TearDown();
-    database.reset();
-  }
 
   // Opens the dialog of class `name` by `open` (a click of the person's) and works it with `person` once
   // it shows; checks that it opened as a dialog: centred on the preview, below its toolbar, the focus in

@@ -91,12 +91,17 @@ class ScreenTest : public ::testing::Test {
     pb::dw::clear_search_directories();
   }
 
-  // The preview window on `rows` staff rows, kept open after the host's call returns so that the test
-  // works it as the person.
-  pb::Ref<printer::w_print_preview> open_preview(int rows) {
+  // The report the preview opens on: `rows` staff rows.
+  void make_report(int rows) {
     report = std::make_unique<pb::DataStore>();
     report->set_dataobject("d_staff");
     report->importstring(staff(rows));
+  }
+
+  // The preview window on `rows` staff rows, kept open after the host's call returns so that the test
+  // works it as the person.
+  pb::Ref<printer::w_print_preview> open_preview(int rows) {
+    make_report(rows);
     screen->ui().keep_open("w_print_preview");
     pb::Ref<printer::w_print_preview> w;
     pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
@@ -109,9 +114,7 @@ class ScreenTest : public ::testing::Test {
   // that loop; once it is done the close button closes the window (the close box, should the button not).
   // Returns when the host's open has returned.
   void host_opens_preview(int rows, const std::function<void(printer::w_print_preview&)>& person) {
-    report = std::make_unique<pb::DataStore>();
-    report->set_dataobject("d_staff");
-    report->importstring(staff(rows));
+    make_report(rows);
     bool worked = false;
     when_shown([this] { return preview_widget(); },
                [this, &worked, person](QWidget&) {
