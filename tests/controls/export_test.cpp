@@ -35,6 +35,22 @@ std::vector<std::string> staff_row(int i) {
           std::to_string(1010 + i)};
 }
 
+// A staff report of `rows` rows, every one in `department` with the same pay, and the Excel options that
+// export its header and rows.
+std::unique_ptr<pb::DataStore> staff_store(int rows, const std::string& department = "D") {
+  auto ds = std::make_unique<pb::DataStore>();
+  ds->set_dataobject("d_staff");
+  std::string text;
+  for (int i = 1; i <= rows; ++i) text += std::to_string(i) + "\t员工" + std::to_string(i) + "\t" + department + "\t1000\t10\n";
+  EXPECT_EQ(ds->importstring(text), rows);
+  return ds;
+}
+std::unique_ptr<host::n_excel_parm> detail_rows() {
+  auto excel = std::make_unique<host::n_excel_parm>();
+  excel->ib_header = excel->ib_detail = true;
+  return excel;
+}
+
 class Export : public ControlsTest {
  protected:
   // The person exports from the column menu into a file of that name, answering the save-file dialog.
@@ -417,11 +433,8 @@ TEST_F(Export, WordFileEscapesEveryControlCharacter) {
 // The file is written as the report is read: a write that fails part way leaves no file cut short.
 TEST_F(Export, ExportThatFailsPartWayLeavesNoFile) {
   // The disk takes no more than 64 KB: the first pieces of the file are written, then a write fails.
-  pb::DataStore big;
-  big.set_dataobject("d_staff");
-  std::string rows;
-  for (int i = 1; i <= 3000; ++i) rows += std::to_string(i) + "\t员工" + std::to_string(i) + "\tD\t1000\t10\n";
-  ASSERT_EQ(big.importstring(rows), 3000);
+  auto big = staff_store(3000);
+  ASSERT_EQ(big->rowcount(), 3000);
   auto excel = std::make_unique<host::n_excel_parm>();
   excel->ib_detail = true;
   struct rlimit before {};
@@ -430,7 +443,7 @@ TEST_F(Export, ExportThatFailsPartWayLeavesNoFile) {
   struct rlimit small = before;
   small.rlim_cur = 64 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int rc = host::gf_dw_to_excel_parm(big, path("big.xls"), excel);
+  const int rc = host::gf_dw_to_excel_parm(*big, path("big.xls"), excel);
   setrlimit(RLIMIT_FSIZE, &before);
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(rc, -1);
@@ -438,12 +451,12 @@ TEST_F(Export, ExportThatFailsPartWayLeavesNoFile) {
   ASSERT_EQ(host::export_calls().back().result, -1);
 
   // With room again the same export is whole.
-  ASSERT_EQ(host::gf_dw_to_excel_parm(big, path("big.xls"), excel), 1);
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*big, path("big.xls"), excel), 1);
   EXPECT_EQ(workbook(path("big.xls")).rows.size(), 3000u);
 
   // A device that takes nothing fails the export, and is no file to remove.
   fs::create_symlink("/dev/full", path("full.xls"));
-  EXPECT_EQ(host::gf_dw_to_excel_parm(big, path("full.xls"), excel), -1);
+  EXPECT_EQ(host::gf_dw_to_excel_parm(*big, path("full.xls"), excel), -1);
   EXPECT_TRUE(fs::is_symlink(path("full.xls")));
   EXPECT_TRUE(fs::exists("/dev/full"));
 }
@@ -452,8 +465,7 @@ TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirect
   pb::DataStore ds;
   ds.set_dataobject("d_staff");
   pb::changedirectory(dir.string());
-  auto excel = std::make_unique<host::n_excel_parm>();
-  excel->ib_header = excel->ib_detail = true;
+  auto excel = detail_rows();
   ASSERT_EQ(host::gf_dw_to_excel_parm(ds, "sub\\..\\empty.xls", excel), 1);
   Workbook wb = workbook(path("empty.xls"));
   ASSERT_EQ(wb.rows.size(), 1u);
@@ -461,25 +473,10 @@ TEST_F(Export, EmptyReportWritesItsHeaderAndRelativePathsStartAtTheCurrentDirect
   EXPECT_EQ(host::gf_dw_to_excel_parm(ds, "", excel), -1);
 }
 
-// A staff report of `rows` rows, and the Excel options that export its rows.
-std::unique_ptr<pb::DataStore> staff(int rows, const std::string& department = "D") {
-  auto ds = std::make_unique<pb::DataStore>();
-  ds->set_dataobject("d_staff");
-  std::string text;
-  for (int i = 1; i <= rows; ++i) text += std::to_string(i) + "\t员工" + std::to_string(i) + "\t" + department + "\t1000\t10\n";
-  EXPECT_EQ(ds->importstring(text), rows);
-  return ds;
-}
-std::unique_ptr<host::n_excel_parm> detail_rows() {
-  auto excel = std::make_unique<host::n_excel_parm>();
-  excel->ib_header = excel->ib_detail = true;
-  return excel;
-}
-
 // A file name that is a FIFO: its reader gets the file as it is written; no reader, or a reader that goes
 // away early, fails the export in bounded time, and SIGPIPE never reaches the host.
 TEST_F(Export, APipeAsTheFileNameNeitherHoldsNorKillsTheHost) {
-  auto big = staff(3000);
+  auto big = staff_store(3000);
   auto excel = detail_rows();
   host::n_word_parm word;
   word.ib_header = word.ib_detail = true;
@@ -533,14 +530,14 @@ TEST_F(Export, AFullDiskKeepsTheEarlierExportByteForByte) {
   REQUIRE_SMALL_DISK(disk);
   const std::string target = (disk.path() / "staff.xls").string();
   auto excel = detail_rows();
-  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(3000), target, excel), 1);
-  const std::string yesterday = file_faults::slurp(target);
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff_store(3000), target, excel), 1);
+  const std::string yesterday = read_file(target);
 
-  auto today = staff(3000, "Sales");
+  auto today = staff_store(3000, "Sales");
   disk.fill();
   disk.free(yesterday.size() / 2);
   EXPECT_EQ(host::gf_dw_to_excel_parm(*today, target, excel), -1);
-  EXPECT_EQ(file_faults::slurp(target), yesterday);
+  EXPECT_EQ(read_file(target), yesterday);
   EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{".filler", "staff.xls"}));
 
   disk.empty();
@@ -556,9 +553,9 @@ TEST_F(Export, AFullDiskKeepsTheEarlierExportByteForByte) {
 TEST_F(Export, AKilledExportLeavesTheEarlierFileWholeAndNoTemporary) {
   auto excel = detail_rows();
   const std::string target = path("staff.xls");
-  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(10), target, excel), 1);
-  const std::string yesterday = file_faults::slurp(target);
-  auto huge = staff(200000);
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff_store(10), target, excel), 1);
+  const std::string yesterday = read_file(target);
+  auto huge = staff_store(200000);
 
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -586,14 +583,14 @@ TEST_F(Export, AKilledExportLeavesTheEarlierFileWholeAndNoTemporary) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(caught) << "the child never wrote";
   ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(file_faults::slurp(target), yesterday);
+  EXPECT_EQ(read_file(target), yesterday);
   EXPECT_EQ(file_faults::names_in(dir), (std::vector<std::string>{"staff.xls"}));
 
   // Temporaries as a writer killed between naming its file and putting it in place leaves them.
   std::ofstream(path(".staff.xls.part-Stale1")) << "cut short";
   const int held = ::open(path(".staff.xls.part-Held22").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
-  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff(20), target, excel), 1);
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff_store(20), target, excel), 1);
   EXPECT_EQ(workbook(target).rows.size(), 21u);
   EXPECT_EQ(file_faults::names_in(dir), (std::vector<std::string>{".staff.xls.part-Held22", "staff.xls"}));
   ::close(held);

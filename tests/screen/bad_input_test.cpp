@@ -11,7 +11,6 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
-#include <string_view>
 #include <unistd.h>
 
 #include "runtime/guards.h"
@@ -144,7 +143,13 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
 
 TEST_F(BadInput, AFaceOfNoKnownKindFallsBackToTheChineseFace) {
   auto w = open_odd();
-  for (const char* face : {"NoSuchFace 123", "", "   ", "System", "宋体"}) {
+  // known_kind: a face of a kind the painter knows, drawn with that kind's face whether the machine has
+  // it or not.
+  const struct Face {
+    const char* name;
+    bool known_kind;
+  } faces[] = {{"NoSuchFace 123", false}, {"", false}, {"   ", false}, {"System", false}, {"宋体", true}};
+  for (const auto& [face, known_kind] : faces) {
     script([&] {
       w->st_text->font.facename = face;
       w->st_text->font.textsize = -12;
@@ -154,7 +159,7 @@ TEST_F(BadInput, AFaceOfNoKnownKindFallsBackToTheChineseFace) {
     ASSERT_NE(label, nullptr);
     // A named face of a known kind is drawn with the page painter's face of that kind.
     EXPECT_EQ(QFontInfo(label->font()).family(), paint::face_families(face).front()) << face;
-    if (!paint::has_face(QString::fromUtf8(face).trimmed()) && std::string_view(face) != "宋体") {
+    if (!paint::has_face(QString::fromUtf8(face).trimmed()) && !known_kind) {
       EXPECT_EQ(QFontInfo(label->font()).family(), paint::fallback_face()) << face;
     }
     EXPECT_TRUE(draws_text(*label)) << face;

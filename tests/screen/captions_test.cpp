@@ -11,7 +11,14 @@ namespace {
 
 using Captions = ScreenTest;
 
-bool ink(QRgb pixel, QRgb back) { return std::abs(qGray(pixel) - qGray(back)) > 60; }
+// The box of the ink in `area` of an image: pixels well apart in grey from the background `back`.
+QRect ink_box(const QImage& image, QRect area, QRgb back) {
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (std::abs(qGray(image.pixel(x, y)) - qGray(back)) > 60) box |= QRect(x, y, 1, 1);
+  return box;
+}
 
 // The box of a text's ink drawn whole in `font`, on a canvas large enough for any caption.
 QRect whole_text(const QFont& font, const QString& text) {
@@ -23,11 +30,7 @@ QRect whole_text(const QFont& font, const QString& text) {
     p.setPen(Qt::black);
     p.drawText(QPoint(50, 100), text);
   }
-  QRect box;
-  for (int y = 0; y < canvas.height(); ++y)
-    for (int x = 0; x < canvas.width(); ++x)
-      if (ink(canvas.pixel(x, y), qRgb(255, 255, 255))) box |= QRect(x, y, 1, 1);
-  return box;
+  return ink_box(canvas, canvas.rect(), qRgb(255, 255, 255));
 }
 
 // The box of the text's ink a label shows inside its frame.
@@ -35,11 +38,7 @@ QRect shown_text(QLabel& label) {
   const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect inside = label.contentsRect();
   const QRgb back = shot.pixel(inside.left() + 1, inside.bottom());
-  QRect box;
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x)
-      if (ink(shot.pixel(x, y), back)) box |= QRect(x, y, 1, 1);
-  return box;
+  return ink_box(shot, inside, back);
 }
 
 TEST_F(Captions, ThePageIndicatorShowsItsLongestTextsWhole) {

@@ -47,11 +47,23 @@ class DataWindowScreen : public ScreenTest {
 
   // The page the painter draws where the view places it, on the view's own desk: what the view must show.
   static QImage painted(DataWindowView& v, const pb::DataWindowBase& report, long page) {
+    QImage image = desk(v);
+    QPainter p(&image);
+    paint::paint_page(p, report, page, v.placement());
+    return image;
+  }
+  // The same for a page's content as given.
+  static QImage painted(DataWindowView& v, const dw::PageContent& page) {
+    QImage image = desk(v);
+    QPainter p(&image);
+    paint::paint_page(p, page, v.placement());
+    return image;
+  }
+  // The view's desk with no page on it: the size of what it shows, in the colour around the page.
+  static QImage desk(DataWindowView& v) {
     const QImage shown = seen(v);
     QImage image(shown.size(), QImage::Format_RGB32);
     image.fill(shown.pixel(0, shown.height() - 1));
-    QPainter p(&image);
-    paint::paint_page(p, report, page, v.placement());
     return image;
   }
 
@@ -79,28 +91,6 @@ class DataWindowScreen : public ScreenTest {
       for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
     return n;
   }
-
-  // Chooses an entry of the popup menu when it shows; records the entries and whether each was enabled.
-  void choose_in_popup(const QString& entry) {
-    when_popup([this, entry](QWidget& shown) {
-      auto* menu = qobject_cast<QMenu*>(&shown);
-      if (!menu) return;
-      popup_entries.clear();
-      QAction* wanted = nullptr;
-      for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        popup_entries.emplace_back(a->text(), a->isEnabled());
-        if (a->text() == entry) wanted = a;
-      }
-      // The person clicks the entry, or presses Escape when there is none to choose.
-      if (wanted && wanted->isEnabled())
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
-      else
-        QTest::keyClick(menu, Qt::Key_Escape);
-    });
-  }
-
-  std::vector<std::pair<QString, bool>> popup_entries;
 };
 
 TEST_F(DataWindowScreen, ThePreviewOpensOnTheLedgersFirstPageAndTheBoxShowsThePrintPage) {
@@ -268,25 +258,17 @@ TEST_F(DataWindowScreen, ANumberTooWideForItsColumnShowsMarksNotItsLastDigits) {
     // The page as the view shows it, and the same page with the cell's text replaced by the marks that fill its
     // box (within its edges), measured here: the person sees exactly those marks.
     dw::PageContent marked = w->dw_print->page_content(1);
-    QRectF cell;
     for (auto& b : marked.blocks)
       for (auto& item : b.items)
         if (b.row == 1 && item.object->name == "qty") {
           const QFontMetricsF fm(paint::report_font(item.object->font));
           item.text.assign(static_cast<std::size_t>(std::floor((item.width - 2) / fm.horizontalAdvance(u'#'))), '#');
           item.number = false;
-          const paint::Placement at = v->placement();
-          cell = QRectF(at.origin + (QPointF(marked.geometry.left + item.x, marked.geometry.top + b.y + item.y)) * at.scale,
-                        QSizeF(item.width, item.height) * at.scale);
         }
+    const QRectF cell = v->object_rect("qty", 1);
     ASSERT_FALSE(cell.isEmpty());
     const QImage shown = seen(*v);
-    QImage expected(shown.size(), QImage::Format_RGB32);
-    expected.fill(shown.pixel(0, shown.height() - 1));
-    {
-      QPainter p(&expected);
-      paint::paint_page(p, marked, v->placement());
-    }
+    const QImage expected = painted(*v, marked);
     const QRect r = cell.toAlignedRect().intersected(shown.rect());
     ASSERT_FALSE(r.isEmpty());
     int differ = 0, ink_seen = 0;

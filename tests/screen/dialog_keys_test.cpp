@@ -46,10 +46,6 @@ class HostDialogs : public ScreenTest {
     database = std::make_unique<TemplateDatabase>();
     host::w_modelname::openings() = 0;
   }
-  void TearDown() override {
-    ScreenTest::TearDown();
-    database.reset();
-  }
 
   // Opens the dialog of class `name` by `open` (a click of the person's) and works it with `person` once
   // it shows; checks that it opened as a dialog: centred on the preview, below its toolbar, the focus in
@@ -57,27 +53,19 @@ class HostDialogs : public ScreenTest {
   template <class D>
   void work(const char* name, const std::function<void()>& open, pb::WindowObject* (*first)(D&),
             const std::function<void(D&, QWidget&)>& person) {
-    bool worked = false;
-    when_modal([&](QWidget& shown) {
-      auto d = pb::app().global_window(name).template cast<D>();
-      ASSERT_TRUE(d.valid()) << name;
-      ASSERT_EQ(&shown, widget(*d)) << name;
-      worked = true;
+    work_dialog<D>(name, open, [&](D& d, QWidget& shown) {
       QWidget* opener = preview_widget();
       ASSERT_NE(opener, nullptr);
       EXPECT_TRUE(centred_on(shown, *opener)) << name;
       EXPECT_GT(shown.geometry().top(), opener->geometry().top() + 40) << name << ": over the toolbar";
-      pb::WindowObject* field = first(*d);
+      pb::WindowObject* field = first(d);
       QWidget* field_widget = widget(*field);
       ASSERT_NE(field_widget, nullptr) << name;
       if (field_widget->focusProxy()) field_widget = field_widget->focusProxy();
       EXPECT_EQ(shown.focusWidget(), field_widget) << name;
-      EXPECT_EQ(d->focused(), field) << name;
-      person(*d, shown);
+      EXPECT_EQ(d.focused(), field) << name;
+      person(d, shown);
     });
-    open();
-    EXPECT_TRUE(worked) << name;
-    EXPECT_FALSE(pb::app().global_window(name).valid()) << name << " still open";
   }
 
   std::unique_ptr<TemplateDatabase> database;
@@ -310,21 +298,20 @@ TEST_F(ResponseWindows, AResponseWindowOpensCentredOnItsOpenerOnTheScreenAndItsK
       pb::open<w_keys>(log, c.with_cancel, c.size);
       answer = pb::app().message().stringparm;
     };
-    when_modal([&](QWidget& shown) {
-      auto d = pb::app().global_window("w_keys").cast<w_keys>();
-      ASSERT_TRUE(d.valid()) << c.name;
-      if (c.size < 3000) {
-        EXPECT_TRUE(centred_on(shown, *top)) << c.name;
-      } else {
-        EXPECT_EQ(shown.pos(), room.topLeft()) << c.name;
-      }
-      EXPECT_EQ(shown.focusWidget(), widget(*d->sle_text)) << c.name;
-      c.person(*d, shown);
-    });
-    QTest::mouseClick(widget(*opener->cb_open), Qt::LeftButton);
+    SCOPED_TRACE(c.name);
+    work_dialog<w_keys>(
+        "w_keys", [&] { QTest::mouseClick(widget(*opener->cb_open), Qt::LeftButton); },
+        [&](w_keys& d, QWidget& shown) {
+          if (c.size < 3000) {
+            EXPECT_TRUE(centred_on(shown, *top)) << c.name;
+          } else {
+            EXPECT_EQ(shown.pos(), room.topLeft()) << c.name;
+          }
+          EXPECT_EQ(shown.focusWidget(), widget(*d.sle_text)) << c.name;
+          c.person(d, shown);
+        });
     EXPECT_EQ(answer, c.answer) << c.name;
     EXPECT_EQ(log, c.log) << c.name;
-    EXPECT_FALSE(pb::app().global_window("w_keys").valid()) << c.name;
   }
   // The opener has not moved, and its own keys push nothing (it has no default button).
   EXPECT_EQ(top->pos(), QPoint(to_pixels_x(300), to_pixels_y(200)));

@@ -4,6 +4,7 @@
 // and on the print page its footer agrees.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 
 #include "host/w_modelname.h"
 #include "host/w_print_model.h"
@@ -63,16 +64,8 @@ class PreviewAsHostOpens : public ScreenTest {
 
   // Opens the print-setup dialog from the preview; `person` works it while the preview's script waits.
   void print_setup(w_print_preview& w, const std::function<void(printsetup::w_printer&)>& person) {
-    bool worked = false;
-    when_modal([&](QWidget&) {
-      auto d = pb::app().global_window("w_printer").cast<printsetup::w_printer>();
-      ASSERT_TRUE(d.valid());
-      worked = true;
-      person(*d);
-    });
-    click(*w.cb_option);
-    EXPECT_TRUE(worked);
-    EXPECT_FALSE(pb::app().global_window("w_printer").valid());
+    work_dialog<printsetup::w_printer>(
+        "w_printer", [&] { click(*w.cb_option); }, [&](printsetup::w_printer& d, QWidget&) { person(d); });
   }
 
 };
@@ -176,17 +169,16 @@ TEST_F(PreviewAsHostOpens, TheColumnMenusEntriesLeaveTheIndicatorOnThePageShown)
     expect_indicator_agrees(w, 2, "右对齐");
 
     // The title dialog: the person types a main title and presses OK; the report stays in sight.
-    when_modal([&](QWidget&) {
-      auto d = pb::app().global_window("w_set_print_title").cast<host::w_set_print_title>();
-      ASSERT_TRUE(d.valid());
-      auto* main_title = widget<QLineEdit>(*d->sle_main);
-      ASSERT_NE(main_title, nullptr);
-      QTest::mouseClick(main_title, Qt::LeftButton);
-      main_title->selectAll();
-      QTest::keyClicks(main_title, "Staff 2024");
-      click(*d->cb_ok);
-    });
-    column_menu(w, "salary", QString("标题设置(&T)"), first);
+    work_dialog<host::w_set_print_title>(
+        "w_set_print_title", [&] { column_menu(w, "salary", QString("标题设置(&T)"), first); },
+        [&](host::w_set_print_title& d, QWidget&) {
+          auto* main_title = widget<QLineEdit>(*d.sle_main);
+          ASSERT_NE(main_title, nullptr);
+          QTest::mouseClick(main_title, Qt::LeftButton);
+          main_title->selectAll();
+          QTest::keyClicks(main_title, "Staff 2024");
+          click(*d.cb_ok);
+        });
     ASSERT_EQ(titles.size(), 1u);
     EXPECT_EQ(w.dw_temp->describe("title_main.text"), "Staff 2024");
     EXPECT_TRUE(w.dw_print->visible);
@@ -208,8 +200,8 @@ TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepage
   // The message box of a save: the person reads it and presses Enter.
   auto read_message = [&] {
     when_modal([&](QWidget& box) {
-      messages.push_back(box.findChild<QLabel*>("qt_msgbox_label") ? box.findChild<QLabel*>("qt_msgbox_label")->text()
-                                                                   : QString());
+      auto* message = qobject_cast<QMessageBox*>(&box);
+      messages.push_back(message ? message->text() : QString());
       QTest::keyClick(&box, Qt::Key_Return);
     });
   };
@@ -219,17 +211,14 @@ TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepage
     const long upright_pages = w.dw_temp->page_count();
 
     // Save: the name dialog, a typed name, OK, then the message.
-    when_modal([&](QWidget&) {
-      auto d = pb::app().global_window("w_modelname").cast<host::w_modelname>();
-      ASSERT_TRUE(d.valid());
-      auto* name = widget<QLineEdit>(*d->sle_name);
+    work_dialog<host::w_modelname>("w_modelname", [&] { click(*w.cb_savemodel); }, [&](host::w_modelname& d, QWidget&) {
+      auto* name = widget<QLineEdit>(*d.sle_name);
       ASSERT_NE(name, nullptr);
       QTest::mouseClick(name, Qt::LeftButton);
       QTest::keyClicks(name, "upright");
       read_message();
-      click(*d->cb_ok);
+      click(*d.cb_ok);
     });
-    click(*w.cb_savemodel);
     ASSERT_EQ(messages, std::vector<QString>{QString("保存成功！")});
     EXPECT_EQ(w.ii_report_num, 1);
     expect_indicator_agrees(w, 1, "template saved");
@@ -243,14 +232,11 @@ TEST_F(PreviewAsHostOpens, ATemplateSavedUprightAndAppliedAfterALyingSetupRepage
     expect_indicator_agrees(w, w.dw_temp->page_count(), "lying, last page");
 
     // The manager applies the saved template: upright again, the print page rebuilt and counted anew.
-    when_modal([&](QWidget&) {
-      auto d = pb::app().global_window("w_print_model").cast<host::w_print_model>();
-      ASSERT_TRUE(d.valid());
-      EXPECT_EQ(d->ddlb_template->selected_index(), 1);
-      click(*d->cb_apply);
-      click(*d->cb_close);
+    work_dialog<host::w_print_model>("w_print_model", [&] { click(*w.cb_modelmanage); }, [&](host::w_print_model& d, QWidget&) {
+      EXPECT_EQ(d.ddlb_template->selected_index(), 1);
+      click(*d.cb_apply);
+      click(*d.cb_close);
     });
-    click(*w.cb_modelmanage);
     ASSERT_EQ(host::w_print_model::openings().size(), 1u);
     EXPECT_NE(w.dw_print->describe("datawindow.print.orientation"), "1");
     EXPECT_EQ(w.dw_temp->page_count(), upright_pages);

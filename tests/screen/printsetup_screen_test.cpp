@@ -25,17 +25,13 @@ class PrintSetupScreen : public ScreenTest {
   void work_dialog(const std::function<void(w_printer&)>& person) {
     preview = open_preview(40);
     ASSERT_TRUE(preview.valid());
-    bool shown = false;
-    when_modal([&](QWidget& modal) {
-      auto d = pb::app().global_window("w_printer").cast<w_printer>();
-      ASSERT_TRUE(d.valid());
-      EXPECT_EQ(&modal, widget(*d));
-      shown = true;
-      person(*d);
-    });
-    QTest::mouseClick(widget(*preview->cb_option), Qt::LeftButton);
-    settle();
-    EXPECT_TRUE(shown);
+    ScreenTest::work_dialog<w_printer>(
+        "w_printer",
+        [&] {
+          QTest::mouseClick(widget(*preview->cb_option), Qt::LeftButton);
+          settle();
+        },
+        [&](w_printer& d, QWidget&) { person(d); });
   }
 
   QTabBar* strip(w_printer& d) const { return widget(*d.tab_print)->findChild<QTabBar*>(); }

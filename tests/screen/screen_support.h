@@ -18,6 +18,8 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/globals.h"
 #include "preview/w_print_preview.h"
@@ -92,12 +94,17 @@ class ScreenTest : public ::testing::Test {
     pb::dw::clear_search_directories();
   }
 
-  // The preview window on `rows` staff rows, kept open after the host's call returns so that the test
-  // works it as the person.
-  pb::Ref<printer::w_print_preview> open_preview(int rows) {
+  // The report the preview opens on: `rows` staff rows.
+  void make_report(int rows) {
     report = std::make_unique<pb::DataStore>();
     report->set_dataobject("d_staff");
     report->importstring(staff(rows));
+  }
+
+  // The preview window on `rows` staff rows, kept open after the host's call returns so that the test
+  // works it as the person.
+  pb::Ref<printer::w_print_preview> open_preview(int rows) {
+    make_report(rows);
     screen->ui().keep_open("w_print_preview");
     pb::Ref<printer::w_print_preview> w;
     pb::app().step([&] { w = pb::open_with_parm<printer::w_print_preview>(pb::Value(report.get())); });
@@ -110,9 +117,7 @@ class ScreenTest : public ::testing::Test {
   // that loop; once it is done the close button closes the window (the close box, should the button not).
   // Returns when the host's open has returned.
   void host_opens_preview(int rows, const std::function<void(printer::w_print_preview&)>& person) {
-    report = std::make_unique<pb::DataStore>();
-    report->set_dataobject("d_staff");
-    report->importstring(staff(rows));
+    make_report(rows);
     bool worked = false;
     when_shown([this] { return preview_widget(); },
                [this, &worked, person](QWidget&) {
@@ -133,6 +138,25 @@ class ScreenTest : public ::testing::Test {
     return w.valid() && w->is_open() ? widget(*w) : nullptr;
   }
 
+  // Works the dialog of class `name` that `open` brings up (a person's click): once it shows, `person`
+  // works it while the script that opened it waits; then checks that it showed as the modal window and has
+  // closed.
+  template <class D>
+  void work_dialog(const char* name, const std::function<void()>& open,
+                   const std::function<void(D&, QWidget&)>& person) {
+    bool worked = false;
+    when_modal([&](QWidget& shown) {
+      auto d = pb::app().global_window(name).template cast<D>();
+      ASSERT_TRUE(d.valid()) << name;
+      ASSERT_EQ(&shown, widget(*d)) << name;
+      worked = true;
+      person(*d, shown);
+    });
+    open();
+    EXPECT_TRUE(worked) << name << " never showed";
+    EXPECT_FALSE(pb::app().global_window(name).valid()) << name << " still open";
+  }
+
   // A person's click on a control's widget.
   void click(pb::WindowObject& control) const {
     QWidget* shown = widget(control);
@@ -147,19 +171,32 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(v && v->isVisible());
     const QRectF cell = v->object_rect(column, row ? row : w.dw_print->first_row_on_page());
     ASSERT_FALSE(cell.isEmpty()) << column << " row " << row;
-    bool chosen = false;
-    when_popup([&](QWidget& shown) {
+    choose_in_popup(entry);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
+    EXPECT_TRUE(popup_chosen) << entry.toStdString();
+  }
+
+  // Chooses `entry` of the popup menu when it shows: the person clicks it, or presses Esc when the menu
+  // has no such entry enabled. Records the menu's entries with whether each was enabled, and whether the
+  // entry was chosen.
+  void choose_in_popup(const QString& entry) {
+    popup_chosen = false;
+    when_popup([this, entry](QWidget& shown) {
       auto* menu = qobject_cast<QMenu*>(&shown);
       ASSERT_NE(menu, nullptr);
-      for (QAction* a : menu->actions())
-        if (a->text() == entry) {
-          chosen = true;
-          return QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-        }
-      QTest::keyClick(menu, Qt::Key_Escape);
+      popup_entries.clear();
+      QAction* wanted = nullptr;
+      for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        popup_entries.emplace_back(a->text(), a->isEnabled());
+        if (a->text() == entry) wanted = a;
+      }
+      popup_chosen = wanted && wanted->isEnabled();
+      if (popup_chosen)
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(wanted).center());
+      else
+        QTest::keyClick(menu, Qt::Key_Escape);
     });
-    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, cell.center().toPoint());
-    EXPECT_TRUE(chosen) << entry.toStdString();
   }
 
   // Lets the screen handle what is queued (a window shown maximized tells its size this way).
@@ -177,6 +214,8 @@ class ScreenTest : public ::testing::Test {
 
   std::unique_ptr<Screen> screen;
   std::unique_ptr<pb::DataStore> report;
+  std::vector<std::pair<QString, bool>> popup_entries;
+  bool popup_chosen = false;
 };
 
 // The host's database for templates, in a folder of the test's own that is also the application
