@@ -134,17 +134,16 @@ TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"stopped", [](testcups::Server& s) { s.admin({"cupsdisable", "-r", "Out of paper", "ledger"}); }, "ledger",
+      {"stopped", [](testcups::Server& s) { s.stop_queue("ledger", "Out of paper"); }, "ledger",
        Status::stopped, "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [](testcups::Server& s) { s.admin({"cupsreject", "-r", "Toner low", "ledger"}); }, "ledger",
+      {"refusing jobs", [](testcups::Server& s) { s.reject_jobs("ledger", "Toner low"); }, "ledger",
        Status::not_accepting, "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing", [](testcups::Server&) {}, "nosuchqueue", Status::no_such_queue,
        "The print queue \"nosuchqueue\" does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server->admin({"cupsenable", "ledger"});
-    server->admin({"cupsaccept", "ledger"});
+    server->ready_queue("ledger");
     c.make(*server);
     Result r = pb::print_queue::submit(c.queue, small_pdf(1), "Ledger");
     EXPECT_FALSE(r.ok());
@@ -153,8 +152,7 @@ TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
     EXPECT_EQ(server->job_count("ledger"), 0);
   }
   // Started and accepting again, the queue prints nothing that was refused.
-  server->admin({"cupsenable", "ledger"});
-  server->admin({"cupsaccept", "ledger"});
+  server->ready_queue("ledger");
   ASSERT_TRUE(pb::print_queue::submit("ledger", small_pdf(2), "After").ok());
   auto jobs = server->wait_for_jobs("ledger", 1);
   ASSERT_EQ(jobs.size(), 1u) << server->log();

@@ -89,9 +89,9 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
     std::string reason;
   };
   const Case cases[] = {
-      {"stopped", [&] { server->admin({"cupsdisable", "-r", "Out of paper", "ledger"}); },
+      {"stopped", [&] { server->stop_queue("ledger", "Out of paper"); },
        "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [&] { server->admin({"cupsreject", "-r", "Toner low", "ledger"}); },
+      {"refusing jobs", [&] { server->reject_jobs("ledger", "Toner low"); },
        "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing",
        [&] {
@@ -105,8 +105,7 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
     c.make();
     EXPECT_EQ(report->print(), -1);
     EXPECT_EQ(report->last_error(), c.reason);
-    server->admin({"cupsenable", "ledger"});
-    server->admin({"cupsaccept", "ledger"});
+    server->ready_queue("ledger");
   }
   EXPECT_EQ(server->job_count("ledger"), 0);
   EXPECT_EQ(server->job_count("counter"), 0);
