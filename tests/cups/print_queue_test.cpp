@@ -2,7 +2,6 @@
 // that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +12,7 @@
 
 #include "runtime/print_queue.h"
 #include "tests/cups/private_server.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -183,15 +183,14 @@ TEST(PrintQueueWithoutServer, AJobForAServerThatIsNotThereFailsSayingSo) {
 TEST(PrintQueueWithoutServer, AServerThatNeverAnswersIsGivenUpWithinSeconds) {
   testcups::SilentServer stalled;
   const std::string reason = "The print server \"" + stalled.address() + "\" does not answer";
-  auto start = std::chrono::steady_clock::now();
-  Result r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  Result r;
+  EXPECT_LT(file_faults::seconds_taken([&] { r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger"); }),
+            file_faults::kComesBackWithin);
   EXPECT_EQ(r.status, Status::no_server);
   EXPECT_EQ(r.reason, reason);
 
-  start = std::chrono::steady_clock::now();
-  pb::PrinterQueues queues = pb::print_queue::machine_queues();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  pb::PrinterQueues queues;
+  EXPECT_LT(file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }), 10);
   EXPECT_TRUE(queues.printers.empty());
   EXPECT_EQ(queues.default_name, "");
   EXPECT_EQ(queues.problem, reason);
