@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,13 +51,6 @@ std::string small_pdf(int pages, int width = 595, int height = 842) {
   return pdf;
 }
 
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class PrintQueue : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +92,7 @@ TEST_F(PrintQueue, ADocumentArrivesWholeAsOneJobOfOneCopyUnderItsTitle) {
     EXPECT_EQ(job.id, r.job_id);
     EXPECT_EQ(job.title, title);
     EXPECT_EQ(job.copies, "1");
-    EXPECT_EQ(read_bytes(job.document), pdf);
+    EXPECT_EQ(file_faults::slurp(job.document), pdf);
     EXPECT_EQ(testcups::pdfinfo(job.document)["Pages"], "3");
     EXPECT_EQ(testcups::pdftotext(job.document), "Page 1\n\n\fPage 2\n\n\fPage 3\n\n\f");
   }
