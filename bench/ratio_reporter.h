@@ -45,10 +45,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return c == f->counters.end() ? nullptr : &c->second;
   }
 
-  // "label: a / b = ratio (goal)" for two figures, skipped when either is missing.
-  static void print_ratio(const char* label, const double* a, const double* b, const char* goal) {
+  // "label: a / b = ratio (goal)" for two figures, skipped when either is missing or b is zero; `spread`,
+  // when given, goes before the goal.
+  static void print_ratio(const char* label, const double* a, const double* b, const char* goal,
+                          const std::string& spread = "") {
     if (!a || !b || *b == 0) return;
-    std::printf("%-58s %10.3g / %-10.3g = %6.2f  (%s)\n", label, *a, *b, *a / *b, goal);
+    std::printf("%-58s %10.3g / %-10.3g = %6.2f%s  (%s)\n", label, *a, *b, *a / *b, spread.c_str(), goal);
   }
 
   // The same for a table of figures of runs (name prefixes), each a counter ("cpu_s": the processor time of
@@ -67,20 +69,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
       return f.counter.empty() ? seconds(f.run, repetition) : counter(f.run, f.counter, repetition);
     };
     for (const Ratio& r : ratios) {
-      const double *a = value(r.figure, -1), *b = value(r.base, -1);
-      if (!a || !b || *b == 0) continue;
-      std::printf("%-58s %10.3g / %-10.3g = %6.2f", r.label.c_str(), *a, *b, *a / *b);
       std::vector<double> each;
       for (int i = 0;; ++i) {
         const double *ai = value(r.figure, i), *bi = value(r.base, i);
         if (!ai || !bi) break;
         if (*bi != 0) each.push_back(*ai / *bi);
       }
+      std::string spread;
       if (each.size() > 1) {
         auto [lo, hi] = std::minmax_element(each.begin(), each.end());
-        std::printf("  [%.2f to %.2f in %zu]", *lo, *hi, each.size());
+        const char* format = "  [%.2f to %.2f in %zu]";
+        spread.resize(static_cast<std::size_t>(std::snprintf(nullptr, 0, format, *lo, *hi, each.size())));
+        std::snprintf(spread.data(), spread.size() + 1, format, *lo, *hi, each.size());
       }
-      std::printf("  (%s)\n", r.goal.c_str());
+      print_ratio(r.label.c_str(), value(r.figure, -1), value(r.base, -1), r.goal.c_str(), spread);
     }
   }
 

@@ -2,17 +2,16 @@
 // that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/print_queue.h"
 #include "tests/cups/private_server.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -50,13 +49,6 @@ std::string small_pdf(int pages, int width = 595, int height = 842) {
   pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(xref) + "\n%%EOF\n";
   return pdf;
-}
-
-std::string read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 class PrintQueue : public ::testing::Test {
@@ -100,7 +92,7 @@ TEST_F(PrintQueue, ADocumentArrivesWholeAsOneJobOfOneCopyUnderItsTitle) {
     EXPECT_EQ(job.id, r.job_id);
     EXPECT_EQ(job.title, title);
     EXPECT_EQ(job.copies, "1");
-    EXPECT_EQ(read_bytes(job.document), pdf);
+    EXPECT_EQ(file_faults::slurp(job.document), pdf);
     EXPECT_EQ(testcups::pdfinfo(job.document)["Pages"], "3");
     EXPECT_EQ(testcups::pdftotext(job.document), "Page 1\n\n\fPage 2\n\n\fPage 3\n\n\f");
   }
@@ -134,17 +126,16 @@ TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"stopped", [](testcups::Server& s) { s.admin({"cupsdisable", "-r", "Out of paper", "ledger"}); }, "ledger",
+      {"stopped", [](testcups::Server& s) { s.stop_queue("ledger", "Out of paper"); }, "ledger",
        Status::stopped, "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [](testcups::Server& s) { s.admin({"cupsreject", "-r", "Toner low", "ledger"}); }, "ledger",
+      {"refusing jobs", [](testcups::Server& s) { s.reject_jobs("ledger", "Toner low"); }, "ledger",
        Status::not_accepting, "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing", [](testcups::Server&) {}, "nosuchqueue", Status::no_such_queue,
        "The print queue \"nosuchqueue\" does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    server->admin({"cupsenable", "ledger"});
-    server->admin({"cupsaccept", "ledger"});
+    server->ready_queue("ledger");
     c.make(*server);
     Result r = pb::print_queue::submit(c.queue, small_pdf(1), "Ledger");
     EXPECT_FALSE(r.ok());
@@ -153,8 +144,7 @@ TEST_F(PrintQueue, AQueueThatWouldNotPrintNowAnswersWhyAndKeepsNoJob) {
     EXPECT_EQ(server->job_count("ledger"), 0);
   }
   // Started and accepting again, the queue prints nothing that was refused.
-  server->admin({"cupsenable", "ledger"});
-  server->admin({"cupsaccept", "ledger"});
+  server->ready_queue("ledger");
   ASSERT_TRUE(pb::print_queue::submit("ledger", small_pdf(2), "After").ok());
   auto jobs = server->wait_for_jobs("ledger", 1);
   ASSERT_EQ(jobs.size(), 1u) << server->log();
@@ -185,15 +175,14 @@ TEST(PrintQueueWithoutServer, AJobForAServerThatIsNotThereFailsSayingSo) {
 TEST(PrintQueueWithoutServer, AServerThatNeverAnswersIsGivenUpWithinSeconds) {
   testcups::SilentServer stalled;
   const std::string reason = "The print server \"" + stalled.address() + "\" does not answer";
-  auto start = std::chrono::steady_clock::now();
-  Result r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger");
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+  Result r;
+  EXPECT_LT(file_faults::seconds_taken([&] { r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger"); }),
+            file_faults::kComesBackWithin);
   EXPECT_EQ(r.status, Status::no_server);
   EXPECT_EQ(r.reason, reason);
 
-  start = std::chrono::steady_clock::now();
-  pb::PrinterQueues queues = pb::print_queue::machine_queues();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  pb::PrinterQueues queues;
+  EXPECT_LT(file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }), 10);
   EXPECT_TRUE(queues.printers.empty());
   EXPECT_EQ(queues.default_name, "");
   EXPECT_EQ(queues.problem, reason);

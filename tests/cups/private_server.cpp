@@ -1,4 +1,5 @@
 #include "tests/cups/private_server.h"
+#include "tests/platform/file_faults.h"
 
 #include <cups/cups.h>
 #include <arpa/inet.h>
@@ -110,13 +111,6 @@ void write_file(const fs::path& path, const std::string& text, fs::perms perms) 
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
   fs::permissions(path, perms);
-}
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string joined(const std::vector<std::string>& words) {
@@ -462,7 +456,7 @@ std::vector<Job> Server::wait_for_jobs(const std::string& queue, std::size_t cou
 std::string Server::log() const {
   std::string out;
   for (const char* name : {"cupsd.out", "error_log", "admin.log"}) {
-    std::string text = read_file(folder_ / "log" / name);
+    std::string text = file_faults::slurp(folder_ / "log" / name);
     if (!text.empty()) out += "--- " + std::string(name) + "\n" + text;
   }
   return out;

@@ -90,9 +90,20 @@ class Server {
   // this server; throws when it fails.
   void admin(std::vector<std::string> command);
   void set_default(const std::string& queue) { admin({"lpadmin", "-d", queue}); }
-  // printer-state 5: the queue still takes jobs but holds them.
-  void stop_queue(const std::string& queue) { admin({"cupsdisable", queue}); }
-  void reject_jobs(const std::string& queue) { admin({"cupsreject", queue}); }
+  // printer-state 5: the queue still takes jobs but holds them; `reason`, when given, is the message the
+  // queue then reports.
+  void stop_queue(const std::string& queue, const std::string& reason = "") {
+    admin(with_reason("cupsdisable", reason, queue));
+  }
+  // The queue refuses new jobs, reporting `reason` when given.
+  void reject_jobs(const std::string& queue, const std::string& reason = "") {
+    admin(with_reason("cupsreject", reason, queue));
+  }
+  // Started and taking jobs again, as a new queue is.
+  void ready_queue(const std::string& queue) {
+    admin({"cupsenable", queue});
+    admin({"cupsaccept", queue});
+  }
 
   // The jobs the server knows of for the queue, in any state.
   int job_count(const std::string& queue) const;
@@ -107,6 +118,11 @@ class Server {
   std::string log() const;
 
  private:
+  static std::vector<std::string> with_reason(const std::string& program, const std::string& reason,
+                                              const std::string& queue) {
+    if (reason.empty()) return {program, queue};
+    return {program, "-r", reason, queue};
+  }
   void write_configuration();
   void wait_until_listening();
   void stop();

@@ -15,6 +15,7 @@
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "tests/dw/support.h"
+#include "tests/platform/file_faults.h"
 
 namespace pb::dwtest {
 namespace {
@@ -393,12 +394,6 @@ class Printing : public Pages {
     std::filesystem::remove_all(dir);
     Pages::TearDown();
   }
-  static std::string read(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // The names in the test's folder.
   std::vector<std::string> files() const {
     std::vector<std::string> names;
@@ -459,7 +454,7 @@ TEST_F(Printing, SheetsComeForTheRangeAndCopiesCollatedOrNot) {
     }
     ASSERT_EQ(printer.calls.size(), 1u);
     EXPECT_EQ(printer.calls[0].run.copies, c.copies);
-    EXPECT_EQ(read(dir / "out.prn"), sheets(c.sheets, 3));
+    EXPECT_EQ(file_faults::slurp(dir / "out.prn"), sheets(c.sheets, 3));
   }
   // The document is named after the print's document name, else the main title as it stands, else the
   // DataObject of the report it shows.
@@ -474,7 +469,7 @@ TEST_F(Printing, SheetsComeForTheRangeAndCopiesCollatedOrNot) {
   page.modify("datawindow.print.copies=100000 datawindow.print.page.range='1'");
   EXPECT_EQ(page.print(), 1);
   EXPECT_EQ(printer.calls.back().run.copies, dw::kMaxCopies);
-  EXPECT_EQ(read(dir / "out.prn"), sheets(std::vector<long>(dw::kMaxCopies, 1), 3));
+  EXPECT_EQ(file_faults::slurp(dir / "out.prn"), sheets(std::vector<long>(dw::kMaxCopies, 1), 3));
 }
 
 TEST_F(Printing, APrintFileIsFoundFromTheCurrentDirectoryAndWrittenWhole) {
@@ -482,7 +477,7 @@ TEST_F(Printing, APrintFileIsFoundFromTheCurrentDirectoryAndWrittenWhole) {
   report.object()["datawindow"]["print"]["filename"] = Value("sub\\odd.prn");
   report.object()["datawindow"]["print"]["page"]["rangeinclude"] = Value(2);
   EXPECT_EQ(report.print(), 1) << report.last_error();
-  EXPECT_EQ(read(dir / "sub" / "odd.prn"), sheets({1, 3}, 3));
+  EXPECT_EQ(file_faults::slurp(dir / "sub" / "odd.prn"), sheets({1, 3}, 3));
   ASSERT_EQ(printer.calls.size(), 1u);
   EXPECT_EQ(files(), (std::vector<std::string>{"sub"}));
   // A new file gets the usual permissions; a file that was there keeps its own.
@@ -502,7 +497,7 @@ TEST_F(Printing, AFileThatCannotBeWrittenWholeIsAFailureAndLeavesWhatWasThere) {
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "Cannot write the print file \"" + (dir / "out.prn").string() +
                                      "\": No space left on device");
-  EXPECT_EQ(read(dir / "out.prn"), "yesterday's pages");
+  EXPECT_EQ(file_faults::slurp(dir / "out.prn"), "yesterday's pages");
   EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
 
   std::filesystem::remove(dir / "out.prn");

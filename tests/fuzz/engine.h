@@ -1,6 +1,7 @@
 #pragma once
 // What the report engine's fuzz targets share: a run time with the test fixtures' DataWindow objects, and a
 // check that ends the run (a finding) when an invariant breaks.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -31,6 +32,15 @@ inline void check(bool ok, const char* what) {
 
 inline std::string text_of(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// The piece of `input` from `at` up to the next NUL byte or the end, `at` moved past that NUL: the way an
+// input splits into fields. Past the end every piece is empty.
+inline std::string next_piece(const std::string& input, std::size_t& at) {
+  const std::size_t end = std::min(input.find('\0', at), input.size());
+  std::string piece = at < input.size() ? input.substr(at, end - at) : std::string();
+  at = end + 1;
+  return piece;
 }
 
 // The state of a DataWindow as bytes, for comparing.

@@ -32,9 +32,7 @@ constexpr const char* kColumnColumns[] = {"colname",   "colvisible", "colwidth",
 std::vector<pb::SqlValue> values(const std::string& input, std::size_t count, std::size_t& at) {
   std::vector<pb::SqlValue> out;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t end = std::min(input.find('\0', at), input.size());
-    const std::string piece = at < input.size() ? input.substr(at, end - at) : std::string();
-    at = end + 1;
+    const std::string piece = fuzz::next_piece(input, at);
     char* stop = nullptr;
     const long long n = std::strtoll(piece.c_str(), &stop, 10);
     if (!piece.empty() && stop && *stop == '\0')

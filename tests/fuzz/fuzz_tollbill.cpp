@@ -33,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string field[4];
   std::size_t at = 0;
-  for (std::string& f : field) {
-    const std::size_t end = std::min(input.find('\0', at), input.size());
-    f = at < input.size() ? input.substr(at, end - at) : std::string();
-    at = end + 1;
-  }
+  for (std::string& f : field) f = fuzz::next_piece(input, at);
   const int printed =
       Print_Bill(field[0].c_str(), field[1].c_str(), vehicle_class, field[2].c_str(), amount, field[3].c_str());
   fuzz::check(printed == 0 || printed == 1, "a bill answers 0 or 1");

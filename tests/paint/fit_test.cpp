@@ -12,11 +12,25 @@ namespace {
 
 using Fit = PaintTest;
 
-QFont arial10() {
+// Arial of 10 points, made at `scale` (paint::kPaperFontScale on paper).
+QFont arial10(int scale = 1) {
   dw::FontLayout f;
   f.face = "Arial";
   f.height = -10;
-  return paint::report_font(f);
+  return paint::report_font(f, scale);
+}
+
+// What the number 123456790 too wide for its 60-pixel box (58 inside its edges) becomes in a font of these
+// measures: the "#" marks it shows as a number, and the start of it a text keeps.
+struct InTheBox {
+  QString marks, cut;
+};
+InTheBox in_the_box(const paint::ReportMetrics& fm) {
+  InTheBox fitted;
+  fitted.marks = QString(static_cast<qsizetype>(std::floor(58 / fm.horizontalAdvance(u'#'))), u'#');
+  fitted.cut = QString("123456790");
+  while (fm.horizontalAdvance(fitted.cut) > 58) fitted.cut.chop(1);
+  return fitted;
 }
 
 TEST_F(Fit, ALineIsCutAtWholeCharactersOrMarkedInTheFontItIsDrawnIn) {
@@ -63,16 +77,12 @@ class FitPage : public Fit {
   void SetUp() override {
     Fit::SetUp();
     ASSERT_EQ(report.set_dataobject("d_fit"), 1);
-    // The marks a number too wide shows in its 60-pixel box (58 inside its edges), measured here.
-    const paint::ReportMetrics fm(arial10(), 1);
-    marks = QString(static_cast<qsizetype>(std::floor(58 / fm.horizontalAdvance(u'#'))), u'#');
-    cut = QString("123456790");
-    while (fm.horizontalAdvance(cut) > 58) cut.chop(1);
+    // The marks a number too wide shows in its box on a screen, measured here.
+    const QString marks = in_the_box(paint::ReportMetrics(arial10(), 1)).marks;
     report.importstring("123456790\t" + marks.toStdString() + "\t123456790\t12345678\n");
   }
 
   DataStore report;
-  QString marks, cut;
 };
 
 TEST_F(FitPage, ANumberTooWideLooksLikeItsMarksAtEveryZoom) {
@@ -107,13 +117,8 @@ TEST_F(FitPage, ThePdfHoldsTheMarksAndOnlyWhatShows) {
   std::vector<QString> words;
   for (const Word& w : read[0].words) words.push_back(w.text);
   // On paper the font has its exact size, a little larger than on a screen: what fits is measured in it.
-  dw::FontLayout arial;
-  arial.face = "Arial";
-  arial.height = -10;
-  const paint::ReportMetrics paper(paint::report_font(arial, paint::kPaperFontScale), paint::kPaperFontScale);
-  const QString paper_marks(static_cast<qsizetype>(std::floor(58 / paper.horizontalAdvance(u'#'))), u'#');
-  QString paper_cut("123456790");
-  while (paper.horizontalAdvance(paper_cut) > 58) paper_cut.chop(1);
+  const auto [paper_marks, paper_cut] =
+      in_the_box(paint::ReportMetrics(arial10(paint::kPaperFontScale), paint::kPaperFontScale));
   // The number, and the number at the paper's edge: marks; the text: its start; the title: its start.
   EXPECT_NE(read[0].find(paper_marks), nullptr) << read[0].text().toStdString();
   EXPECT_NE(read[0].find(paper_cut), nullptr) << read[0].text().toStdString();

@@ -72,13 +72,15 @@ TEST_F(Rulers, ScalesAtTheirLimitsDrawWithoutEndlessTicks) {
   SUCCEED();
 }
 
+// A4 portrait in pixels, 96 to the inch.
+constexpr QSizeF kA4(96 * 210 / 25.4, 96 * 297 / 25.4);
+
 // A4 portrait as the preview places it at a zoom: 10 pixels of desk and the rulers before the paper.
 paint::Placement preview_placement(double zoom) {
   return {QPointF(paint::kRulerThickness + 10, paint::kRulerThickness + 10), zoom / 100, {}};
 }
 
 TEST_F(Rulers, NumbersNeverCrowdAtAnyZoomAndTheRulersEndAtThePaper) {
-  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
   for (paint::RulerUnit unit : {paint::RulerUnit::Centimetre, paint::RulerUnit::Inch})
     for (int zoom = 10; zoom <= 400; ++zoom)
       for (bool across : {true, false}) {
@@ -90,9 +92,9 @@ TEST_F(Rulers, NumbersNeverCrowdAtAnyZoomAndTheRulersEndAtThePaper) {
           paint::Placement placed = at;
           placed.origin += shift;
           const QRectF view(0, 0, 1400, 1200);
-          const paint::RulerMarks marks = paint::ruler_marks(view, across, placed, a4, unit);
-          const double paper_end = (across ? placed.origin.x() + a4.width() * placed.scale
-                                           : placed.origin.y() + a4.height() * placed.scale);
+          const paint::RulerMarks marks = paint::ruler_marks(view, across, placed, kA4, unit);
+          const double paper_end = (across ? placed.origin.x() + kA4.width() * placed.scale
+                                           : placed.origin.y() + kA4.height() * placed.scale);
           ASSERT_FALSE(marks.numbers.empty());
           // The ruler stops at the paper's far edge, or the view's, and every mark stands on it.
           EXPECT_NEAR(across ? marks.strip.right() : marks.strip.bottom(),
@@ -127,7 +129,6 @@ TEST_F(Rulers, NumbersNeverCrowdAtAnyZoomAndTheRulersEndAtThePaper) {
 }
 
 TEST_F(Rulers, AtTenPerCentOnlyTheNumberedStepsHaveLongTicks) {
-  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
   struct Case {
     paint::RulerUnit unit;
     double zoom;
@@ -144,7 +145,7 @@ TEST_F(Rulers, AtTenPerCentOnlyTheNumberedStepsHaveLongTicks) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.zoom);
     const paint::Placement at = preview_placement(k.zoom);
-    const paint::RulerMarks marks = paint::ruler_marks(QRectF(0, 0, 1400, 1200), true, at, a4, k.unit);
+    const paint::RulerMarks marks = paint::ruler_marks(QRectF(0, 0, 1400, 1200), true, at, kA4, k.unit);
     std::vector<double> longs;
     for (const auto& t : marks.ticks)
       if (t.length > 0.5) longs.push_back(t.at);
@@ -157,16 +158,15 @@ TEST_F(Rulers, AtTenPerCentOnlyTheNumberedStepsHaveLongTicks) {
 
 TEST_F(Rulers, BeyondThePaperTheDeskShowsNoRuler) {
   // The paper at 50 %: 397 pixels wide from x 30; the view is wider.
-  const QSizeF a4(96 * 210 / 25.4, 96 * 297 / 25.4);
   QImage image(900, 800, QImage::Format_RGB32);
   image.fill(Qt::white);
   const paint::Placement at = preview_placement(50);
   {
     QPainter p(&image);
-    paint::paint_rulers(p, image.rect(), at, a4, paint::RulerUnit::Centimetre);
+    paint::paint_rulers(p, image.rect(), at, kA4, paint::RulerUnit::Centimetre);
   }
-  const int right = static_cast<int>(std::ceil(at.origin.x() + a4.width() * at.scale));
-  const int bottom = static_cast<int>(std::ceil(at.origin.y() + a4.height() * at.scale));
+  const int right = static_cast<int>(std::ceil(at.origin.x() + kA4.width() * at.scale));
+  const int bottom = static_cast<int>(std::ceil(at.origin.y() + kA4.height() * at.scale));
   auto marked = [](QColor c) { return c != Qt::white; };
   EXPECT_GT(count(image, QRect(30, 0, right - 30, 20), marked), 0);
   EXPECT_EQ(count(image, QRect(right + 1, 0, 900, 20), marked), 0);

@@ -1,6 +1,6 @@
 // Faults a file name can bring, made for real: a FIFO with or without a reader (one that reads it all, or
-// one that goes away early), a small file system that fills up, a file of gigabytes, and a clock to tell
-// that a call came back.
+// one that goes away early), a small file system that fills up, a file of gigabytes, the things that are no
+// small regular file, and a clock to tell that a call came back.
 #pragma once
 
 #include <fcntl.h>
@@ -170,6 +170,18 @@ inline void make_huge_file(const std::filesystem::path& path, std::uintmax_t byt
     { std::ofstream(path, std::ios::binary) << "x"; }
     std::filesystem::resize_file(path, bytes);
 }
+
+// What stands where a small regular file is wanted, each made at the path it is given: a FIFO no one writes
+// (it would hold a read for ever), a link to a device without end, a file of gigabytes (a hole, no room taken).
+struct NotASmallRegularFile {
+    const char* what;
+    void (*make)(const std::filesystem::path& at);
+};
+inline const NotASmallRegularFile kNotASmallRegularFile[] = {
+    {"a FIFO no one writes", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; }},
+    {"a link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
+    {"a file of 3 GB", [](const std::filesystem::path& at) { make_huge_file(at, 3ull << 30); }},
+};
 
 // True while SIGPIPE has its default action and is not blocked in this thread: what the library found it
 // has left as it was.

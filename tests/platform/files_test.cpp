@@ -1,24 +1,18 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/linux.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
 using platform::Errc;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_faults::slurp;
 
 TEST(Files, MakeDirectoryCreatesOneLevelOnly) {
     char tmpl[] = "/tmp/platform-files-XXXXXX";

@@ -251,9 +251,7 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   ::setrlimit(RLIMIT_FSIZE, &was);
   ::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(rc, -1);
-  std::ifstream in(dir / "ledger.pdf");
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(kept, "yesterday");
+  EXPECT_EQ(file_faults::slurp(dir / "ledger.pdf"), "yesterday");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());

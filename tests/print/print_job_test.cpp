@@ -1,10 +1,10 @@
 // print() without a print file, as the printer gets it: one job on the default queue of the machine's CUPS
 // server (a private one here) holding every sheet, named after the report; a queue that would not print
 // it now answers -1 and keeps nothing.
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 
+#include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
 
 namespace pb::printtest {
@@ -89,9 +89,9 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
     std::string reason;
   };
   const Case cases[] = {
-      {"stopped", [&] { server->admin({"cupsdisable", "-r", "Out of paper", "ledger"}); },
+      {"stopped", [&] { server->stop_queue("ledger", "Out of paper"); },
        "The print queue \"ledger\" is stopped: Out of paper"},
-      {"refusing jobs", [&] { server->admin({"cupsreject", "-r", "Toner low", "ledger"}); },
+      {"refusing jobs", [&] { server->reject_jobs("ledger", "Toner low"); },
        "The print queue \"ledger\" does not accept jobs: Toner low"},
       {"missing",
        [&] {
@@ -105,8 +105,7 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
     c.make();
     EXPECT_EQ(report->print(), -1);
     EXPECT_EQ(report->last_error(), c.reason);
-    server->admin({"cupsenable", "ledger"});
-    server->admin({"cupsaccept", "ledger"});
+    server->ready_queue("ledger");
   }
   EXPECT_EQ(server->job_count("ledger"), 0);
   EXPECT_EQ(server->job_count("counter"), 0);
@@ -114,20 +113,12 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
 }
 
 // A ledger report for a print() that finds no print server to take it.
-class PrintJobWithoutServer : public ::testing::Test {
+class PrintJobWithoutServer : public PrintTest {
  protected:
   void SetUp() override {
-    reset_application(std::make_shared<ScriptedUi>());
-    dw::clear_search_directories();
-    dw::add_search_directory(source_dir() + "/examples/preview");
-    print::install();
+    PrintTest::SetUp();
     ASSERT_EQ(report.set_dataobject("d_sales_ledger"), 1);
     report.importstring(example::ledger(3));
-  }
-  void TearDown() override {
-    dw::set_page_printer(nullptr);
-    dw::clear_search_directories();
-    reset_application();
   }
   DataStore report;
 };
@@ -155,9 +146,9 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
   };
   for (const auto& choose_printer : ways) {
     choose_printer();
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(report.print(), -1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    int rc = 0;
+    EXPECT_LT(file_faults::seconds_taken([&] { rc = report.print(); }), file_faults::kComesBackWithin);
+    EXPECT_EQ(rc, -1);
     EXPECT_EQ(report.last_error(), reason);
   }
 }

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,43 +19,13 @@
 
 namespace slipdrv_test {
 
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using file_faults::slurp;
 
 inline std::string bytes(std::initializer_list<int> b) {
     std::string s;
     for (int c : b) s += static_cast<char>(c);
     return s;
 }
-
-// Names of what is no file to print, each made in `dir`: a FIFO no one writes (it would hold a read for
-// ever), a device that never ends, a link to it, and a file of gigabytes (a hole, no room taken).
-struct NotAFile {
-    const char* what;
-    std::string (*make)(const std::string& dir);
-};
-inline const NotAFile kNotAFile[] = {
-    {"a FIFO no one writes", [](const std::string& dir) {
-         const std::string p = dir + "/pipe";
-         ::mkfifo(p.c_str(), 0600);
-         return p;
-     }},
-    {"/dev/zero", [](const std::string&) { return std::string("/dev/zero"); }},
-    {"a link to /dev/zero", [](const std::string& dir) {
-         const std::string p = dir + "/zero";
-         std::filesystem::create_symlink("/dev/zero", p);
-         return p;
-     }},
-    {"a file of 3 GB", [](const std::string& dir) {
-         const std::string p = dir + "/huge";
-         file_faults::make_huge_file(p, 3ull << 30);
-         return p;
-     }},
-};
 
 class Receipt : public ::testing::Test {
 protected:
@@ -91,6 +60,22 @@ protected:
             const auto space = t.find(' ');
             if (e.op != platform::Op::sleep && space != std::string::npos) t = t.substr(space + 1);
             out.push_back(t);
+        }
+        return out;
+    }
+
+    // Names of what is no file to print, made in the test's folder: the shared faults and a device that never
+    // ends, named as it is.
+    struct NotAFile {
+        std::string what;
+        std::string name;
+    };
+    std::vector<NotAFile> not_files() const {
+        std::vector<NotAFile> out{{"/dev/zero", "/dev/zero"}};
+        for (const auto& fault : file_faults::kNotASmallRegularFile) {
+            const std::string name = dir + "/not-a-file-" + std::to_string(out.size());
+            fault.make(name);
+            out.push_back({fault.what, name});
         }
         return out;
     }

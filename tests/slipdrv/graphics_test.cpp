@@ -171,15 +171,14 @@ TEST_F(Bitmap, MissingFileOrNullPath) {
 
 TEST_F(Bitmap, OnlyARegularFileOfBoundedSizeIsRead) {
     HANDLE h = open("COM1");
-    for (const NotAFile& c : kNotAFile) {
+    for (const auto& c : not_files()) {
         SCOPED_TRACE(c.what);
-        const std::string name = c.make(dir);
         std::filesystem::remove(log_file());
         int rc = 0;
-        EXPECT_LT(file_faults::seconds_taken([&] { rc = PrtPrintBmp(h, name.c_str(), 0); }),
+        EXPECT_LT(file_faults::seconds_taken([&] { rc = PrtPrintBmp(h, c.name.c_str(), 0); }),
                   file_faults::kComesBackWithin);
         EXPECT_EQ(rc, -1);
-        EXPECT_EQ(log(), open_failed(name) + load_failed(name));
+        EXPECT_EQ(log(), open_failed(c.name) + load_failed(c.name));
         EXPECT_THAT(com1->writes(), IsEmpty());
     }
 }

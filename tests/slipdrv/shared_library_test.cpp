@@ -5,8 +5,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -17,6 +15,7 @@
 #include "platform/fake.h"
 #include "platform/pty.h"
 #include "slipdrv/slipdrv.h"
+#include "tests/platform/file_faults.h"
 #include "tests/platform/full_devices.h"
 #include "tests/slipdrv/bmp.h"
 
@@ -157,8 +156,7 @@ TEST(SharedLibrary, LptOpenWritesTheDailyLog) {
     std::vector<std::filesystem::path> files;
     for (const auto& e : std::filesystem::directory_iterator(dir + "/logfile")) files.push_back(e.path());
     ASSERT_EQ(files.size(), 1u);
-    std::ifstream log(files[0], std::ios::binary);
-    const std::string record((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string record = file_faults::slurp(files[0]);
     ASSERT_EQ(record.size(), 22u + 22u);
     const std::string stamp_date = record.substr(1, 4) + record.substr(6, 2) + record.substr(9, 2);
     EXPECT_EQ(files[0].filename().string(), "Receipt" + stamp_date + ".txt");

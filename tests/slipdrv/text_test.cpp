@@ -243,11 +243,10 @@ TEST_F(PrintFile, ADirectoryCannotBeOpenedAsAFile) {
 
 TEST_F(PrintFile, OnlyARegularFileOfBoundedSizeIsRead) {
     HANDLE h = open("COM1");
-    for (const NotAFile& c : kNotAFile) {
+    for (const auto& c : not_files()) {
         SCOPED_TRACE(c.what);
-        const std::string name = c.make(dir);
         int rc = 0;
-        EXPECT_LT(file_faults::seconds_taken([&] { rc = PrtPrintFile(h, name.c_str()); }),
+        EXPECT_LT(file_faults::seconds_taken([&] { rc = PrtPrintFile(h, c.name.c_str()); }),
                   file_faults::kComesBackWithin);
         EXPECT_EQ(rc, -1);
         EXPECT_THAT(wire(), ElementsAre("write 1d 61 08"));

@@ -160,15 +160,7 @@ TEST_F(TollBill, AnIniThatIsNoSmallRegularFileIsAnIniErrorAtOnce) {
   platform::FakeDevice& com1 = fake_.add_port("COM1");
   init_on("COM1");
   const fs::path ini = dir_ / "PrinterInfo.ini";
-  const struct {
-    const char* what;
-    void (*make)(const fs::path& ini);
-  } cases[] = {
-      {"a FIFO no one writes", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
-      {"a file of 3 GB", [](const fs::path& p) { file_faults::make_huge_file(p, 3ull << 30); }},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : file_faults::kNotASmallRegularFile) {
     SCOPED_TRACE(c.what);
     fs::remove(ini);
     c.make(ini);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using file_faults::slurp;
 
 class LogRecord : public ::testing::Test {
  protected:
@@ -58,7 +54,7 @@ TEST_F(LogRecord, FileGetsOneStampedLinePerRecordAppended) {
   EXPECT_EQ(platform::LogRecord_Write("first %s"), 1);
   EXPECT_EQ(platform::LogRecord_Write("\xB4\xF2\xD3\xA1"), 1);
 
-  const std::string text = read_all(file);
+  const std::string text = slurp(file);
   ASSERT_EQ(text.size(), 8u + (20 + 9) + (20 + 5)) << text;
   EXPECT_EQ(text.substr(0, 8), "earlier\n");
   EXPECT_TRUE(is_time_text(text.substr(8, 19))) << text;
@@ -74,7 +70,7 @@ TEST_F(LogRecord, FileComesFromSettingThenEnvironmentThenCurrentDirectory) {
   setenv("PRINTING_LOG_RECORD_FILE", from_env.c_str(), 1);
   EXPECT_EQ(platform::log_record_file(), from_env);
   platform::LogRecord_Write("via environment");
-  EXPECT_NE(read_all(from_env).find("via environment\n"), std::string::npos);
+  EXPECT_NE(slurp(from_env).find("via environment\n"), std::string::npos);
 
   const fs::path fixed = dir_ / "fixed.log";
   platform::set_log_record_file(fixed);
@@ -93,10 +89,10 @@ TEST_F(LogRecord, ARecordThatDoesNotFitIsLeftOutWhole) {
   disk.fill();
   disk.free(4096);
   EXPECT_EQ(platform::LogRecord_Write(std::string(10000, 'x').c_str()), 0);
-  EXPECT_EQ(read_all(file).size(), 20u + 4);
+  EXPECT_EQ(slurp(file).size(), 20u + 4);
   disk.empty();
   EXPECT_EQ(platform::LogRecord_Write("three"), 1);
-  const std::string text = read_all(file);
+  const std::string text = slurp(file);
   ASSERT_EQ(text.size(), 2 * 20u + 4 + 6) << text;
   EXPECT_EQ(text.substr(19, 5), " one\n");
   EXPECT_EQ(text.substr(43), " three\n");

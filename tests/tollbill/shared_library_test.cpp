@@ -13,12 +13,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/pty.h"
 #include "tollbill/tollbill.h"
+#include "tests/platform/file_faults.h"
 #include "tests/platform/full_devices.h"
 #include "tests/tollbill/time_text.h"
 
@@ -32,15 +32,12 @@ const std::string kNotPrinted = "**Printer : \xB7\xA2\xC6\xB1\xB4\xF2\xD3\xA1\xC
 const std::string kCannotOpen =  // 打印机故障:无法打开端口[
     "**Printer : \xB4\xF2\xD3\xA1\xBB\xFA\xB9\xCA\xD5\xCF:\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xB6\xCB\xBF\xDA[";
 
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using file_faults::slurp;
 
 // The record texts of the record file, without their time stamps.
 std::vector<std::string> records_in(const fs::path& file) {
   std::vector<std::string> out;
-  const std::string text = read_file(file);
+  const std::string text = slurp(file);
   std::size_t pos = 0;
   while (pos < text.size()) {
     const std::size_t eol = text.find('\n', pos);
@@ -217,7 +214,7 @@ TEST_F(SharedLibrary, PortNamingAnOrdinaryFileIsRefusedAndLeftAlone) {
     ASSERT_EQ(Printer_Init(), 0);
     EXPECT_EQ(Print_Bill("A", "B", 1, "C", 10, "D"), 1);
     EXPECT_EQ(RePrint_Bill(), 1);
-    EXPECT_EQ(read_file(file), "keep me\n");
+    EXPECT_EQ(slurp(file), "keep me\n");
     const std::vector<std::string> records = records_in(dir_ / "records.log");
     ASSERT_EQ(records.size(), 6u);
     EXPECT_EQ(records[2], kCannotOpen + c.ini_value + "]");
