@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files/system_reason.h"
 #include "platform/linux.h"
 
 namespace platform {
@@ -50,7 +51,7 @@ Status Status::from_errno(const std::string& what, int err) {
     case EINVAL: code = Errc::invalid; break;
     default: break;
     }
-    return {code, what + ": " + std::strerror(err), err};
+    return {code, what + ": " + system_reason(err), err};
 }
 
 namespace {

@@ -1,4 +1,5 @@
 #include "platform/files/regular_file.h"
+#include "platform/files/system_reason.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,14 +24,14 @@ FileContents failed(ReadFailure f, const std::string& path, const std::string& w
 FileContents read_regular_file(const std::string& path, std::size_t max_bytes) {
     // The kind is checked by name first so that a device is never opened (opening one can act on it).
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return failed(ReadFailure::cannot_open, path, std::strerror(errno));
+    if (::stat(path.c_str(), &st) != 0) return failed(ReadFailure::cannot_open, path, system_reason(errno));
     if (!S_ISREG(st.st_mode)) return failed(ReadFailure::not_regular, path, "not a regular file");
     if (static_cast<unsigned long long>(st.st_size) > max_bytes)
         return failed(ReadFailure::too_large, path, "larger than " + std::to_string(max_bytes) + " bytes");
 
     // Non-blocking, so that a FIFO put in its place since cannot hold the open; checked again once open.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return failed(ReadFailure::cannot_open, path, std::strerror(errno));
+    if (fd < 0) return failed(ReadFailure::cannot_open, path, system_reason(errno));
     FileContents c;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -50,7 +51,7 @@ FileContents read_regular_file(const std::string& path, std::size_t max_bytes) {
         if (n < 0) {
             const int err = errno;
             ::close(fd);
-            return failed(ReadFailure::read_error, path, std::strerror(err));
+            return failed(ReadFailure::read_error, path, system_reason(err));
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);

@@ -1,4 +1,5 @@
 #include "platform/files/safe_write.h"
+#include "platform/files/system_reason.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -96,7 +97,7 @@ std::string write_failure_text(int err) {
     case ENXIO: return "no one reads the pipe";
     case EPIPE: return "the reader of the pipe went away";
     case ETIMEDOUT: return "the reader took nothing for " + std::to_string(kWriteStall.count() / 1000) + " s";
-    default: return std::strerror(err);
+    default: return system_reason(err);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/system_reason.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/print_queue.h"
@@ -85,7 +86,7 @@ bool send_to_queue(const std::string& queue, const std::string& title, const Dra
   const int fd = ::mkstemps(document.data(), 4);
   std::string why;
   if (fd < 0) {
-    why = std::string("Cannot make the job's document: ") + std::strerror(errno);
+    why = std::string("Cannot make the job's document: ") + platform::system_reason(errno);
   } else {
     ::close(fd);
     bool sent = false;
