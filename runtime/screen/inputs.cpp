@@ -9,6 +9,7 @@
 #include <QStyleOption>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "runtime/builtins.h"
@@ -33,8 +34,10 @@ class EditView : public ControlView<QLineEdit, SingleLineEdit> {
     look_.apply(*this, e, QPalette::Base);
     setReadOnly(e.displayonly);
     const QString shown = shown_text(e.text);
-    // The limit holds what a person types; a longer text a script set shows whole.
-    setMaxLength(e.limit > 0 ? std::clamp(static_cast<int>(shown.size()), e.limit, kMaxShownText) : kMaxShownText);
+    // The limit holds what a person types; a longer text a script set shows whole. Set only when it
+    // changes: setting it puts the text in anew, which drops the selection and moves the caret to the end.
+    const int limit = e.limit > 0 ? std::clamp(static_cast<int>(shown.size()), e.limit, kMaxShownText) : kMaxShownText;
+    if (maxLength() != limit) setMaxLength(limit);
     if (text() != shown) setText(shown);
     const std::pair<int, int> selection{e.selected_start(), e.selected_length()};
     if (selection != selection_) {
@@ -42,11 +45,28 @@ class EditView : public ControlView<QLineEdit, SingleLineEdit> {
       apply_selection();
     }
   }
-  // A click into the edit moves the focus (whose script may select the text) before the edit places its
-  // cursor: the selection the script made stays.
+
+  // The edit the focus comes to by the keyboard (Tab, a caption's letter), as its window opens or by a
+  // script selects its whole text, so that what the person types replaces it. A click places the caret
+  // where it clicks, and a window active again, or a menu gone, finds the caret and selection as they were.
+  void focusInEvent(QFocusEvent* event) override {
+    const Qt::FocusReason reason = event->reason();
+    const bool returning = reason == Qt::PopupFocusReason || (reason == Qt::ActiveWindowFocusReason && left_with_window_);
+    left_with_window_ = false;
+    focusing_click_ = reason == Qt::MouseFocusReason;
+    ControlView::focusInEvent(event);
+    if (!focusing_click_ && !returning && hasFocus()) selectAll();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    left_with_window_ = event->reason() == Qt::ActiveWindowFocusReason;
+    QLineEdit::focusOutEvent(event);
+  }
+  // A click that brings the focus runs the edit's getfocus first, whose script may select the text: that
+  // selection stays over the caret the click places. Any later click places the caret.
   void mousePressEvent(QMouseEvent* event) override {
+    const bool focusing = std::exchange(focusing_click_, false);
     QLineEdit::mousePressEvent(event);
-    if (selection_.second > 0) apply_selection();
+    if (focusing && selection_.second > 0) apply_selection();
   }
 
  private:
@@ -60,6 +80,8 @@ class EditView : public ControlView<QLineEdit, SingleLineEdit> {
 
   TextLook look_;
   std::pair<int, int> selection_{0, 0};
+  bool focusing_click_ = false;
+  bool left_with_window_ = false;
 };
 
 // A drop-down list shows one line; its stored height is the height of the list dropped down.

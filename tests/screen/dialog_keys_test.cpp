@@ -3,7 +3,6 @@
 // with the focus) and Esc the cancel button. The host's dialogs and the print-setup
 // dialog, opened from the preview as the host opens it, and a small window of a test's own.
 #include <QComboBox>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QScreen>
 
@@ -21,22 +20,10 @@ namespace {
 
 using printer::w_print_preview;
 
-// Keys as a person presses them: to the window, which hands them to its focus.
-void press(QWidget& top, Qt::Key key) { QTest::keyClick(top.windowHandle(), key); }
-void type(QWidget& top, const char* latin) {
-  for (const char* c = latin; *c; ++c) QTest::keyClick(top.windowHandle(), *c);
-}
 // Whether a window's work area is centred on another's, within a pixel of rounding.
 bool centred_on(const QWidget& dialog, const QWidget& opener) {
   const QPoint off = dialog.geometry().center() - opener.geometry().center();
   return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-}
-// Chinese comes through the input method, committed to the widget with the focus.
-void type_chinese(QWidget& top, const QString& text) {
-  ASSERT_NE(top.focusWidget(), nullptr);
-  QInputMethodEvent typed;
-  typed.setCommitString(text);
-  QApplication::sendEvent(top.focusWidget(), &typed);
 }
 
 class HostDialogs : public ScreenTest {
@@ -132,7 +119,7 @@ TEST_F(HostDialogs, TheFontAndTitleDialogsTakeWhatIsTypedOnEnterAndNothingOnEsc)
     auto face_field = +[](host::w_set_print_font& d) -> pb::WindowObject* { return d.sle_face; };
     work<host::w_set_print_font>("w_set_print_font", font_dialog, face_field, [&](host::w_set_print_font& d, QWidget& shown) {
       type(shown, "X");
-      EXPECT_EQ(d.sle_face->text, face + "X");
+      EXPECT_EQ(d.sle_face->text, "X");
       press(shown, Qt::Key_Escape);
     });
     EXPECT_EQ(w.dw_print->describe("salary.font.face"), face);
@@ -140,7 +127,7 @@ TEST_F(HostDialogs, TheFontAndTitleDialogsTakeWhatIsTypedOnEnterAndNothingOnEsc)
       type(shown, "X");
       press(shown, Qt::Key_Return);
     });
-    EXPECT_EQ(w.dw_print->describe("salary.font.face"), face + "X");
+    EXPECT_EQ(w.dw_print->describe("salary.font.face"), "X");
 
     auto title_dialog = [&] { column_menu(w, "salary", QString("标题设置(&T)")); };
     auto title_field = +[](host::w_set_print_title& d) -> pb::WindowObject* { return d.sle_main; };
@@ -152,10 +139,10 @@ TEST_F(HostDialogs, TheFontAndTitleDialogsTakeWhatIsTypedOnEnterAndNothingOnEsc)
     EXPECT_EQ(w.dw_temp->describe("title_main.text"), title);
     work<host::w_set_print_title>("w_set_print_title", title_dialog, title_field, [&](host::w_set_print_title& d, QWidget& shown) {
       type_chinese(shown, "（一月）");
-      EXPECT_EQ(d.sle_main->text, title + "（一月）");
+      EXPECT_EQ(d.sle_main->text, "（一月）");
       press(shown, Qt::Key_Return);
     });
-    EXPECT_EQ(w.dw_temp->describe("title_main.text"), title + "（一月）");
+    EXPECT_EQ(w.dw_temp->describe("title_main.text"), "（一月）");
   });
   EXPECT_TRUE(pb::app().errors().empty());
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -292,6 +293,21 @@ inline bool draws_text(QWidget& w, const QString& text) {
 template <class W>
 bool draws_text(W& w) {
   return draws_text(w, w.text());
+}
+
+// Keys as a person presses them: to the window, which hands them to its focus.
+inline void press(QWidget& top, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(top.windowHandle(), key, modifiers);
+}
+inline void type(QWidget& top, const char* latin) {
+  for (const char* c = latin; *c; ++c) QTest::keyClick(top.windowHandle(), *c);
+}
+// Chinese comes through the input method, committed to the widget with the focus.
+inline void type_chinese(QWidget& top, const QString& text) {
+  ASSERT_NE(top.focusWidget(), nullptr);
+  QInputMethodEvent typed;
+  typed.setCommitString(text);
+  QApplication::sendEvent(top.focusWidget(), &typed);
 }
 
 // Alt with a letter, pressed where the focus is.

@@ -97,6 +97,22 @@ TEST_F(StaticTextKeys, TheLetterReachesTheNextTabStopThatIsEnabledAndShown) {
   EXPECT_TRUE(pb::app().errors().empty());
 }
 
+TEST_F(StaticTextKeys, TheFieldTheLetterReachesIsSelectedSoThatTypingReplacesIt) {
+  auto w = open_keys();
+  ASSERT_TRUE(w.valid());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(widget(*w)));
+  pb::app().step([&] { w->sle_next->text = "第7号"; });
+  QTest::mouseClick(widget(*w->cb_plain), Qt::LeftButton);
+  press_alt(Qt::Key_X);
+  auto* next = widget<QLineEdit>(*w->sle_next);
+  ASSERT_TRUE(next->hasFocus());
+  EXPECT_EQ(next->selectedText(), QString("第7号"));
+  type(*widget(*w), "12");
+  EXPECT_EQ(w->sle_next->text, "12");
+  EXPECT_EQ(next->text(), QString("12"));
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
 TEST_F(StaticTextKeys, ADoubledAmpersandShowsOneAndIsNoLetter) {
   auto w = open_keys();
   ASSERT_TRUE(w.valid());
