@@ -73,6 +73,14 @@ void install_zoom_scripts(w_print_preview& w) {
       set_zoom(*w.dw_print, ls_scale);
       set_zoom(*w.dw_temp, ls_scale);
     }
+    // Enter ends the edit with the focus still in the box, and there it stays for the next zoom. As on a
+    // return to the box, the zoom shown becomes the one an entry out of range goes back to, selected to be
+    // typed over. Only an edit the focus left sends it on to the ruler button.
+    if (w.focused() == &box) {
+      w.is_zoom = pb::trim(box.text);
+      box.trigger_event("ue_clicked");
+      return;
+    }
     w.cb_rule->setfocus();
   });
 

@@ -3,6 +3,7 @@
 // Enter or the focus leaving ends the edit (modified); a choice in a list and an arrow of a spin bar are
 // steps of the run time's person.
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,6 +68,13 @@ class EditView : public ControlView<QLineEdit, SingleLineEdit> {
     const bool focusing = std::exchange(focusing_click_, false);
     QLineEdit::mousePressEvent(event);
     if (focusing && selection_.second > 0) apply_selection();
+  }
+  // Enter ends the edit and goes on to the window's default button. When the edit's script moved the focus
+  // on the way (modified), the key has done its one thing: it pushes no button the script focused.
+  void keyPressEvent(QKeyEvent* event) override {
+    QLineEdit::keyPressEvent(event);
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !hasFocus()) event->accept();
   }
 
  private:

@@ -39,9 +39,19 @@ TEST_F(Zoom, TypedZoomWithinTenToFourHundredGoesToBothReportAreas) {
     ASSERT_TRUE(pb::person::type(*w->sle_scale, c.typed));
     EXPECT_EQ(w->sle_scale->text, c.box) << c.typed;
     expect_zooms(c.zoom, c.zoom, c.typed);
-    EXPECT_EQ(w->focused(), w->cb_rule) << c.typed;
+    // Enter leaves the focus in the box, the zoom it shows selected to be typed over.
+    EXPECT_EQ(w->focused(), w->sle_scale) << c.typed;
+    EXPECT_EQ(w->sle_scale->selectedtext(), c.box) << c.typed;
   }
   EXPECT_TRUE(ui->messages.empty());
+}
+
+TEST_F(Zoom, AnEditEndedByTheFocusLeavingSendsTheFocusOnToTheRulerButton) {
+  ASSERT_TRUE(pb::person::type_only(*w->sle_scale, "150"));
+  ASSERT_TRUE(pb::person::focus(*w->cbx_preview));
+  expect_zooms("150", "150");
+  EXPECT_EQ(w->focused(), w->cb_rule);
+  EXPECT_EQ(w->dw_print->describe("datawindow.print.preview.rulers"), "no");
 }
 
 TEST_F(Zoom, TypedZoomReachesThePrintPageOnScreen) {
@@ -50,14 +60,23 @@ TEST_F(Zoom, TypedZoomReachesThePrintPageOnScreen) {
   expect_zooms("75", "75");
 }
 
-TEST_F(Zoom, OutOfRangeEntryGoesBackToTheZoomOfTheLastFocus) {
+TEST_F(Zoom, OutOfRangeEntryGoesBackToTheZoomLastAppliedOrShownAtTheLastFocus) {
+  // Enter, the focus staying in the box: the zoom applied is what an entry out of range returns to.
   pb::person::type(*w->sle_scale, "150");
   expect_zooms("150", "150");
-  // Back in the box: its text then is what an entry out of range returns to.
   pb::person::type(*w->sle_scale, "5");
   EXPECT_EQ(w->sle_scale->text, "150");
   EXPECT_EQ(w->is_zoom, "150");
   expect_zooms("150", "150");
+
+  // The focus gone and back: the text the box shows then.
+  pb::person::type_only(*w->sle_scale, "120");
+  pb::person::focus(*w->cbx_preview);
+  pb::person::focus(*w->sle_scale);
+  EXPECT_EQ(w->is_zoom, "120");
+  pb::person::type(*w->sle_scale, "401");
+  EXPECT_EQ(w->sle_scale->text, "120");
+  expect_zooms("120", "120");
 }
 
 TEST_F(Zoom, NonNumericEntryIsRefusedAndKeptWithTheFocus) {

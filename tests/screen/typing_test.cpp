@@ -1,6 +1,8 @@
-// What a person types replaces what a field holds. A field the focus comes to as its dialog opens, by Tab
-// or Shift+Tab, by a caption's letter or by a script shows its whole text selected, so that typing replaces
-// it; a click places the caret where it clicks.
+// What a person types replaces what a field holds, and one key does one thing. A field the focus comes to
+// as its dialog opens, by Tab or Shift+Tab, by a caption's letter or by a script shows its whole text
+// selected, so that typing replaces it; a click places the caret where it clicks. Enter in the zoom box
+// applies the zoom and leaves the focus there, and an Enter that ended an edit whose script moved the focus
+// pushes no button.
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -150,6 +152,97 @@ TEST_F(TypingReplaces, AFieldTheKeyboardOrItsDialogBringsTheFocusToIsTypedOverAC
       });
     }
   });
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+using OneKeyOneAction = ScreenTest;
+
+TEST_F(OneKeyOneAction, EnterInTheZoomBoxAppliesTheZoomAndLeavesTheFocusThereTheRulersAsTheyWere) {
+  host_opens_preview(60, [&](w_print_preview& w) {
+    auto* box = widget<QLineEdit>(*w.sle_scale);
+    auto* area = widget<DataWindowView>(*w.dw_print);
+    ASSERT_TRUE(box && area);
+    QWidget& top = *box->window();
+    const std::string ruler_picture = w.cb_rule->picturename();
+    // A click into the box: its script selects the zoom to be typed over.
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(box->selectedText(), QString("100"));
+
+    const struct {
+      const char* typed;
+      const char* zoom;  // on both report areas, and in the box
+    } entries[] = {{"150", "150"}, {"5", "150"}, {"80", "80"}, {"401", "80"}, {"400", "400"}};
+    for (const auto& e : entries) {
+      SCOPED_TRACE(e.typed);
+      type(top, e.typed);
+      press(top, Qt::Key_Return);
+      EXPECT_EQ(w.dw_print->describe("datawindow.print.preview.zoom"), e.zoom);
+      EXPECT_EQ(w.dw_temp->describe("datawindow.print.preview.zoom"), e.zoom);
+      EXPECT_EQ(box->text(), QString(e.zoom));
+      // The focus stays, the zoom selected for the next entry; the ruler button took no Enter.
+      EXPECT_TRUE(box->hasFocus());
+      EXPECT_EQ(w.focused(), w.sle_scale);
+      EXPECT_EQ(box->selectedText(), QString(e.zoom));
+      EXPECT_EQ(w.dw_print->describe("datawindow.print.preview.rulers"), "no");
+      EXPECT_FALSE(area->rulers());
+      EXPECT_EQ(w.cb_rule->picturename(), ruler_picture);
+    }
+    EXPECT_NEAR(area->placement().scale / paint::scale_for(*area->viewport(), 100), 4.0, 1e-9);
+    // A click in the box that has the focus places the caret: only the click that brings the focus keeps
+    // the selection the box's script makes.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(3, box->height() / 2));
+    EXPECT_FALSE(box->hasSelectedText());
+    EXPECT_EQ(box->cursorPosition(), 0);
+  });
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+// An edit whose script sends the focus on to a button when its edit ends, that button and a default button.
+class w_moves_focus : public pb::Window {
+ public:
+  explicit w_moves_focus(std::vector<std::string>& log) : pb::Window("w_moves_focus"), log_(log) {
+    width = 1400;
+    height = 700;
+  }
+  void create() override {
+    sle_text = place_control<pb::SingleLineEdit>(*this, "sle_text", 100, 100, 600, 90, 10);
+    cb_next = place_control<pb::CommandButton>(*this, "cb_next", 100, 250, 300, 100, 20);
+    cb_ok = place_control<pb::CommandButton>(*this, "cb_ok", 450, 250, 300, 100, 30);
+    cb_ok->default_ = true;
+    sle_text->on_event("modified", [this] {
+      log_.push_back("modified " + sle_text->text);
+      cb_next->setfocus();
+    });
+    cb_next->on_event("clicked", [this] { log_.push_back("next"); });
+    cb_ok->on_event("clicked", [this] { log_.push_back("ok"); });
+    control = {sle_text, cb_next, cb_ok};
+  }
+  pb::SingleLineEdit* sle_text = nullptr;
+  pb::CommandButton* cb_next = nullptr;
+  pb::CommandButton* cb_ok = nullptr;
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST_F(OneKeyOneAction, AnEnterThatEndedAnEditPushesNoButtonTheEditsScriptFocused) {
+  std::vector<std::string> log;
+  pb::Ref<w_moves_focus> w;
+  pb::app().step([&] { w = pb::open<w_moves_focus>(log); });
+  settle();
+  ASSERT_TRUE(w.valid());
+  QWidget& top = *widget(*w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&top));
+  ASSERT_EQ(w->focused(), w->sle_text);
+
+  type(top, "abc");
+  press(top, Qt::Key_Return);
+  EXPECT_EQ(log, std::vector<std::string>{"modified abc"});
+  EXPECT_EQ(w->focused(), w->cb_next);
+  EXPECT_TRUE(widget(*w->cb_next)->hasFocus());
+  // The next Enter is the button's.
+  press(top, Qt::Key_Return);
+  EXPECT_EQ(log, (std::vector<std::string>{"modified abc", "next"}));
   EXPECT_TRUE(pb::app().errors().empty());
 }
 
