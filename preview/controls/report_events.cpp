@@ -46,6 +46,9 @@ void install_report_scripts(w_print_preview& w) {
   w.dw_temp->on_event("doubleclicked", pb::PowerObject::Script([](const pb::Args&) { return 0L; }));
   w.dw_print->on_event("ue_keyup", [&w] { w.dw_print->modify("datawindow.Selected=''"); });
   w.dw_print->on_event("scrollvertical", [&w] { w.post_event("ue_setpage"); });
+  // The print page's pages turn by its scroll bar, the wheel and the page keys too: the indicator counts
+  // them as its footer does.
+  w.dw_temp->on_event("scrollvertical", [&w] { w.post_event("ue_setpage"); });
   w.dw_print->on_event("rbuttondown", pb::PowerObject::Script([&w](const pb::Args& a) {
                          rbuttondown(w, a);
                          return 0L;

@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +44,7 @@ DataWindowView::DataWindowView(DataWindow& control, QWidget* parent, Screen& scr
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(1);
   horizontalScrollBar()->setSingleStep(20);
+  connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) { scroll_past_page(action); });
 }
 
 void DataWindowView::sync_control(DataWindow& dw) {
@@ -257,6 +259,42 @@ void DataWindowView::keyPressEvent(QKeyEvent* event) {
 
 void DataWindowView::keyReleaseEvent(QKeyEvent* event) {
   if (!event->isAutoRepeat()) act([](DataWindow& dw) { dw::person::key_up(dw); });
+}
+
+void DataWindowView::scroll_past_page(int action) {
+  if (!preview_ || arranging_) return;
+  // The bar's position has taken the step, its value not yet: a value at the bar's end cannot move on.
+  const QScrollBar& v = *verticalScrollBar();
+  if ((action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderPageStepAdd) &&
+      v.value() == v.maximum())
+    turn_page(1);
+  else if ((action == QAbstractSlider::SliderSingleStepSub || action == QAbstractSlider::SliderPageStepSub) &&
+           v.value() == v.minimum())
+    turn_page(-1);
+}
+
+void DataWindowView::wheelEvent(QWheelEvent* event) {
+  const QScrollBar& v = *verticalScrollBar();
+  const int delta = event->angleDelta().y();
+  const bool at_end = delta < 0 ? v.value() == v.maximum() : v.value() == v.minimum();
+  if (!preview_ || delta == 0 || event->angleDelta().x() != 0 || event->modifiers() != Qt::NoModifier || !at_end) {
+    wheel_past_page_ = 0;
+    return QAbstractScrollArea::wheelEvent(event);
+  }
+  event->accept();
+  // A page a notch: the small steps of a touchpad add up to one first.
+  wheel_past_page_ += delta;
+  if (std::abs(wheel_past_page_) < QWheelEvent::DefaultDeltasPerStep) return;
+  wheel_past_page_ = 0;
+  turn_page(delta < 0 ? 1 : -1);
+}
+
+void DataWindowView::turn_page(int pages) {
+  const long before = page_;
+  act([pages](DataWindow& dw) { dw::person::scroll_pages(dw, pages); });
+  if (page_ == before) return;
+  QScrollBar& v = *verticalScrollBar();
+  v.setValue(pages > 0 ? v.minimum() : v.maximum());
 }
 
 }  // namespace pb::screen

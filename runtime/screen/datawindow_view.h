@@ -19,7 +19,9 @@ namespace pb::screen {
 // Whichever it shows, it follows the engine's current page (scrollnextpage, scrolltorow, the page
 // buttons). Only what is on the page or in sight is drawn. A click, a double click and a right click find
 // the object and the row under the pointer and go to the run time's person for DataWindows with them; the
-// page keys turn pages; a vertical scroll outside preview scrolls the report there.
+// page keys turn pages; a vertical scroll outside preview scrolls the report there. In preview, scrolling on
+// past the page's end (the wheel, the scroll bar, the arrow keys) turns to the next page, shown from its
+// top, and past its start to the page before, shown from its bottom.
 class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
  public:
   DataWindowView(DataWindow& control, QWidget* parent, Screen& screen);
@@ -51,8 +53,14 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // In preview, a step of the vertical scroll bar that would go past the page's end or start.
+  void scroll_past_page(int action);
+  // The person turns `pages` pages on (negative: back); the page turned to shows from its top going on,
+  // from its bottom going back.
+  void turn_page(int pages);
   // What is shown now: the page, or the form from the top row as high as the viewport.
   dw::PageContent content() const;
   // The frame's corner (the margins' on paper) in page pixels from the sheet's corner.
@@ -71,6 +79,7 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
   dw::PageGeometry geometry_;
   bool arranging_ = false;
   bool own_scroll_ = false;
+  int wheel_past_page_ = 0;  // the wheel's turn past the page's end or start, in eighths of a degree
 };
 
 }  // namespace pb::screen

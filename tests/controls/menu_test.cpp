@@ -263,13 +263,24 @@ TEST_F(Menu, KeyReleaseClearsTheReportsSelection) {
   EXPECT_EQ(w->dw_print->describe("datawindow.selected"), "");
 }
 
-TEST_F(Menu, ScrollingTheReportRefreshesTheIndicatorAfterTheScroll) {
+TEST_F(Menu, ScrollingTheReportOrThePrintPageRefreshesTheIndicatorAfterTheScroll) {
   auto big = open_on(150);
   std::string during;
   big->dw_print->on_event("scrollvertical", [&] { during = big->st_page->text; });
   ASSERT_TRUE(pb::dw::person::scroll_pages(*big->dw_print, 2));
   EXPECT_EQ(during, "第1页（共3页）");
   EXPECT_EQ(big->st_page->text, "第3页（共3页）");
+
+  // The print page shown: its own scroll moves the indicator with its footer.
+  pb::person::click(*big->cbx_preview);
+  const long pages = big->dw_temp->page_count();
+  ASSERT_GE(pages, 3);
+  ASSERT_EQ(big->st_page->text, "第1页（共" + std::to_string(pages) + "页）");
+  ASSERT_TRUE(pb::dw::person::scroll_pages(*big->dw_temp, 2));
+  EXPECT_EQ(big->st_page->text, "第3页（共" + std::to_string(pages) + "页）");
+  EXPECT_NE(big->dw_temp->render_page(3).find("第3页 - 共" + std::to_string(pages) + "页"), std::string::npos);
+  ASSERT_TRUE(pb::dw::person::scroll_pages(*big->dw_temp, -1));
+  EXPECT_EQ(big->st_page->text, "第2页（共" + std::to_string(pages) + "页）");
 }
 
 TEST_F(Menu, DoubleClickOnThePrintPageDoesNothing) {

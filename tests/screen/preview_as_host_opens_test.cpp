@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
 
 #include "host/w_modelname.h"
 #include "host/w_print_model.h"
@@ -117,6 +120,104 @@ TEST_F(PreviewAsHostOpens, TheReportsVerticalScrollByThePageKeysMovesTheIndicato
     expect_indicator_agrees(w, 3, "two pages down");
     QTest::keyClick(v, Qt::Key_PageUp);
     expect_indicator_agrees(w, 2, "two pages down, one up");
+  });
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLeavesTheIndicatorAgreeingWithIt) {
+  // A notch of the wheel over the report area, down (positive) or up.
+  auto wheel = [](DataWindowView& v, int notches) {
+    const QPointF at = v.viewport()->rect().center();
+    QWheelEvent turn(at, v.viewport()->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep * notches),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(v.viewport(), &turn);
+  };
+  // A click on the scroll bar's arrow at its bottom (down) or top.
+  auto arrow = [](QScrollBar& bar, bool down) {
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 2, down ? bar.height() - 3 : 3));
+  };
+  // The person drags the scroll bar to the page's bottom or top first.
+  auto drag = [](QScrollBar& bar, bool bottom) { bar.setValue(bottom ? bar.maximum() : bar.minimum()); };
+
+  enum class Shows { Kept, Top, Bottom };  // where the page turned to shows from
+  struct Way {
+    const char* name;
+    std::function<void(w_print_preview&, DataWindowView&)> turn;
+    std::function<long(long page, long last)> page;
+    Shows shows;
+  };
+  auto on = [](long page, long last) { return std::min(page + 1, last); };
+  auto back = [](long page, long) { return std::max(page - 1, 1L); };
+  const Way ways[] = {
+      {"下一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_next); }, on, Shows::Kept},
+      {"上一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_prior); }, back, Shows::Kept},
+      {"PageDown", [](w_print_preview&, DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageDown); }, on, Shows::Kept},
+      {"PageUp", [](w_print_preview&, DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageUp); }, back, Shows::Kept},
+      {"the wheel within the page", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), false);
+         wheel(v, 1);
+         EXPECT_GT(v.verticalScrollBar()->value(), 0);
+       }, [](long page, long) { return page; }, Shows::Kept},
+      {"the wheel past the page's bottom", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), true);
+         wheel(v, 1);
+       }, on, Shows::Top},
+      {"the wheel past the page's top", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), false);
+         wheel(v, -1);
+       }, back, Shows::Bottom},
+      {"the scroll bar's arrow past the page's bottom", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), true);
+         arrow(*v.verticalScrollBar(), true);
+       }, on, Shows::Top},
+      {"the scroll bar's arrow past the page's top", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), false);
+         arrow(*v.verticalScrollBar(), false);
+       }, back, Shows::Bottom},
+      {"the down key past the page's bottom", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), true);
+         QTest::keyClick(&v, Qt::Key_Down);
+       }, on, Shows::Top},
+      {"最后一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_last); },
+       [](long, long last) { return last; }, Shows::Kept},
+      {"the wheel past the last page's bottom", [&](w_print_preview&, DataWindowView& v) {
+         drag(*v.verticalScrollBar(), true);
+         wheel(v, 1);
+       }, on, Shows::Bottom},
+      {"第一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_first); },
+       [](long, long) { return 1L; }, Shows::Kept},
+  };
+
+  host_opens_preview(250, [&](w_print_preview& w) {
+    for (bool print_page : {false, true}) {
+      SCOPED_TRACE(print_page ? "the print page" : "the report");
+      if (print_page) click(*w.cbx_preview);
+      pb::DataWindow& area = shown(w);
+      ASSERT_EQ(&area == w.dw_temp, print_page);
+      auto* v = widget<DataWindowView>(area);
+      ASSERT_TRUE(v && v->isVisible());
+      // The page is taller than the area at 100 %: its scroll bar shows.
+      ASSERT_TRUE(v->verticalScrollBar()->isVisible());
+      const long last = area.page_count();
+      ASSERT_GE(last, 4);
+      click(*w.pb_next);
+      long page = 2;
+      for (const Way& way : ways) {
+        const int value = v->verticalScrollBar()->value();
+        way.turn(w, *v);
+        const long expected = way.page(page, last);
+        expect_indicator_agrees(w, expected, way.name);
+        QScrollBar& bar = *v->verticalScrollBar();
+        if (way.shows == Shows::Top) {
+          EXPECT_EQ(bar.value(), bar.minimum()) << way.name;
+        } else if (way.shows == Shows::Bottom) {
+          EXPECT_EQ(bar.value(), bar.maximum()) << way.name;
+        } else if (expected != page) {
+          EXPECT_EQ(bar.value(), value) << way.name;
+        }
+        page = expected;
+      }
+    }
   });
   EXPECT_TRUE(pb::app().errors().empty());
 }
