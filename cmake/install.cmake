@@ -122,6 +122,7 @@ function(printing_install_package package)
   install(FILES ${PROJECT_BINARY_DIR}/install/${PC_NAME}.pc
           DESTINATION ${PRINTING_INSTALL_PKGCONFIGDIR} COMPONENT ${P_DEV_COMPONENT})
   set_property(GLOBAL APPEND PROPERTY PRINTING_INSTALL_PACKAGES ${package})
+  set_property(GLOBAL APPEND PROPERTY PRINTING_INSTALL_PACKAGES_OF_${P_DEV_COMPONENT} ${package})
 endfunction()
 
 # The run time looks for its data files beside the library folder once installed (runtime/data_directory.h).
@@ -144,7 +145,8 @@ printing_install_package(tollbill
   HEADERS tollbill/tollbill.h)
 
 # The preview window and the print-setup dialog on the run-time stand-in and the host's items: a C++20 host
-# includes the run time's headers, the report engine's public ones, the host items it plays and the windows.
+# includes the run time's headers, the report engine's public ones (with a page's content, its layout,
+# pagination and expressions, and the print jobs drawn from them), the host items it plays and the windows.
 target_compile_features(pbrt INTERFACE cxx_std_20)
 printing_install_package(printer
   DESCRIPTION "Print preview and print setup of reports on the printing run time (C++20)"
@@ -153,6 +155,7 @@ printing_install_package(printer
     runtime/*.h
     runtime/dw/datawindow.h runtime/dw/definition.h runtime/dw/person.h runtime/dw/print.h
     runtime/dw/quote.h runtime/dw/row.h runtime/dw/row_buffer.h
+    runtime/dw/page_content.h runtime/dw/layout.h runtime/dw/pagination.h runtime/dw/expression.h
     runtime/sql/sql_value.h runtime/sql/template_tables.h runtime/sql/transaction.h
     host/dialog_font.h host/dw_export.h host/gf_substr.h host/globals.h host/n_printer.h host/uo_button.h
     host/user_log.h host/w_main.h host/w_modelname.h host/w_print_model.h host/w_savemodelchoose.h
@@ -162,8 +165,7 @@ printing_install_package(printer
 
 # The page painter on Qt Gui and print() on it. The libraries go with the others (libprinter prints with
 # them); building on them is a package of its own, so that a program that draws nothing itself needs no Qt
-# headers. The painter's header shows the engine's page content, and with it the engine's layout,
-# pagination and expressions.
+# headers. The painter draws the engine's page content, whose headers are the engine's package's.
 printing_install_package(pbpaint
   DESCRIPTION "Page painter: a report's pages onto any Qt paint device (C++20, Qt 6 Gui)"
   LIBRARIES pbpaint pbprint
@@ -171,9 +173,7 @@ printing_install_package(pbpaint
   FIND_DEPENDENCIES "Qt6 COMPONENTS Gui"
   PKGCONFIG_REQUIRES Qt6Gui
   COMPONENT runtime DEV_COMPONENT paint_dev
-  HEADERS
-    runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h
-    runtime/dw/page_content.h runtime/dw/layout.h runtime/dw/pagination.h runtime/dw/expression.h)
+  HEADERS runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h)
 
 # The screen on Qt Widgets: the run time's windows, controls and dialogs as widgets, the DataWindow control
 # drawn by the page painter. Its library goes with the others (the preview a host opens shows on it); a

@@ -66,6 +66,9 @@ function(printing_deb_package component)
   list(JOIN depends ", " depends)
   set(CPACK_DEBIAN_${c}_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
   set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
+  set_property(GLOBAL APPEND PROPERTY PRINTING_DEB_COMPONENTS ${component})
+  set_property(GLOBAL PROPERTY PRINTING_DEB_COMPONENT_OF_${D_NAME} ${component})
+  set_property(GLOBAL PROPERTY PRINTING_DEB_DEPENDS_${component} ${D_DEPENDS})
   # Only a package takes them: a plain install has no package to document.
   install(FILES ${PRINTING_DEB_DIR}/copyright ${PRINTING_DEB_DIR}/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${D_NAME} COMPONENT ${component} EXCLUDE_FROM_ALL)
@@ -129,5 +132,26 @@ printing_deb_package(screen_dev NAME libprinting-screen-dev SECTION libdevel
   DESCRIPTION "printing layer: screen, development files
 Headers, the pkg-config file printing-screen and the component pbscreen of
 the CMake package printing (printing::pbscreen).")
+
+# For tests/install, which installs each package with the packages of ours it depends on and nothing else:
+# every package's component, the components it depends on, and the CMake packages whose files it holds.
+get_property(components GLOBAL PROPERTY PRINTING_DEB_COMPONENTS)
+set(text "# The Debian packages as install components (written by cmake/package.cmake).\n")
+string(APPEND text "set(PRINTING_DEB_COMPONENTS ${components})\n")
+foreach(component IN LISTS components)
+  get_property(depends GLOBAL PROPERTY PRINTING_DEB_DEPENDS_${component})
+  set(needed "")
+  foreach(package IN LISTS depends)
+    get_property(needed_component GLOBAL PROPERTY PRINTING_DEB_COMPONENT_OF_${package})
+    if(NOT needed_component)
+      message(FATAL_ERROR "the package of ${component} depends on ${package}, which is no package of this project")
+    endif()
+    list(APPEND needed ${needed_component})
+  endforeach()
+  get_property(cmake_packages GLOBAL PROPERTY PRINTING_INSTALL_PACKAGES_OF_${component})
+  string(APPEND text "set(PRINTING_DEB_DEPENDS_${component} ${needed})\n")
+  string(APPEND text "set(PRINTING_DEB_CMAKE_PACKAGES_${component} ${cmake_packages})\n")
+endforeach()
+file(WRITE ${PROJECT_BINARY_DIR}/install/deb_packages.cmake "${text}")
 
 include(CPack)

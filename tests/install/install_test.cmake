@@ -32,20 +32,6 @@ foreach(library IN LISTS libraries)
   endif()
 endforeach()
 
-# An installed header names, in its includes and its comments, only headers that are installed with it.
-set(includedir ${root}/${INCLUDEDIR})
-file(GLOB_RECURSE headers RELATIVE ${includedir} ${includedir}/*.h)
-foreach(header IN LISTS headers)
-  file(READ ${includedir}/${header} text)
-  string(REGEX MATCHALL "(platform|runtime|host|preview|printsetup|templates|printer|slipdrv|tollbill|tests|examples)/[A-Za-z0-9_/]+\\.h"
-         named "${text}")
-  foreach(name IN LISTS named)
-    if(NOT name IN_LIST headers)
-      message(FATAL_ERROR "${header} names ${name}, which is not installed")
-    endif()
-  endforeach()
-endforeach()
-
 # The sanitized libraries of the ASan build need hosts built with the same flags. The headers, the same in
 # both builds, are compiled one by one by the build without the sanitizers.
 separate_arguments(sanitize UNIX_COMMAND "${SANITIZE}")
@@ -54,6 +40,70 @@ if(sanitize)
 else()
   set(check_headers ON)
 endif()
+
+# Each package as a machine gets it: installed with the packages of ours it depends on and nothing else, a
+# header it holds names, in its includes and its comments, only headers installed with it, and compiles on
+# its own there.
+include(${BUILD_DIR}/install/deb_packages.cmake)
+set(packages_dir ${WORK_DIR}/packages)
+file(REMOVE_RECURSE ${packages_dir})
+foreach(component IN LISTS PRINTING_DEB_COMPONENTS)
+  set(alone ${packages_dir}/${component}/alone)
+  set(ENV{DESTDIR} ${alone})
+  run("install ${component} alone" ${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${component})
+  file(GLOB_RECURSE own RELATIVE ${alone}${PREFIX}/${INCLUDEDIR} ${alone}${PREFIX}/${INCLUDEDIR}/*.h)
+  if(NOT own)
+    continue()
+  endif()
+
+  # The package and, one after another, every package it depends on.
+  set(needed ${component})
+  set(next ${component})
+  while(next)
+    list(POP_FRONT next c)
+    foreach(dependency IN LISTS PRINTING_DEB_DEPENDS_${c})
+      if(NOT dependency IN_LIST needed)
+        list(APPEND needed ${dependency})
+        list(APPEND next ${dependency})
+      endif()
+    endforeach()
+  endwhile()
+  set(with ${packages_dir}/${component}/with_dependencies)
+  set(ENV{DESTDIR} ${with})
+  foreach(c IN LISTS needed)
+    run("install ${c} for ${component}" ${CMAKE_COMMAND} --install ${BUILD_DIR} --component ${c})
+  endforeach()
+  unset(ENV{DESTDIR})
+
+  set(includedir ${with}${PREFIX}/${INCLUDEDIR})
+  file(GLOB_RECURSE installed RELATIVE ${includedir} ${includedir}/*.h)
+  foreach(header IN LISTS own)
+    file(READ ${includedir}/${header} text)
+    string(REGEX MATCHALL "(platform|runtime|host|preview|printsetup|templates|printer|slipdrv|tollbill|tests|examples)/[A-Za-z0-9_/]+\\.h"
+           named "${text}")
+    foreach(name IN LISTS named)
+      if(NOT name IN_LIST installed)
+        message(FATAL_ERROR "${header} of ${component} names ${name}, which is not installed with ${component} and what it depends on (${needed})")
+      endif()
+    endforeach()
+  endforeach()
+
+  if(check_headers)
+    list(JOIN own "\n" list)
+    file(WRITE ${packages_dir}/${component}/headers.txt "${list}\n")
+    list(JOIN PRINTING_DEB_CMAKE_PACKAGES_${component} "," cmake_packages)
+    set(check ${packages_dir}/${component}/check)
+    run("configure the header check of ${component}" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/header_check -B ${check}
+        -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+        -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${with}${PREFIX} -DPACKAGES=${cmake_packages}
+        -DHEADER_LIST=${packages_dir}/${component}/headers.txt "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror")
+    file(STRINGS ${check}/CMakeCache.txt found REGEX "^printing_DIR:")
+    if(NOT found MATCHES "=${with}/")
+      message(FATAL_ERROR "find_package(printing) found the package outside ${with}: ${found}")
+    endif()
+    run("compile each header of ${component} on its own" ${CMAKE_COMMAND} --build ${check})
+  endif()
+endforeach()
 
 # C, through pkg-config, which sees the staging folder only.
 set(ENV{PKG_CONFIG_LIBDIR} ${libdir}/pkgconfig)
@@ -75,7 +125,7 @@ run("run the C host" ${hosts}/receipt_host)
 list(JOIN sanitize " " sanitize_flags)
 run("configure the C++ hosts" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/preview_host -B ${hosts}/preview_host
     -G ${GENERATOR} -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
-    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root} -DCHECK_HEADERS=${check_headers}
+    -DCMAKE_BUILD_TYPE=${BUILD_TYPE} -DCMAKE_PREFIX_PATH=${root}
     "-DCMAKE_CXX_FLAGS=-Wall -Wextra -Werror ${sanitize_flags}" "-DCMAKE_EXE_LINKER_FLAGS=${sanitize_flags}")
 file(STRINGS ${hosts}/preview_host/CMakeCache.txt found REGEX "^printing_DIR:")
 if(NOT found MATCHES "=${stage}/")
