@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, and runs the examples or the tests.
-#   ./project.sh examples   build (Release) and run every example program
+#   ./project.sh examples   build (Release) and run every example program; with --default-printer the
+#                           preview example prints its ledger on the machine's default printer too
 #   ./project.sh tests      build and run the tests: Release, then under ASan+UBSan
 #   ./project.sh packages   build the Debian packages (installed under /usr) into build/package
 set -euo pipefail
@@ -34,8 +35,15 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 case "${1:-}" in
   examples)
+    default_printer=OFF
+    case "${2:-}" in
+      "") ;;
+      --default-printer) default_printer=ON ;;
+      *) echo "usage: $0 examples [--default-printer]" >&2; exit 2 ;;
+    esac
     install_deps
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DPRINTING_TESTS=OFF
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DPRINTING_TESTS=OFF \
+      -DPRINTING_EXAMPLES_DEFAULT_PRINTER=$default_printer
     cmake --build build/release --target run-examples
     ;;
   tests)
@@ -62,7 +70,7 @@ case "${1:-}" in
     (cd build/package && cpack)
     ;;
   *)
-    echo "usage: $0 examples|tests|packages" >&2
+    echo "usage: $0 examples [--default-printer]|tests|packages" >&2
     exit 2
     ;;
 esac

@@ -1,7 +1,9 @@
 // The preview window at work: the host opens it on a sales ledger of a few hundred rows, a person
-// looks at the print page, and the print page is printed to the machine's default printer (a CUPS queue)
-// when there is one and to a PDF print file. Then the person zooms, pages,
-// gives a column a bigger font from the column menu and exports the ledger to an Excel and a Word file.
+// looks at the print page, and the print page is printed to a PDF print file and, only when the example
+// is run with --default-printer, to the machine's default printer (a CUPS queue) too. Then the person
+// zooms, pages, gives a column a bigger font from the column menu and exports the ledger to an Excel and
+// a Word file.
+//   preview [--default-printer]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
 #include "runtime/dw/person.h"
+#include "runtime/dw/print.h"
 #include "runtime/person.h"
 #include "runtime/scripted_ui.h"
 
@@ -61,8 +64,17 @@ std::string line_with(const std::filesystem::path& file, const std::string& need
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   namespace fs = std::filesystem;
+  const std::string usage = "usage: preview [--default-printer]\n";
+  bool to_default_printer = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--default-printer") {
+      std::cerr << usage;
+      return 2;
+    }
+    to_default_printer = true;
+  }
   auto ui = std::make_shared<pb::ScriptedUi>();
   pb::reset_application(ui);
   const fs::path work = example::start_host("printing_preview_example", false);
@@ -88,16 +100,19 @@ int main() {
   });
   show("print page, first page, " + w->st_page->text, w->dw_temp->render_page(1));
 
-  // Printing the print page: to the machine's default printer when it has one, then to a PDF print file.
+  // Printing the print page: to the machine's default printer when asked, then to a PDF print file.
   int rc = 1;
-  const std::string printer = pb::app().printers().default_printer();
-  if (printer.empty()) {
-    std::cout << "print: this machine has no default printer, so nothing went to a printer\n";
+  if (!to_default_printer) {
+    std::cout << "print to the default printer: not asked (run preview --default-printer, or ./project.sh "
+                 "examples --default-printer, to print the ledger there too)\n";
+  } else if (const std::string printer = pb::app().printers().default_printer(); printer.empty()) {
+    std::cout << "print: this machine has no default printer (" << pb::app().printers().no_default_reason()
+              << "), so nothing went to a printer\n";
   } else {
     const std::string queue = printer.substr(0, printer.find('\t'));
     const int sent = w->dw_temp->print();
     std::cout << "print to the default printer \"" << queue << "\": "
-              << (sent == 1 ? "the queue took the job \"" + w->dw_temp->dataobject() + "\""
+              << (sent == 1 ? "the queue took the job \"" + pb::dw::job_title(w->dw_temp->definition()) + "\""
                             : "not printed (" + w->dw_temp->last_error() + ")")
               << "\n";
   }

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -327,6 +328,10 @@ int main(int argc, char** argv) {
   pb::reset_application();
   const fs::path work = example::start_host("printing_preview_screen", true);
   if (work.empty()) return 1;
+  // What Qt's dialogs remember (the file dialog's folders, the colour dialog's custom colours) stays in the
+  // run's folder, not in the user's settings: one run leaves nothing for the next to show.
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    QSettings::setPath(format, QSettings::UserScope, QString::fromStdString(work.string()));
   pb::screen::Screen screen;
   screen.install();
   pb::DataWindow& ledger = example::ledger_sheet(300);

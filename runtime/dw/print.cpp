@@ -102,9 +102,8 @@ bool send_to_queue(const std::string& queue, const std::string& title, const Dra
   return false;
 }
 
-// What a print is called, as its job in the queue and its document's title: the document name; without
-// one the report's main title (the text of its text object title_main, as the print page has it); else the
-// DataObject of the report it shows (a composite's nested report), else its own.
+}  // namespace
+
 std::string job_title(const Definition& d) {
   if (std::string name = d.prop("print.documentname"); !trim(name).empty()) return name;
   if (const ObjectDef* title = d.find_object("title_main"); title && title->type == "text")
@@ -117,8 +116,6 @@ std::string job_title(const Definition& d) {
           return shown->second;
   return d.name;
 }
-
-}  // namespace
 
 long PrintRun::page_at(long i) const {
   const long n = static_cast<long>(pages.size());

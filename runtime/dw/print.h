@@ -61,6 +61,12 @@ class PagePrinter {
 void set_page_printer(PagePrinter* printer);
 PagePrinter* page_printer();
 
+// What a print of the report is called, as its job in the queue and its document's title: the document
+// name ("datawindow.print.documentname"); without one the report's main title (the text of its text object
+// title_main, as the print page has it); else the DataObject of the report it shows (a composite's nested
+// report), else its own.
+std::string job_title(const Definition& d);
+
 // Prints a report whose pages `page` gives: 1, or -1 with the reason in *error (a malformed range, no page
 // printer, an unwritable print file, no default printer, a queue that did not take the job). A selection
 // without pages prints nothing and answers 1.
