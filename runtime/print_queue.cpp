@@ -9,6 +9,7 @@
 #include <fstream>
 #include <vector>
 
+#include "runtime/cups/client_conf.h"
 #include "runtime/cups/print_server.h"
 #include "runtime/cups/user_default.h"
 
@@ -114,6 +115,8 @@ void cancel(const std::string& queue, int job) {
 }
 
 Result send(const std::string& queue, const std::string& title, const cups::Document& document) {
+  if (std::string unusable = cups::unusable_client_conf(); !unusable.empty())
+    return failure(Status::no_server, unusable);
   if (Result checked = check_queue(queue); !checked.ok()) return checked;
 
   const std::string name = job_name(title);
@@ -159,6 +162,7 @@ bool by_name(const PrinterInfo& a, const PrinterInfo& b) { return ::strcasecmp(a
 
 PrinterQueues machine_queues() {
   PrinterQueues out;
+  if (out.problem = cups::unusable_client_conf(); !out.problem.empty()) return out;
   const auto deadline = Clock::now() + kQuestion;
   Message list = cups::new_request(IPP_OP_CUPS_GET_PRINTERS);
   cups::add_user(list.get());

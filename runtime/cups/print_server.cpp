@@ -1,7 +1,10 @@
 #include "runtime/cups/print_server.h"
 
 #include <cups/cups.h>
+#include <poll.h>
 #include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -52,6 +55,32 @@ int ms_left(Clock::time_point deadline) {
   return static_cast<int>(std::clamp<long long>(left, 0, kConnectMs));
 }
 
+// Why the server cannot be reached. libcups keeps not the connect's own error (a refused connection comes
+// back as "Host is down"), so the server is tried once more by hand, within the same deadline.
+int connect_error(Clock::time_point deadline) {
+  const std::string port = std::to_string(ippPort());
+  http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.c_str());
+  int error = 0;
+  for (http_addrlist_t* a = addresses; a; a = a->next) {
+    const int fd = ::socket(httpAddrFamily(&a->addr), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+      error = errno;
+      continue;
+    }
+    error = ::connect(fd, &a->addr.addr, static_cast<socklen_t>(httpAddrLength(&a->addr))) == 0 ? 0 : errno;
+    if (error == EINPROGRESS) {
+      pollfd waiting{fd, POLLOUT, 0};
+      socklen_t size = sizeof error;
+      if (::poll(&waiting, 1, ms_left(deadline)) <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+        error = ETIMEDOUT;
+    }
+    ::close(fd);
+    if (error == 0) break;
+  }
+  httpAddrFreeList(addresses);
+  return error;
+}
+
 // A connection of one request: connected within the deadline, and given up at the deadline or when the
 // server keeps quiet too long.
 class Connection {
@@ -68,7 +97,8 @@ class Connection {
     if (ms <= 0) {
       failure_ = does_not_answer();
     } else if (httpReconnect2(http_, ms, nullptr) != 0) {
-      failure_ = gave_up_ ? does_not_answer() : cannot_reach(httpError(http_));
+      const int error = httpError(http_);
+      failure_ = gave_up_ ? does_not_answer() : cannot_reach(error == ETIMEDOUT ? error : connect_error(deadline_));
     } else {
       watch_ = std::make_unique<SocketDeadline>(httpGetFd(http_), deadline_);
     }

@@ -16,20 +16,7 @@ namespace {
 // No options file of a user comes near this.
 constexpr std::size_t kMaxOptionsBytes = 1u << 20;
 
-std::string queue_of(const std::string& destination) {
-  const std::string name = destination.substr(0, destination.find('/'));
-  return name;
-}
-
-std::string home_folder() {
-  if (const char* home = std::getenv("HOME"); home && *home) return home;
-  std::vector<char> buffer(16384);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-    return found->pw_dir;
-  return {};
-}
+std::string queue_of(const std::string& destination) { return destination.substr(0, destination.find('/')); }
 
 // The destination of the file's last "Default" line; "" without one or when the file is not read.
 std::string default_in(const std::string& path) {
@@ -46,6 +33,16 @@ std::string default_in(const std::string& path) {
 }
 
 }  // namespace
+
+std::string home_folder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
 
 std::string user_default() {
   if (const char* lpdest = std::getenv("LPDEST"); lpdest && *lpdest) return queue_of(lpdest);

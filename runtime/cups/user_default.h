@@ -9,4 +9,7 @@ namespace pb::cups {
 // The queue's name (an instance after "/" left off), or "" when the user chose none.
 std::string user_default();
 
+// The user's home folder, where libcups keeps the user's files (HOME, else the password entry's).
+std::string home_folder();
+
 }  // namespace pb::cups
