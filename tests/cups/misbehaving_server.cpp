@@ -255,6 +255,9 @@ bool MisbehavingServer::answer(int fd, const Reply& reply, const std::string& by
       return send_all(fd, "HTTP/1.1 404 Not Found\r\nServer: nginx\r\nContent-Type: text/html\r\nContent-Length: " +
                               std::to_string(page.size()) + "\r\n\r\n" + page);
     }
+    case Way::login:
+      return send_all(fd, "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Mutual realm=\"tests\"\r\n"
+                          "Content-Length: 0\r\n\r\n");
     case Way::none:
       pause(3600);
       return false;

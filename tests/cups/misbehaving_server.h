@@ -27,6 +27,7 @@ class MisbehavingServer {
     cut,       // its first half, and then the connection is closed
     garbage,   // bytes that are no HTTP, and then the connection is closed
     web_page,  // an ordinary web server's page: HTTP 404 with text/html
+    login,     // HTTP 401, asking for a login in a scheme no client knows
     none,      // nothing: the request is read and the connection held, unanswered
   };
   struct Reply {

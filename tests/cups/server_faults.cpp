@@ -35,6 +35,8 @@ std::vector<ServerFault> question_faults() {
       {"ClosesMidReply", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::cut)), 0, kBroken},
       {"SendsGarbage", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::garbage)), 0, kBroken},
       {"IsAWebServer", always(sent(Way::web_page)), 0, "\"ADDRESS\" is not a print server (it answers HTTP 404)"},
+      {"AsksForALoginNoOneCanGive", always(sent(Way::login)), 0,
+       "The print server \"ADDRESS\" refuses the request (HTTP 401)"},
   };
 }
 
