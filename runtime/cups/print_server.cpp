@@ -50,13 +50,14 @@ std::string refuses(int http_status) {
          ")";
 }
 
-int ms_left(Clock::time_point deadline) {
+// The time a connect may take: what is left before the deadline, at most kConnectMs.
+int connect_ms(Clock::time_point deadline) {
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return static_cast<int>(std::clamp<long long>(left, 0, kConnectMs));
 }
 
-// Why the server cannot be reached. libcups keeps not the connect's own error (a refused connection comes
-// back as "Host is down"), so the server is tried once more by hand, within the same deadline.
+// Why the server cannot be reached. libcups does not keep the connect's own error (a refused connection
+// comes back as "Host is down"), so the server is tried once more by hand, within the same deadline.
 int connect_error(Clock::time_point deadline) {
   const std::string port = std::to_string(ippPort());
   http_addrlist_t* addresses = httpAddrGetList(cupsServer(), AF_UNSPEC, port.c_str());
@@ -71,7 +72,7 @@ int connect_error(Clock::time_point deadline) {
     if (error == EINPROGRESS) {
       pollfd waiting{fd, POLLOUT, 0};
       socklen_t size = sizeof error;
-      if (::poll(&waiting, 1, ms_left(deadline)) <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      if (::poll(&waiting, 1, connect_ms(deadline)) <= 0 || ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
         error = ETIMEDOUT;
     }
     ::close(fd);
@@ -93,7 +94,7 @@ class Connection {
       return;
     }
     httpSetTimeout(http_, kLookSeconds, on_wait, this);
-    const int ms = ms_left(deadline_);
+    const int ms = connect_ms(deadline_);
     if (ms <= 0) {
       failure_ = does_not_answer();
     } else if (httpReconnect2(http_, ms, nullptr) != 0) {
@@ -238,12 +239,11 @@ Answer ask(ipp_t* request, const std::string& resource, Clock::time_point deadli
     const int error = httpError(http);
     if (status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_ERROR || error != 0) {
       if (connection.out_of_time()) return failure(does_not_answer());
-      // The connection's end and no status line before it: the server closed it. A status line and then
-      // the end, or a line that is no header: a broken answer.
-      const bool gone = error == EPIPE || error == ECONNRESET || status == HTTP_STATUS_CONTINUE;
-      if (gone && (status == HTTP_STATUS_ERROR || status == HTTP_STATUS_CONTINUE))
-        return failure(closed_without_answer());
-      return failure(broken_answer());
+      // The connection's end before any status line: the server closed it. A status line and then the end,
+      // or a line that is no header: a broken answer.
+      const bool no_status = status == HTTP_STATUS_CONTINUE || status == HTTP_STATUS_ERROR;
+      const bool ended = status == HTTP_STATUS_CONTINUE || error == EPIPE || error == ECONNRESET;
+      return failure(no_status && ended ? closed_without_answer() : broken_answer());
     }
 
     if (status == HTTP_STATUS_UNAUTHORIZED && attempt < kAttempts &&

@@ -246,6 +246,9 @@ bool MisbehavingServer::answer(int fd, const Reply& reply, const std::string& by
       send_all(fd, std::string_view(bytes).substr(0, bytes.size() / 2));
       ::shutdown(fd, SHUT_RDWR);
       return false;
+    case Way::hang_up:
+      ::shutdown(fd, SHUT_RDWR);
+      return false;
     case Way::garbage:
       send_all(fd, std::string_view(kGarbage, sizeof kGarbage - 1));
       ::shutdown(fd, SHUT_RDWR);

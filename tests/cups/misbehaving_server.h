@@ -25,6 +25,7 @@ class MisbehavingServer {
     whole,     // at once
     drip,      // a byte at a time, `bytes_per_second` of them
     cut,       // its first half, and then the connection is closed
+    hang_up,   // nothing: the connection is closed
     garbage,   // bytes that are no HTTP, and then the connection is closed
     web_page,  // an ordinary web server's page: HTTP 404 with text/html
     login,     // HTTP 401, asking for a login in a scheme no client knows

@@ -32,6 +32,8 @@ std::vector<ServerFault> question_faults() {
       {"Silent", always(sent(Way::none)), 4, kNoAnswer},
       {"DripsTheList", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::drip, 10)), 4, kNoAnswer},
       {"DripsTheDefault", on(IPP_OP_CUPS_GET_DEFAULT, sent(Way::drip, 10)), 4, kNoAnswer, false, {"ledger"}},
+      {"HangsUp", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::hang_up)), 0,
+       "The print server \"ADDRESS\" closed the connection without an answer"},
       {"ClosesMidReply", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::cut)), 0, kBroken},
       {"SendsGarbage", on(IPP_OP_CUPS_GET_PRINTERS, sent(Way::garbage)), 0, kBroken},
       {"IsAWebServer", always(sent(Way::web_page)), 0, "\"ADDRESS\" is not a print server (it answers HTTP 404)"},
