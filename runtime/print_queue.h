@@ -12,7 +12,8 @@ namespace pb::print_queue {
 // The server's queues and classes by name, each with its make and model as the driver and its device URI as
 // the port, and the user's default destination (LPDEST, PRINTER or lpoptions, else the server's default).
 // No server, or a server without queues: no printer and no default; `problem` says why when the server
-// could not be reached or did not answer within a few seconds (one question, however many requests).
+// could not be reached, did not answer within the question's 4 s (one deadline for every request of the
+// question, whatever the server sends), broke off or garbled its answer, or is no print server.
 PrinterQueues machine_queues();
 
 enum class Status {
@@ -33,8 +34,10 @@ struct Result {
 };
 
 // Sends a PDF document to `queue` as one job named `title` of one copy (the caller has put every page of
-// every copy into the document). Submitted only when the queue is printing and took the whole document;
-// a job the server made but did not take whole is cancelled. The job's name is the title with control
+// every copy into the document). Submitted only when the queue is printing and the document's own answer
+// says it took the whole document; a job the server made but did not take whole, or whose document it did
+// not answer in time, is cancelled. Each request has its own deadline (5 s, the document besides the time
+// its bytes take at 64 KB/s), met whatever the server sends. The job's name is the title with control
 // characters as blanks, cut to the 255 bytes a job name holds; an empty title leaves the server's name.
 Result submit_file(const std::string& queue, const std::string& pdf_path, const std::string& title);
 Result submit(const std::string& queue, std::string_view pdf, const std::string& title);

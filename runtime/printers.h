@@ -17,7 +17,7 @@ struct PrinterInfo {
 struct PrinterQueues {
   std::vector<PrinterInfo> printers;
   std::string default_name;
-  std::string problem;  // why the server gave no list (cannot be reached, does not answer); "" when it did
+  std::string problem;  // why the server gave no list or no default (its trouble); "" when it did
 };
 
 // The printers installed on the machine, as the run time reports them.

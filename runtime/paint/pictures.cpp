@@ -1,6 +1,7 @@
 #include "runtime/paint/pictures.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <list>
@@ -9,6 +10,7 @@
 
 #include "runtime/application.h"
 #include "runtime/controls.h"
+#include "runtime/paint/jpeg_scans.h"
 
 namespace pb::paint {
 namespace {
@@ -35,13 +37,18 @@ bool too_large(const QSize& size) {
 }
 
 // The file's picture, decided by its content rather than its name, and refused when what the file claims
-// or what decoding it gave is larger than a picture may be.
+// or what decoding it gave is larger than a picture may be, or when it is a JPEG of more scans than a real
+// picture has.
 QImage read_picture(const QString& path) {
   QImageReader reader(path);
   reader.setDecideFormatFromContent(true);
   reader.setAllocationLimit(kAllocationLimitMb);
   const QSize claimed = reader.size();
   if (claimed.isValid() && too_large(claimed)) return {};
+  if (reader.format() == "jpeg") {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || jpeg_scans(file) > kMaxJpegScans) return {};
+  }
   QImage image = reader.read();
   if (image.isNull() || too_large(image.size())) return {};
   return image;

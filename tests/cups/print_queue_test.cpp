@@ -1,7 +1,16 @@
 // Print jobs on CUPS: a PDF sent to a queue reaches the printer whole as one job of one copy, and a queue
 // that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -11,6 +20,7 @@
 
 #include "runtime/print_queue.h"
 #include "tests/cups/private_server.h"
+#include "tests/cups/server_faults.h"
 #include "tests/platform/file_faults.h"
 
 namespace {
@@ -168,6 +178,109 @@ TEST(PrintQueueWithoutServer, AJobForAServerThatIsNotThereFailsSayingSo) {
   EXPECT_EQ(r.status, Status::no_server);
   EXPECT_EQ(r.reason.rfind(std::string("Cannot reach the print server \"") + testcups::kNoServer + "\"", 0), 0u)
       << r.reason;
+}
+
+// The locale of the user's environment for a scope, as a host application takes it (Qt does at its start).
+class UsersLocale {
+ public:
+  UsersLocale() : previous_(std::setlocale(LC_ALL, nullptr)) { std::setlocale(LC_ALL, ""); }
+  ~UsersLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
+  UsersLocale(const UsersLocale&) = delete;
+  UsersLocale& operator=(const UsersLocale&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+// A server that cannot be reached is named with what the system said of the connect, in English whatever
+// the user's locale: a socket that is not there, a socket or a port nobody listens on.
+TEST(PrintQueueWithoutServer, AServerThatCannotBeReachedIsNamedWithWhatHappened) {
+  UsersLocale users;
+  const fs::path folder = fs::temp_directory_path() / ("print_queue_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  // A socket bound but not listening: connecting to it is refused.
+  const std::string deaf = (folder / "deaf.sock").string();
+  const int bound = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un at{};
+  at.sun_family = AF_UNIX;
+  std::strncpy(at.sun_path, deaf.c_str(), sizeof at.sun_path - 1);
+  ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
+  // A loopback port nobody listens on any more.
+  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in port{};
+  port.sin_family = AF_INET;
+  port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof port;
+  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&port), sizeof port), 0);
+  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&port), &length), 0);
+  ::close(taken);
+
+  struct Case {
+    std::string server;
+    std::string why;
+  };
+  const Case cases[] = {
+      {testcups::kNoServer, "No such file or directory"},
+      {deaf, "Connection refused"},
+      {"127.0.0.1:" + std::to_string(ntohs(port.sin_port)), "Connection refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    testcups::ScopedServer pointed(c.server);
+    const std::string reason = "Cannot reach the print server \"" + c.server + "\": " + c.why;
+    EXPECT_EQ(pb::print_queue::machine_queues().problem, reason);
+    const Result r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger");
+    EXPECT_EQ(r.status, Status::no_server);
+    EXPECT_EQ(r.reason, reason);
+  }
+  ::close(bound);
+  fs::remove_all(folder);
+}
+
+// libcups reads its client settings before it asks anything, and would wait on a FIFO for ever: settings
+// that are no regular file fail the question and the job at once, saying so.
+TEST(PrintQueueWithoutServer, ClientSettingsThatAreNoRegularFileHoldNothing) {
+  const fs::path home = fs::temp_directory_path() / ("print_queue_home_" + std::to_string(::getpid()));
+  fs::create_directories(home / ".cups");
+  const fs::path settings = home / ".cups" / "client.conf";
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+  testcups::ScopedEnvironment environment({"HOME"});
+  ::setenv("HOME", home.c_str(), 1);
+  testcups::ScopedServer nowhere(testcups::kNoServer);
+  const std::string reason = "Cannot read the print client's settings \"" + settings.string() + "\": not a regular file";
+  pb::PrinterQueues queues;
+  EXPECT_LT(file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }), testcups::kLateness);
+  EXPECT_EQ(queues.problem, reason);
+  Result r;
+  EXPECT_LT(file_faults::seconds_taken([&] { r = pb::print_queue::submit("ledger", small_pdf(1), "Ledger"); }),
+            testcups::kLateness);
+  EXPECT_EQ(r.status, Status::no_server);
+  EXPECT_EQ(r.reason, reason);
+  fs::remove_all(home);
+}
+
+// A server whose backlog is full takes no connection: the question gives up at its bound.
+TEST(PrintQueueWithoutServer, AServerThatTakesNoConnectionIsGivenUpAtTheQuestionsBound) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+  ASSERT_EQ(::listen(listening, 0), 0);
+  ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length), 0);
+  std::vector<int> waiting;  // connections that fill the backlog, never taken
+  for (int i = 0; i < 4; ++i) {
+    waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ::connect(waiting.back(), reinterpret_cast<sockaddr*>(&at), sizeof at);
+  }
+  const std::string server = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  testcups::ScopedServer pointed(server);
+  pb::PrinterQueues queues;
+  EXPECT_LT(file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }), 4 + testcups::kLateness);
+  EXPECT_EQ(queues.problem, "Cannot reach the print server \"" + server + "\": Connection timed out");
+  for (int fd : waiting) ::close(fd);
+  ::close(listening);
 }
 
 // A server that takes the connection and never answers: the job and the question for the queues each give

@@ -191,24 +191,29 @@ std::optional<int> job_number(const fs::path& document) {
 }  // namespace
 
 ScopedServer::ScopedServer(const std::string& server) {
-  for (const char* name : {"CUPS_SERVER", "LPDEST", "PRINTER"}) {
-    const char* value = std::getenv(name);
-    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
-  }
   ::setenv("CUPS_SERVER", server.c_str(), 1);
   ::unsetenv("LPDEST");
   ::unsetenv("PRINTER");
   cupsSetServer(nullptr);  // libcups reads CUPS_SERVER again at its next call
 }
 
-ScopedServer::~ScopedServer() {
+// The environment is put back after: libcups reads it again at its next call.
+ScopedServer::~ScopedServer() { cupsSetServer(nullptr); }
+
+ScopedEnvironment::ScopedEnvironment(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const char* value = std::getenv(name.c_str());
+    saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
   for (const auto& [name, value] : saved_) {
     if (value)
       ::setenv(name.c_str(), value->c_str(), 1);
     else
       ::unsetenv(name.c_str());
   }
-  cupsSetServer(nullptr);
 }
 
 SilentServer::SilentServer() {

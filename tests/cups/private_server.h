@@ -18,6 +18,18 @@
 
 namespace testcups {
 
+// Environment variables put back as they were when the scope ends.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const std::vector<std::string>& names);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
 // Points libcups and the programs the process starts at `server` (a socket path or host) while it lives,
 // with no LPDEST or PRINTER naming a default of the user's; puts the environment back after.
 class ScopedServer {
@@ -28,7 +40,7 @@ class ScopedServer {
   ScopedServer& operator=(const ScopedServer&) = delete;
 
  private:
-  std::map<std::string, std::optional<std::string>> saved_;
+  ScopedEnvironment saved_{{"CUPS_SERVER", "LPDEST", "PRINTER"}};
 };
 
 // A socket path where no server ever listens.

@@ -1,11 +1,15 @@
 // Picture files as the page painter and the screen read them: any bytes under any picture name give an
-// image no larger than a picture may be, or none.
+// image no larger than a picture may be and from no JPEG of more scans than a real picture has, or none.
+// Seeds: tests/fuzz/seeds/pictures.
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include <QBuffer>
+
 #include "runtime/application.h"
+#include "runtime/paint/jpeg_scans.h"
 #include "runtime/paint/pictures.h"
 #include "tests/fuzz/engine.h"
 
@@ -27,6 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QImage image = pb::paint::report_picture(name);
   fuzz::check(image.width() <= pb::paint::kMaxPictureSide && image.height() <= pb::paint::kMaxPictureSide,
               "no picture is larger than the limit");
+  QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  QBuffer stream(&bytes);
+  stream.open(QIODevice::ReadOnly);
+  fuzz::check(image.isNull() || pb::paint::jpeg_scans(stream) <= pb::paint::kMaxJpegScans,
+              "no JPEG of more scans than a real picture has is decoded");
   std::remove((root + "/" + name).c_str());
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "tests/cups/server_faults.h"
 #include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
 
@@ -11,6 +12,13 @@ namespace pb::printtest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Whether the folder holds none of the documents print() makes for a job.
+bool no_job_document_in(const fs::path& folder) {
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind("print-job-", 0) == 0) return false;
+  return true;
+}
 
 class PrintJob : public PrintTest {
  protected:
@@ -28,11 +36,7 @@ class PrintJob : public PrintTest {
     ::unsetenv("TMPDIR");
     PrintTest::TearDown();
   }
-  bool no_document_left() const {
-    for (const auto& e : fs::directory_iterator(dir / "tmp"))
-      if (e.path().filename().string().rfind("print-job-", 0) == 0) return false;
-    return true;
-  }
+  bool no_document_left() const { return no_job_document_in(dir / "tmp"); }
 
   std::unique_ptr<testcups::Server> server;
 };
@@ -152,6 +156,61 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
     EXPECT_EQ(report.last_error(), reason);
   }
 }
+
+// A print server that is slow, breaks off, garbles its answers, is no print server at all or swallows the
+// document: print() answers -1 within the bound of the request it was on, says what happened, removes its
+// document and leaves no job behind. Asking for the default printer is the question's fault; a printer the
+// application names goes straight to the job.
+// A server fault, met by print() of the machine's default printer (the question's faults) or of a printer
+// the application names (the job's).
+struct PrintFault {
+  testcups::ServerFault fault;
+  bool named_printer = false;
+  std::string name = fault.name;
+};
+void PrintTo(const PrintFault& f, std::ostream* out) { *out << f.name; }
+
+class PrintWithFaultyServer : public PrintJobWithoutServer, public ::testing::WithParamInterface<PrintFault> {
+ protected:
+  void SetUp() override {
+    PrintJobWithoutServer::SetUp();
+    fs::create_directories(dir / "tmp");
+    ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("TMPDIR");
+    PrintJobWithoutServer::TearDown();
+  }
+};
+
+TEST_P(PrintWithFaultyServer, AnswersMinusOneInTimeSayingWhatHappened) {
+  const testcups::ServerFault& fault = GetParam().fault;
+  testcups::MisbehavingServer server(fault.script);
+  if (GetParam().named_printer) app().printers().set({{"ledger", "", ""}}, "ledger");
+  int rc = 0;
+  const double taken = file_faults::seconds_taken([&] { rc = report.print(); });
+  EXPECT_EQ(rc, -1);
+  EXPECT_EQ(report.last_error(), fault.reason_at(server.address()));
+  EXPECT_LT(taken, fault.bound + testcups::kLateness);
+  EXPECT_TRUE(no_job_document_in(dir / "tmp"));
+  int created = 0, cancelled = 0;
+  for (const auto& request : server.requests()) {
+    created += request.operation == IPP_OP_CREATE_JOB;
+    cancelled += request.operation == IPP_OP_CANCEL_JOB && request.job_id == testcups::MisbehavingServer::kJob;
+  }
+  // A job the server made is cancelled; no other is made.
+  EXPECT_EQ(cancelled, fault.cancels ? 1 : 0);
+  EXPECT_EQ(created, fault.cancels ? 1 : 0);
+}
+
+std::vector<PrintFault> print_faults() {
+  std::vector<PrintFault> out;
+  for (auto& f : testcups::question_faults()) out.push_back({f, false});
+  for (auto& f : testcups::job_faults()) out.push_back({f, true});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PrintWithFaultyServer, ::testing::ValuesIn(print_faults()), testcups::FaultName{});
 
 }  // namespace
 }  // namespace pb::printtest

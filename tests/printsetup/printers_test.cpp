@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "tests/cups/private_server.h"
+#include "tests/cups/server_faults.h"
 #include "tests/printsetup/dialog_fixture.h"
 
 namespace printsetup {
@@ -176,6 +177,29 @@ TEST_F(Printers, AServerThatNeverAnswersIsAskedOnceAndTheDialogOpensWithNoPrinte
   EXPECT_EQ(pb::app().printers().no_default_reason(),
             "The print server \"" + stalled.address() + "\" does not answer");
 }
+
+// A print server that is slow, breaks off, garbles its answers or is no print server at all: the dialog
+// opens within the question's bound with what the server told in time, and the run time says why there
+// is no default printer.
+class PrintersOfAFaultyServer : public Printers, public ::testing::WithParamInterface<testcups::ServerFault> {};
+
+TEST_P(PrintersOfAFaultyServer, OpenInTimeWithWhatTheServerToldAndWhyThereIsNoDefault) {
+  const testcups::ServerFault& fault = GetParam();
+  testcups::MisbehavingServer server(fault.script);
+  const auto start = std::chrono::steady_clock::now();
+  Shown s = open_and_look();
+  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(waited.count(), fault.bound + testcups::kLateness);
+  std::vector<std::string> items;
+  if (!fault.listed.empty()) items.push_back("");  // no default leads the list with an empty item
+  items.insert(items.end(), fault.listed.begin(), fault.listed.end());
+  EXPECT_EQ(s.items, items);
+  EXPECT_EQ(pb::app().printers().no_default_reason(), fault.reason_at(server.address()));
+  EXPECT_EQ(host::n_printer::requests().empty(), fault.listed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, PrintersOfAFaultyServer, ::testing::ValuesIn(testcups::question_faults()),
+                         testcups::FaultName{});
 
 }  // namespace
 }  // namespace printsetup

@@ -1,7 +1,9 @@
-// What a script or a person may throw at the screen: pictures that are missing, unreadable or too large,
-// fonts the machine lacks, sizes, places and texts of any value, and a person's actions that arrive after
-// their window closed or while a script holds the window.
+// What a script or a person may throw at the screen: pictures that are missing, unreadable, too large or
+// too costly to decode, fonts the machine lacks, sizes, places and texts of any value, and a person's
+// actions that arrive after their window closed or while a script holds the window.
+#include <QBuffer>
 #include <QFontInfo>
+#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -103,6 +105,25 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
     g += std::string(",\0\0\0\0\x40\x1f\xa0\x0f\0", 10) + std::string("\x02\x02\x44\x01\0;", 6);
     return g;
   };
+  // A progressive JPEG of a grey square as Qt writes it (6 scans), with its last scan, a refinement whose
+  // coefficients are all zero, repeated `more` times: a few bytes a scan, a walk over every block each.
+  auto progressive_jpeg = [](int side, int more) {
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(grey));
+    const QByteArray bytes = buffer.data();
+    const qsizetype last = bytes.lastIndexOf("\xFF\xDA"), end = bytes.lastIndexOf("\xFF\xD9");
+    return (bytes.left(end) + bytes.mid(last, end - last).repeated(more) + bytes.mid(end)).toStdString();
+  };
+  write("progressive.jpg", progressive_jpeg(64, 0));
+  write("scans100.jpg", progressive_jpeg(64, 94));
+  write("scans101.jpg", progressive_jpeg(64, 95));
+  // 4096 pixels a side in 97 KB, 1,006 scans: seconds of decoding for a picture no report has.
+  write("scans.jpg", progressive_jpeg(4096, 1000));
   write("wide.gif", wide_gif());
   fs::copy_file(source_dir() + "/bmp/cb_rule.bmp", root / "bmp" / "bitmap.gif");  // the content decides
   write("junk.bmp", "this is no picture at all");
@@ -120,6 +141,8 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
       {"bmp\\junk.bmp", false},      {"bmp\\empty.bmp", false}, {"bmp\\huge.bmp", false},
       {"bmp\\cut.bmp", false},       {"bmp\\folder.bmp", false}, {"", false},
       {"bmp\\wide.gif", false},      {"bmp\\bitmap.gif", true},
+      {"bmp\\progressive.jpg", true}, {"bmp\\scans100.jpg", true}, {"bmp\\scans101.jpg", false},
+      {"bmp\\scans.jpg", false},
       {"NoSuchStock!", false},       {"Print!", true},
   };
   for (const auto& c : cases) {

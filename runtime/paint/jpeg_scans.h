@@ -1,0 +1,16 @@
+#pragma once
+// The scans of a JPEG file, counted before it is decoded. A decoder walks every block of the picture once
+// per scan: a file of a few kilobytes may hold a thousand identical scans of a 4096-pixel square and keep
+// it busy for many seconds, which neither the picture's size nor its memory bound sees.
+#include <QIODevice>
+
+namespace pb::paint {
+
+// More scans than any real picture has (a progressive picture of libjpeg's has 10).
+constexpr int kMaxJpegScans = 100;
+
+// The number of scans (start-of-scan markers) the JPEG stream from the device's position holds, counted up
+// to `enough` at most; 0 for bytes that are no JPEG stream.
+int jpeg_scans(QIODevice& device, int enough = kMaxJpegScans + 1);
+
+}  // namespace pb::paint
