@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTabBar>
 #include <QToolTip>
 
@@ -125,6 +126,64 @@ TEST_F(WindowLook, AnEditThatTakesNoTypingLooksDisabledUntilItsBoxOrButtonEnable
         }
         QTest::mouseClick(widget(*d.cb_exit), Qt::LeftButton);
       });
+}
+
+// The window's size in pixels less the frame the window system draws (on Qt's offscreen platform a frame of
+// 2 pixels on each side).
+QSize client_of(const QWidget& w, int width_units, int height_units) {
+  const QSize frame = w.frameGeometry().size() - w.geometry().size();
+  return QSize(to_pixels_x(width_units), to_pixels_y(height_units)) - frame;
+}
+
+TEST_F(WindowLook, ThePrintSetupDialogsWorkAreaHoldsItsControlsWholeAndItStaysUnmaximized) {
+  auto w = open_preview(5);
+  work_dialog<printsetup::w_printer>(
+      "w_printer", [&] { QTest::mouseClick(widget(*w->cb_option), Qt::LeftButton); },
+      [&](printsetup::w_printer& d, QWidget& shown) {
+        settle();
+        ASSERT_NE(shown.frameGeometry(), shown.geometry()) << "the platform draws no frame to test against";
+        // The window's stored size is its frame's; the run time's work area is what shows inside.
+        EXPECT_EQ(shown.size(), client_of(shown, d.width, d.height));
+        EXPECT_EQ(shown.size(), work_area(d.workspacewidth(), d.workspaceheight()));
+        for (pb::WindowObject* c : d.control) {
+          QWidget* control = widget(*c);
+          if (!control || !control->isVisible()) continue;
+          EXPECT_TRUE(shown.rect().contains(control->geometry())) << c->name();
+        }
+        EXPECT_FALSE(shown.windowFlags() & Qt::WindowMaximizeButtonHint);
+        // Maximized by the window manager all the same (a double click on the title bar), it goes back.
+        const QRect place = shown.geometry();
+        shown.showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isMaximized(); }, 2000));
+        settle();
+        EXPECT_EQ(shown.geometry(), place);
+        QTest::mouseClick(widget(*d.cb_exit), Qt::LeftButton);
+      });
+}
+
+TEST_F(WindowLook, RestoredFromMaximizedThePreviewComesBackWhereAndAsLargeAsItOpenedItsTitleBarOnTheScreen) {
+  host_opens_preview(5, [&](printer::w_print_preview& w) {
+    QWidget* shown = widget(w);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->isMaximized());
+    const QRect room = shown->screen()->availableGeometry();
+    // The place it opened with: its frame centred on the screen, kept on it from the top left when the
+    // window is the larger.
+    const QSize client = client_of(*shown, 3666, 3164);
+    const QSize outer = client + (shown->frameGeometry().size() - shown->geometry().size());
+    const QPoint opened(std::max(room.left(), room.left() + (room.width() - outer.width()) / 2),
+                        std::max(room.top(), room.top() + (room.height() - outer.height()) / 2));
+    shown->showNormal();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown->isMaximized(); }, 2000));
+    settle();
+    const QRect frame = shown->frameGeometry();
+    EXPECT_GE(frame.top(), room.top());
+    EXPECT_GE(frame.left(), room.left());
+    EXPECT_EQ(shown->size(), client);
+    EXPECT_EQ(frame.topLeft(), opened);
+    // The run time's work area follows what shows, and the report fills it.
+    EXPECT_EQ(work_area(w.workspacewidth(), w.workspaceheight()), shown->size());
+  });
 }
 
 }  // namespace
