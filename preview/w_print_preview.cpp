@@ -145,6 +145,8 @@ void w_print_preview::create() {
   st_per->backcolor = pb::kColorButtonFace;
   st_per->enabled = false;
   st_per->focusrectangle = false;
+  // The "%" reads as part of the zoom box: it takes no click, but it is not greyed out.
+  st_per->greyed_when_disabled = false;
 
   st_scale = place(create_control<pb::StaticText>("st_scale"), 731, 64, 274, 68);
   st_scale->text = "显示比例：";

@@ -176,6 +176,9 @@ class StaticText : public TextControl {
   bool border = false;
   int borderstyle = 0;
   bool focusrectangle = true;
+  // A disabled text is drawn greyed on the screen. A text that only completes the control beside it (a
+  // unit sign) is drawn in its text colour all the same: greyed, so small a text could not be read.
+  bool greyed_when_disabled = true;
 };
 
 class SingleLineEdit : public TextControl {

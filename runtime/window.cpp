@@ -21,10 +21,21 @@ int pixels_to_units_y(int pixels) { return saturated(static_cast<long long>(pixe
 
 Window::~Window() { destroy_remaining(); }
 
-int Window::workspacewidth() const { return saturated(static_cast<long long>(width) - kFrameWidthUnits); }
-int Window::workspaceheight() const {
-  return saturated(static_cast<long long>(height) - (titlebar ? kFrameHeightUnits : kFrameHeightUnits - 92));
+int Window::frame_width() const { return frame_width_ >= 0 ? frame_width_ : kFrameWidthUnits; }
+int Window::frame_height() const {
+  return frame_height_ >= 0 ? frame_height_ : titlebar ? kFrameHeightUnits : kFrameHeightUnits - 92;
 }
+
+void Window::set_frame(int width_units, int height_units) {
+  const int ws_width = workspacewidth(), ws_height = workspaceheight();
+  frame_width_ = std::max(0, width_units);
+  frame_height_ = std::max(0, height_units);
+  if (is_open() && (ws_width != workspacewidth() || ws_height != workspaceheight()))
+    trigger_event("resize", {0, workspacewidth(), workspaceheight()});
+}
+
+int Window::workspacewidth() const { return saturated(static_cast<long long>(width) - frame_width()); }
+int Window::workspaceheight() const { return saturated(static_cast<long long>(height) - frame_height()); }
 
 void Window::resize_to(int new_width, int new_height) {
   width = new_width;

@@ -42,6 +42,12 @@ class Window : public PowerObject, public Container {
   // The work area inside the frame and title bar, in layout units.
   int workspacewidth() const;
   int workspaceheight() const;
+  // The frame and title bar around the work area, in layout units: the run time's own (kFrameWidthUnits,
+  // kFrameHeightUnits) until a screen tells the frame its window system draws. The window keeps its size;
+  // its work area follows, and resize fires when it changed.
+  int frame_width() const;
+  int frame_height() const;
+  void set_frame(int width_units, int height_units);
   // Changes the window's size as a person dragging its frame does, and fires resize.
   void resize_to(int new_width, int new_height);
   // Sets the work area's size (the frame follows) and fires resize.
@@ -74,6 +80,9 @@ class Window : public PowerObject, public Container {
   enum class State { Created, Open, Closing, Closed } state_ = State::Created;
   bool redraw_ = true;
   WindowObject* focused_ = nullptr;
+  // The frame a screen told, or -1 for the run time's own.
+  int frame_width_ = -1;
+  int frame_height_ = -1;
 };
 
 // Frame sizes: the work area is the window's size less these.

@@ -1,5 +1,7 @@
 #include "runtime/paint/fonts.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPaintEngine>
@@ -77,14 +79,34 @@ const NamedFace* named_face(const QString& face) {
   return nullptr;
 }
 
-// The installed families by their names in lower case.
+// Every name of every installed face, in lower case, to the name Qt lists the face under. A face has a
+// name in each language its font gives (AR PL SungtiL GB is also 文鼎ＰＬ简报宋), and Qt lists it by the one
+// of the user's language only: fontconfig knows them all.
 const std::map<QString, QString>& installed() {
-  static const std::map<QString, QString> families = [] {
+  static const std::map<QString, QString> names = [] {
     std::map<QString, QString> out;
-    for (const QString& f : QFontDatabase::families()) out.emplace(f.toLower(), f);
+    std::map<QString, QString> listed;
+    for (const QString& f : QFontDatabase::families()) listed.emplace(f.toLower(), f);
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcPattern* any = FcPatternCreate();
+    FcFontSet* fonts = wanted && any ? FcFontList(nullptr, any, wanted) : nullptr;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      QStringList family;
+      FcChar8* name = nullptr;
+      for (int n = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, n, &name) == FcResultMatch; ++n)
+        family << QString::fromUtf8(reinterpret_cast<const char*>(name));
+      const auto qt = std::find_if(family.begin(), family.end(), [&](const QString& f) { return listed.count(f.toLower()); });
+      if (qt == family.end()) continue;
+      for (const QString& f : family) out.emplace(f.toLower(), listed.at(qt->toLower()));
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+    if (any) FcPatternDestroy(any);
+    if (wanted) FcObjectSetDestroy(wanted);
+    // Faces Qt has from elsewhere (an application's own fonts) by Qt's name.
+    for (auto& [lower, f] : listed) out.emplace(lower, f);
     return out;
   }();
-  return families;
+  return names;
 }
 
 QString installed_name(const QString& face) {

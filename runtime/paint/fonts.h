@@ -21,11 +21,13 @@ constexpr int kMaxFontPixels = 400;
 // The face a font falls back to for a face of no known kind the machine lacks, and for the characters the
 // chosen faces lack: a Chinese sans face (WenQuanYi Micro Hei when installed).
 QString fallback_face();
-// Whether the machine has a face of that very name (without regard to case).
+// Whether the machine has a face of that very name, in any of the languages its font names it in (AR PL
+// SungtiL GB is 文鼎ＰＬ简报宋 too), without regard to case.
 bool has_face(const QString& face);
-// The installed families a named face is drawn with, best first: the face itself when the machine has it,
-// then the installed faces of its kind (Song for 宋体, Kai for 楷体_GB2312, a metric-compatible face for
-// Arial, ...), then the fallback face. Names are matched without regard to case.
+// The installed families a named face is drawn with, best first, by the names Qt lists them under in the
+// user's language: the face itself when the machine has it, then the installed faces of its kind (Song for
+// 宋体, Kai for 楷体_GB2312, a metric-compatible face for Arial, ...), then the fallback face. Names are
+// matched without regard to case.
 QStringList face_families(const QString& face);
 
 // Qt's font engines take whole pixel sizes, and 10 points are 13⅓ page pixels. On paper (a PDF writer or

@@ -151,6 +151,18 @@ class CommandButtonView : public ButtonView<QPushButton, CommandButton> {
   }
 };
 
+// A check box's or radio button's caption a little wider than the room its indicator leaves is drawn
+// condensed, as a static text's is.
+void fit_caption(QAbstractButton& button) {
+  QFont f = button.font();
+  const QString drawn = without_mnemonic(button.text().toStdString());
+  const int indicator = button.sizeHint().width() - QFontMetrics(f).size(Qt::TextShowMnemonic, button.text()).width();
+  const int stretch = fitting_stretch(f, drawn, button.width() - indicator);
+  if (f.stretch() == stretch) return;
+  f.setStretch(stretch);
+  button.setFont(f);
+}
+
 class CheckBoxView : public ButtonView<QCheckBox, CheckBox> {
  public:
   using ButtonView::ButtonView;
@@ -161,6 +173,11 @@ class CheckBoxView : public ButtonView<QCheckBox, CheckBox> {
     const QString text = shown_text(c.text);
     if (this->text() != text) setText(text);
     setChecked(c.checked);
+    fit_caption(*this);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    ButtonView::resizeEvent(event);
+    fit_caption(*this);
   }
 };
 
@@ -177,6 +194,11 @@ class RadioButtonView : public ButtonView<QRadioButton, RadioButton> {
     const QString text = shown_text(c.text);
     if (this->text() != text) setText(text);
     setChecked(c.checked());
+    fit_caption(*this);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    ButtonView::resizeEvent(event);
+    fit_caption(*this);
   }
 };
 

@@ -39,7 +39,7 @@ class StaticTextView : public ControlView<QLabel, StaticText> {
   // instead.
   bool enabled(const StaticText&) const override { return true; }
   void sync_control(StaticText& c) override {
-    look_.apply(*this, c, QPalette::Window, !c.enabled);
+    look_.apply(*this, c, QPalette::Window, !c.enabled && c.greyed_when_disabled);
     const QString shown = shown_text(c.text);
     if (text() != shown) setText(shown);
     setAlignment(text_alignment(c.alignment));
@@ -48,26 +48,21 @@ class StaticTextView : public ControlView<QLabel, StaticText> {
   }
 
  private:
-  // The most a line's characters are drawn closer together, in pixels each.
-  static constexpr double kMostTightening = 1.0;
-
-  // A one-line caption a little wider than its control (the page indicator's "第12页（共345页）" in its 102
-  // pixels) is drawn with its characters a little closer together, rather than wrapped onto a line that
-  // does not show; a caption much wider wraps as before.
+  // A one-line caption a little wider than its control (the page indicator's "第999页（共999页）" in its
+  // 102 pixels) is drawn condensed rather than wrapped onto a line that does not show; a caption much
+  // wider wraps as before.
   void fit_line(const QString& shown) {
     QFont f = font();
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     const QFontMetricsF metrics(f);
     const QRect room = contentsRect();
-    const double wide = metrics.horizontalAdvance(shown);
-    double spacing = 0;
-    if (wide > room.width() && shown.size() > 1 && !shown.contains(u'\n') && room.height() < 2 * metrics.lineSpacing()) {
-      // Letter spacing follows every character, the last one too.
-      spacing = -(wide - room.width()) / static_cast<double>(shown.size()) - 0.01;
-      if (spacing < -kMostTightening) spacing = 0;
+    int stretch = QFont::AnyStretch;
+    if (!shown.contains(u'\n') && room.height() < 2 * metrics.lineSpacing()) {
+      // A caption with a letter shows the letter underlined, not its "&" (the window gives it a buddy).
+      const QString drawn = shown.contains(u'&') ? without_mnemonic(shown.toStdString()) : shown;
+      stretch = fitting_stretch(f, drawn, room.width());
     }
-    if (font().letterSpacingType() == QFont::AbsoluteSpacing && font().letterSpacing() == spacing) return;
-    f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+    if (f.stretch() == stretch) return;
+    f.setStretch(stretch);
     setFont(f);
   }
 

@@ -1,6 +1,7 @@
 #include "runtime/screen/look.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QWidget>
 #include <algorithm>
@@ -48,24 +49,16 @@ long from_color(const QColor& c) {
   return static_cast<long>(c.red()) | (static_cast<long>(c.green()) << 8) | (static_cast<long>(c.blue()) << 16);
 }
 
-namespace {
+QString window_face() { return paint::fallback_face(); }
 
-QFont::StyleHint style_hint(int family) {
-  switch (family) {
-    case 1: return QFont::Serif;
-    case 2: return QFont::SansSerif;
-    case 3: return QFont::TypeWriter;
-    case 4: return QFont::Cursive;
-    case 5: return QFont::Decorative;
-    default: return QFont::AnyStyle;
-  }
+QFont window_font() {
+  Font a;
+  a.textsize = -9;
+  return to_font(a);
 }
 
-}  // namespace
-
 QFont to_font(const Font& f) {
-  QFont q;
-  q.setFamilies(paint::face_families(QString::fromStdString(f.facename)));
+  QFont q(window_face());
   // Negative sizes are points (the run time's screens have 96 dots per inch), positive ones pixels.
   const double pixels = f.textsize < 0 ? -static_cast<double>(f.textsize) * 96.0 / 72.0 : f.textsize;
   q.setPixelSize(static_cast<int>(std::clamp(std::lround(pixels == 0 ? 12.0 : pixels), 1L, 200L)));
@@ -73,9 +66,17 @@ QFont to_font(const Font& f) {
   q.setItalic(f.italic);
   q.setUnderline(f.underline);
   q.setStrikeOut(f.strikeout);
-  q.setStyleHint(style_hint(f.family));
-  if (f.pitch == 1) q.setFixedPitch(true);
   return q;
+}
+
+int fitting_stretch(QFont font, const QString& text, double room) {
+  font.setStretch(QFont::AnyStretch);
+  if (QFontMetricsF(font).horizontalAdvance(text) <= room) return QFont::AnyStretch;
+  for (int stretch = 99; stretch >= kMostCondensed; --stretch) {
+    font.setStretch(stretch);
+    if (QFontMetricsF(font).horizontalAdvance(text) <= room) return stretch;
+  }
+  return QFont::AnyStretch;
 }
 
 QString shown_text(const std::string& text) {
@@ -129,7 +130,14 @@ void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::Col
     }
   }
   const QColor back = to_color(backcolor, back_role, base);
-  p.setColor(back_role, back);
+  // A disabled edit or list wears the platform's disabled face, whatever its own colour: it must not look
+  // as if it took typing.
+  if (back_role == QPalette::Base) {
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) p.setColor(g, back_role, back);
+    p.setColor(QPalette::Disabled, back_role, base.color(QPalette::Disabled, back_role));
+  } else {
+    p.setColor(back_role, back);
+  }
   widget.setAutoFillBackground(back.alpha() != 0 && back_role == QPalette::Window);
   widget.setPalette(p);
 }

@@ -37,10 +37,26 @@ QColor to_color(long value, QPalette::ColorRole fallback, const QPalette& palett
 // Back to the run time: red in the low byte.
 long from_color(const QColor& color);
 
-// A run-time font: face (drawn with an installed face of its kind, paint::face_families), size (negative
-// points at 96 dots per inch, or positive pixels; clamped), weight, italic, underline, strike-out, pitch and
-// family.
+// The one plain face the windows draw their texts in: captions, buttons, edits and lists, menus, tips,
+// message boxes and Qt's dialogs. It is the Chinese sans face the README installs (WenQuanYi Micro Hei,
+// paint::fallback_face), chosen here rather than left to the desktop, whose default sans-serif may be a
+// calligraphic Kai face for Chinese. Reports keep the faces they name (the page painter's).
+QString window_face();
+// The windows' font for what names no size of its own (menus, tips, message boxes, Qt's dialogs): the
+// window face at 9 points, the size of the windows' own texts, in pixels at 96 dots per inch (12).
+QFont window_font();
+
+// A run-time font of a control: the window face whatever face the control names, with its size (negative
+// points at 96 dots per inch, or positive pixels; clamped), weight, italic, underline and strike-out.
 QFont to_font(const Font& font);
+
+// A caption a little wider than its room is drawn condensed, its glyphs narrowed down to this share (per
+// cent) of their width at most, rather than cut at its frame or wrapped onto a line that does not show;
+// a caption much wider is left as it is.
+constexpr int kMostCondensed = 85;
+// The stretch at which `text` in `font` takes at most `room` pixels: QFont::AnyStretch (the face as it is)
+// when it fits, or when it would fit only narrower than kMostCondensed.
+int fitting_stretch(QFont font, const QString& text, double room);
 
 // Text for a widget, cut at kMaxShownText.
 QString shown_text(const std::string& text);
@@ -51,8 +67,9 @@ QString without_mnemonic(const std::string& text);
 void set_border(QFrame& frame, bool border, int style);
 
 // Text and background colours of a control on its widget: the text colour for the enabled states only
-// (a disabled control shows the style's grey), the background for every state; a transparent background
-// is not filled. `greyed` gives an enabled widget the colours of a disabled one.
+// (a disabled control shows the style's grey), the background for every state but that of a disabled edit
+// or list (`back_role` Base), which shows the style's disabled face; a transparent background is not
+// filled. `greyed` gives an enabled widget the colours of a disabled one.
 void apply_colors(QWidget& widget, long textcolor, long backcolor, QPalette::ColorRole back_role,
                   bool greyed = false);
 void apply_background(QWidget& widget, long backcolor, QPalette::ColorRole back_role);

@@ -54,6 +54,9 @@ Screen::Screen() : ui_(std::make_shared<QtUi>(*this)) {
   add_input_views(*this);
   add_tab_views(*this);
   set_view_factory(ObjectType::DataWindow, view_factory<DataWindowView, DataWindow>());
+  // Menus, tips, message boxes and Qt's dialogs in the window face, whatever the desktop's default face
+  // (this also drops the desktop theme's fonts for menus and tips).
+  QApplication::setFont(window_font());
   qApp->installEventFilter(this);
 }
 

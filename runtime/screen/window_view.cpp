@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
+#include "runtime/application.h"
 #include "runtime/person.h"
 #include "runtime/screen/look.h"
 #include "runtime/screen/screen.h"
@@ -136,30 +138,70 @@ void WindowView::sync() {
 void WindowView::show_first_time(const Window& w) {
   shown_ = true;
   state_ = w.windowstate;
-  // A centred window is centred by its work area (its frame may not be known before it shows).
-  const QRect place = first_place(w);
-  if (place.isEmpty()) move(place.topLeft());
-  else setGeometry(place);
+  // The platform's window is made first: a platform that knows its frame before the window shows tells
+  // it now, and the window opens at its size and place with it.
+  winId();
+  opened_units_ = QSize(w.width, w.height);
+  restore_to_opening_ = state_ == 2;
+  open_at_opening(w);
   if (state_ == 2) showMaximized();
   else if (state_ == 1) showMinimized();
   else show();
   // Once the screen's update has ended: the focus moves as a person's step would move it.
-  QMetaObject::invokeMethod(this, [this] { focus_first_stop(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] {
+    learn_frame();
+    focus_first_stop();
+  }, Qt::QueuedConnection);
 }
 
-QRect WindowView::first_place(const Window& w) const {
+void WindowView::open_at_opening(const Window& w) {
+  const QMargins m = frame();
+  resize(QSize(std::clamp(to_pixels_x(opened_units_.width()) - m.left() - m.right(), 1, kMaxWindowPixels),
+               std::clamp(to_pixels_y(opened_units_.height()) - m.top() - m.bottom(), 1, kMaxWindowPixels)));
+  // A top-level widget's move places its frame.
+  move(first_place(w));
+}
+
+QMargins WindowView::frame() const {
+  QWindow* handle = windowHandle();
+  const QMargins platform = handle ? handle->frameMargins() : QMargins();
+  // Before the window shows a platform whose window manager draws the frame has none to tell.
+  if (!platform.isNull() || (handle && handle->isExposed())) return platform;
+  const Window* w = window_.get();
+  if (!w) return {};
+  const int across = to_pixels_x(w->frame_width()), down = to_pixels_y(w->frame_height());
+  return QMargins(across / 2, down - across / 2, across - across / 2, across / 2);
+}
+
+void WindowView::learn_frame() {
+  Window* w = window_.get();
+  if (!w || !w->is_open()) return;
+  const QMargins m = frame();
+  const int across = pixels_to_units_x(m.left() + m.right()), down = pixels_to_units_y(m.top() + m.bottom());
+  if (across == w->frame_width() && down == w->frame_height()) return;
+  if (screen_.syncing()) {
+    QMetaObject::invokeMethod(this, [this] { learn_frame(); }, Qt::QueuedConnection);
+    return;
+  }
+  app().step([&] { w->set_frame(across, down); });
+  // A maximized window keeps its size: its work area is what the screen gives it.
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) report_size();
+}
+
+QPoint WindowView::first_place(const Window& w) const {
   QWidget* opener = w.windowtype == WindowType::Response ? screen_.opener_of(w) : nullptr;
   QScreen* s = opener ? opener->screen() : QGuiApplication::primaryScreen();
-  if (!opener && (!w.center || !s)) return QRect(QPoint(to_pixels_x(w.x), to_pixels_y(w.y)), QSize());
-  QRect r(QPoint(0, 0), size());
-  r.moveCenter(opener ? opener->geometry().center() : s->availableGeometry().center());
-  // A dialog larger than its opener, or an opener near the edge, still opens on the screen.
+  if (!opener && (!w.center || !s)) return QPoint(to_pixels_x(w.x), to_pixels_y(w.y));
+  QRect r(QPoint(0, 0), size().grownBy(frame()));
+  r.moveCenter(opener ? opener->frameGeometry().center() : s->availableGeometry().center());
+  // A dialog larger than its opener, or an opener near the edge, still opens on the screen, its title bar
+  // first.
   if (s) {
     const QRect room = s->availableGeometry();
     r.moveLeft(std::max(room.left(), std::min(r.left(), room.right() + 1 - r.width())));
     r.moveTop(std::max(room.top(), std::min(r.top(), room.bottom() + 1 - r.height())));
   }
-  return r;
+  return r.topLeft();
 }
 
 void WindowView::focus_first_stop() {
@@ -286,6 +328,33 @@ void WindowView::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (screen_.syncing()) return;
   if (Window* w = window_.get(); w && w->is_open()) person::close_box(*w);
+}
+
+void WindowView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // A window manager tells the frame it draws once it has framed the window.
+  if (shown_) learn_frame();
+}
+
+void WindowView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  Window* w = window_.get();
+  if (event->type() != QEvent::WindowStateChange || !w) return;
+  constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+  const bool large = windowState() & kLarge;
+  if (restore_to_opening_ && !large && !(windowState() & Qt::WindowMinimized) &&
+      (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kLarge)) {
+    restore_to_opening_ = false;
+    QMetaObject::invokeMethod(this, [this] {
+      if (Window* opened = window_.get(); opened && !(windowState() & kLarge)) open_at_opening(*opened);
+    }, Qt::QueuedConnection);
+  }
+  // A response window has no maximize button; one the window manager maximizes all the same (a double
+  // click on its title bar) goes back, unless its script maximized it.
+  if (w->windowtype != WindowType::Response || w->windowstate == 2 || !large) return;
+  QMetaObject::invokeMethod(this, [this] {
+    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+  }, Qt::QueuedConnection);
 }
 
 void WindowView::resizeEvent(QResizeEvent* event) {

@@ -33,6 +33,8 @@ class WindowView : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -47,9 +49,16 @@ class WindowView : public QWidget {
   // Gives each static text with a "&" letter the widget that letter puts the focus on.
   void link_labels(const Container& container);
   void show_first_time(const Window& w);
-  // Where the window opens: its work area centred on its opener (a response window) or on the screen;
-  // or, with no size, the place of its frame.
-  QRect first_place(const Window& w) const;
+  // The work area and place the window opened with.
+  void open_at_opening(const Window& w);
+  // Where the window's frame opens: centred on its opener (a response window) or on the screen, its title
+  // bar on the screen; else at the window's place.
+  QPoint first_place(const Window& w) const;
+  // The frame the window system draws around the work area, in pixels: the platform's once it tells it,
+  // before that the run time's.
+  QMargins frame() const;
+  // Tells the run time the frame the window system draws, when it differs from the one it has.
+  void learn_frame();
   // Gives the focus to the first tab stop when no control of the window has it.
   void focus_first_stop();
   // The button a key pushes: the one with the focus (Enter), else the first shown and enabled one
@@ -66,6 +75,11 @@ class WindowView : public QWidget {
   // What the controls' order depends on, as last arranged.
   std::vector<std::uint64_t> order_;
   bool shown_ = false;
+  // The window's size as it opened (layout units), and whether it opened maximized and has not been
+  // restored since: its first restore puts it where and as large as it opened, with the frame the window
+  // system draws, which a platform tells only once the window shows.
+  QSize opened_units_;
+  bool restore_to_opening_ = false;
   QSize work_units_;
   QPoint place_units_;
   int state_ = 0;

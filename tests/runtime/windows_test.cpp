@@ -221,6 +221,24 @@ TEST_F(Windows, ResizeReportsTheWorkArea) {
   EXPECT_EQ(w->seen.back(), std::make_pair(3000, 2000));
 }
 
+TEST_F(Windows, TheFrameAScreenTellsKeepsTheWindowsSizeAndTheWorkAreaFollows) {
+  auto w = open<w_layout>();
+  EXPECT_EQ(w->workspacewidth(), 1000 - kFrameWidthUnits);
+  EXPECT_EQ(w->workspaceheight(), 800 - kFrameHeightUnits);
+  w->set_frame(18, 16);
+  EXPECT_EQ(std::make_pair(w->width, w->height), std::make_pair(1000, 800));
+  EXPECT_EQ(w->seen.back(), std::make_pair(982, 784));
+  // The same frame again changes no work area: no resize.
+  const auto resizes = w->seen.size();
+  w->set_frame(18, 16);
+  EXPECT_EQ(w->seen.size(), resizes);
+  // A person's resize keeps the frame told.
+  person::resize(*w, 3000, 2000);
+  EXPECT_EQ(std::make_pair(w->width, w->height), std::make_pair(3018, 2016));
+  w->set_frame(-5, -5);
+  EXPECT_EQ(std::make_pair(w->workspacewidth(), w->workspaceheight()), std::make_pair(3018, 2016));
+}
+
 TEST_F(Windows, LayoutUnitsScale) {
   EXPECT_EQ(pixels_to_units_x(37), 169);
   EXPECT_EQ(pixels_to_units_x(61), 279);

@@ -164,15 +164,10 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
   fs::remove_all(root);
 }
 
-TEST_F(BadInput, AFaceOfNoKnownKindFallsBackToTheChineseFace) {
+TEST_F(BadInput, AControlDrawsInTheWindowFaceWhateverFaceItNames) {
   auto w = open_odd();
-  // known_kind: a face of a kind the painter knows, drawn with that kind's face whether the machine has
-  // it or not.
-  const struct Face {
-    const char* name;
-    bool known_kind;
-  } faces[] = {{"NoSuchFace 123", false}, {"", false}, {"   ", false}, {"System", false}, {"宋体", true}};
-  for (const auto& [face, known_kind] : faces) {
+  for (const char* face : {"NoSuchFace 123", "", "   ", "System", "宋体", "楷体_GB2312", "Arial"}) {
+    SCOPED_TRACE(face);
     script([&] {
       w->st_text->font.facename = face;
       w->st_text->font.textsize = -12;
@@ -180,13 +175,10 @@ TEST_F(BadInput, AFaceOfNoKnownKindFallsBackToTheChineseFace) {
     });
     auto* label = widget<QLabel>(*w->st_text);
     ASSERT_NE(label, nullptr);
-    // A named face of a known kind is drawn with the page painter's face of that kind.
-    EXPECT_EQ(QFontInfo(label->font()).family(), paint::face_families(face).front()) << face;
-    if (!paint::has_face(QString::fromUtf8(face).trimmed()) && !known_kind) {
-      EXPECT_EQ(QFontInfo(label->font()).family(), paint::fallback_face()) << face;
-    }
-    EXPECT_TRUE(draws_text(*label)) << face;
-    EXPECT_TRUE(draws_text(*widget(*w->cb_close), "关闭")) << face;
+    EXPECT_EQ(QFontInfo(label->font()).family(), window_face());
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), 16);
+    EXPECT_TRUE(draws_text(*label));
+    EXPECT_TRUE(draws_text(*widget(*w->cb_close), "关闭"));
   }
 }
 

@@ -1,8 +1,17 @@
-// The captions of static texts fit their controls at the sizes the windows give them: the page indicator's
-// longest texts show whole, neither wrapped onto a second line nor cut at its frame.
+// Every caption, indicator and button text of the windows fits its control at the sizes the windows give
+// them, in the window face: shown whole, neither wrapped onto a line that does not show nor cut at its
+// frame. ctest runs these tests under C.UTF-8 and zh_CN.UTF-8 too.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
 
+#include "printsetup/w_printer.h"
 #include "runtime/screen/look.h"
 #include "screen_support.h"
 
@@ -11,34 +20,106 @@ namespace {
 
 using Captions = ScreenTest;
 
-// The box of the ink in `area` of an image: pixels well apart in grey from the background `back`.
-QRect ink_box(const QImage& image, QRect area, QRgb back) {
+// A caption a little wider than its control may be drawn condensed, to this share of its width at most.
+constexpr int kMostCondensed = 85;
+
+// The box of the ink in `area` of an image: pixels at least `contrast` apart in grey from the background
+// `back`.
+QRect ink_box(const QImage& image, QRect area, QRgb back, int contrast) {
   QRect box;
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
-      if (std::abs(qGray(image.pixel(x, y)) - qGray(back)) > 60) box |= QRect(x, y, 1, 1);
+      if (std::abs(qGray(image.pixel(x, y)) - qGray(back)) >= contrast) box |= QRect(x, y, 1, 1);
   return box;
 }
 
-// The box of a text's ink drawn whole in `font`, on a canvas large enough for any caption.
-QRect whole_text(const QFont& font, const QString& text) {
+// The box of a caption's ink drawn whole on one line in `font` and `ink` on `back` (a "&" underlining the
+// letter after it), on a canvas large enough for any caption.
+QRect whole_text(const QFont& font, const QString& text, QRgb ink, QRgb back, int contrast) {
   QImage canvas(1000, 200, QImage::Format_RGB32);
-  canvas.fill(Qt::white);
+  canvas.fill(back);
   {
     QPainter p(&canvas);
     p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QPoint(50, 100), text);
+    p.setPen(QColor(ink));
+    p.drawText(QRect(50, 50, 900, 100), Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, text);
   }
-  return ink_box(canvas, canvas.rect(), qRgb(255, 255, 255));
+  return ink_box(canvas, canvas.rect(), back, contrast);
 }
 
-// The box of the text's ink a label shows inside its frame.
-QRect shown_text(QLabel& label) {
-  const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+// Whether a widget draws in the window face at the control's size, condensed at most to kMostCondensed.
+::testing::AssertionResult in_its_font(const QWidget& w, const TextControl& c) {
+  const QFontInfo info(w.font());
+  const int stretch = w.font().stretch() == QFont::AnyStretch ? 100 : w.font().stretch();
+  if (info.family() == window_face() && info.pixelSize() == to_font(c.font).pixelSize() && stretch >= kMostCondensed &&
+      stretch <= 100)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << info.family().toStdString() << " at " << info.pixelSize() << " px, "
+                                       << stretch << " %";
+}
+
+// Whether a label shows its whole text: on one line, the ink of the text drawn whole in the label's font,
+// inside its frame; a text with line ends, or in a control two lines high, as many lines as it needs.
+::testing::AssertionResult shows_whole(QLabel& label) {
   const QRect inside = label.contentsRect();
+  const QFontMetricsF metrics(label.font());
+  if (label.text().contains(u'\n') || inside.height() >= 2 * metrics.lineSpacing()) {
+    const QRectF needs = metrics.boundingRect(QRectF(inside), Qt::TextWordWrap, label.text());
+    if (needs.height() <= inside.height() + 0.5) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "needs " << needs.height() << " of " << inside.height() << " px";
+  }
+  const QImage shot = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRgb back = shot.pixel(inside.left() + 1, inside.bottom());
-  return ink_box(shot, inside, back);
+  const QRgb ink = label.palette().color(label.foregroundRole()).rgb();
+  const int contrast = std::max(1, std::abs(qGray(ink) - qGray(back)) / 2);
+  const QRect shown = ink_box(shot, inside, back, contrast);
+  const QRect whole = whole_text(label.font(), label.text(), ink, back, contrast);
+  if (!shown.isEmpty() && std::abs(shown.width() - whole.width()) <= 1 && std::abs(shown.height() - whole.height()) <= 1 &&
+      inside.contains(shown))
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "shows " << shown.width() << " x " << shown.height() << " px of "
+                                       << whole.width() << " x " << whole.height() << " in "
+                                       << inside.width() << " x " << inside.height();
+}
+
+// Whether a button's text fits the room its style gives the text beside the indicator (a check box's or
+// radio button's), or inside the bevel (a push button's).
+::testing::AssertionResult fits(const QAbstractButton& w) {
+  QStyleOptionButton opt;
+  opt.initFrom(&w);
+  opt.text = w.text();
+  const bool check = qobject_cast<const QCheckBox*>(&w) != nullptr;
+  const bool radio = qobject_cast<const QRadioButton*>(&w) != nullptr;
+  const QRect room = check ? w.style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, &w)
+                     : radio ? w.style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, &w)
+                             : w.style()->subElementRect(QStyle::SE_PushButtonContents, &opt, &w);
+  const QSize needs = QFontMetrics(w.font()).size(Qt::TextShowMnemonic, w.text());
+  if (needs.width() <= room.width() && needs.height() <= room.height() + 1) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "needs " << needs.width() << " x " << needs.height() << " px in "
+                                       << room.width() << " x " << room.height();
+}
+
+// Checks the caption of every static text, button, check box, radio button and group box of `container`
+// (and of its tab pages) that shows text.
+void check_captions(const Container& container, const Screen& screen) {
+  for (WindowObject* c : container.control) {
+    if (auto* inner = dynamic_cast<const Container*>(c)) check_captions(*inner, screen);
+    auto* text = dynamic_cast<TextControl*>(c);
+    QWidget* shown = screen.widget(*c);
+    if (!text || text->text.empty() || !shown) continue;
+    SCOPED_TRACE(c->name() + " \"" + text->text + "\"");
+    if (auto* label = qobject_cast<QLabel*>(shown)) {
+      EXPECT_TRUE(in_its_font(*label, *text));
+      EXPECT_TRUE(shows_whole(*label));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(shown)) {
+      EXPECT_TRUE(in_its_font(*button, *text));
+      EXPECT_TRUE(fits(*button));
+    } else if (c->type_of() == ObjectType::GroupBox) {
+      EXPECT_TRUE(in_its_font(*shown, *text));
+      // The caption stands on the frame from 6 pixels in, with 2 pixels on each side.
+      EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(without_mnemonic(text->text)) + 10, shown->width());
+    }
+  }
 }
 
 TEST_F(Captions, ThePageIndicatorShowsItsLongestTextsWhole) {
@@ -49,15 +130,34 @@ TEST_F(Captions, ThePageIndicatorShowsItsLongestTextsWhole) {
     SCOPED_TRACE(text);
     pb::app().step([&] { w->st_page->text = text; });
     settle();
-    // Every character shows, on one line, at most a pixel closer to the next than the face sets them.
-    const QFont plain = to_font(w->st_page->font);
-    const QRect whole = whole_text(plain, QString::fromUtf8(text));
-    const QRect shown = shown_text(*page);
-    EXPECT_NEAR(shown.height(), whole.height(), 1);
-    EXPECT_LE(shown.width(), whole.width() + 1);
-    EXPECT_GE(shown.width(), whole.width() - QString::fromUtf8(text).size());
-    EXPECT_TRUE(page->contentsRect().contains(shown));
+    EXPECT_TRUE(in_its_font(*page, *w->st_page));
+    EXPECT_TRUE(shows_whole(*page));
   }
+  // A text that fits is drawn as the face sets it.
+  pb::app().step([&] { w->st_page->text = "第1页（共7页）"; });
+  settle();
+  EXPECT_EQ(page->font().stretch(), to_font(w->st_page->font).stretch());
+}
+
+TEST_F(Captions, EveryCaptionOfThePreviewAndThePrintSetupFitsItsControl) {
+  auto w = open_preview(40);
+  check_captions(*w, *screen);
+  work_dialog<printsetup::w_printer>(
+      "w_printer", [&] { QTest::mouseClick(widget(*w->cb_option), Qt::LeftButton); },
+      [&](printsetup::w_printer& d, QWidget&) {
+        // Each page as the person chooses it.
+        auto* bar = widget(*d.tab_print)->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        for (int tab = 0; tab < bar->count(); ++tab) {
+          SCOPED_TRACE(bar->tabText(tab).toStdString());
+          QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+          settle();
+          auto* page = dynamic_cast<const Container*>(d.tab_print->control[static_cast<std::size_t>(tab)]);
+          ASSERT_NE(page, nullptr);
+          check_captions(*page, *screen);
+        }
+        QTest::mouseClick(widget(*d.cb_exit), Qt::LeftButton);
+      });
 }
 
 }  // namespace

@@ -54,9 +54,10 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
   EXPECT_TRUE(draws_text(*scale));
   auto* per = widget<QLabel>(*w->st_per);
   ASSERT_NE(per, nullptr);
-  // A disabled text shows greyed.
-  EXPECT_EQ(picture(*per), plain_label(*per, *w->st_per, "%", true));
-  EXPECT_NE(picture(*per), plain_label(*per, *w->st_per, "%", false));
+  // The "%" takes no click but is drawn in the window's text colour, not greyed out.
+  EXPECT_FALSE(w->st_per->enabled);
+  EXPECT_EQ(picture(*per), plain_label(*per, *w->st_per, "%", false));
+  EXPECT_NE(picture(*per), plain_label(*per, *w->st_per, "%", true));
   auto* box = widget<QLineEdit>(*w->sle_scale);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->text(), QString("100"));

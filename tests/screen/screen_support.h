@@ -317,7 +317,7 @@ inline void press_alt(Qt::Key key) {
   QApplication::processEvents();
 }
 
-// What a Qt label of the same size and alignment shows for `text` in a control's font and colours,
+// What a Qt label of the same size, alignment and font shows for `text` in a control's colours,
 // enabled or disabled; with `access_key`, "&" in `text` marks an underlined letter.
 inline QImage plain_label(const QLabel& like, const pb::TextControl& control, const QString& text, bool disabled,
                           bool access_key = false) {
@@ -328,7 +328,7 @@ inline QImage plain_label(const QLabel& like, const pb::TextControl& control, co
   reference.setWordWrap(like.wordWrap());
   reference.setAlignment(like.alignment());
   reference.setFrameStyle(like.frameStyle());
-  reference.setFont(to_font(control.font));
+  reference.setFont(like.font());
   apply_colors(reference, control.textcolor, control.backcolor, QPalette::Window);
   reference.setEnabled(!disabled);
   reference.resize(like.size());
