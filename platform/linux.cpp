@@ -362,7 +362,7 @@ LocalTime LinuxSystem::local_time() {
 }
 
 Status LinuxSystem::make_directory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) return Status::from_errno(path, errno);
+    if (::mkdir(path.c_str(), 0700) != 0) return Status::from_errno(path, errno);
     return Status::success();
 }
 

@@ -113,7 +113,8 @@ class SmallDisk {
     explicit SmallDisk(std::size_t bytes) {
         char tmpl[] = "/tmp/small-disk-XXXXXX";
         path_ = ::mkdtemp(tmpl);
-        const std::string options = "size=" + std::to_string(bytes);
+        // The test's own (a tmpfs is open to all by default, and logs refuse such a folder).
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
         if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             mounted_ = true;
         } else {
