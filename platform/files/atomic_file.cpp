@@ -94,7 +94,8 @@ int copy_bytes(int from, int to, off_t n) {
         if (got == 0) return EIO;  // the bytes on their way are shorter than they were
         std::size_t put = 0;
         while (put < static_cast<std::size_t>(got)) {
-            const ssize_t w = ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got) - put, at + static_cast<off_t>(put));
+            const ssize_t w =
+                ::pwrite(to, buffer.data() + put, static_cast<std::size_t>(got) - put, at + static_cast<off_t>(put));
             if (w < 0 && errno == EINTR) continue;
             if (w < 0) return errno;
             if (w == 0) return EIO;
@@ -172,17 +173,19 @@ int AtomicFile::open_beside(const std::string& place, bool exists, unsigned mode
     const Split s = split(place_);
     folder_ = s.folder;
     remove_stale_parts(place_);
+    replacing_ = exists;
     // An existing file's permissions are set once it is ours alone; a new one gets the umask's.
     const mode_t create_mode = exists ? 0600 : 0666;
     // Unnamed, it can never be left behind; it is linked in by its /proc name, so that must be there.
     if (::access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, create_mode);
+        // Read too: should the folder refuse the rename, the bytes are copied over the file from here.
+        fd_ = ::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, create_mode);
         unnamed_ = fd_ >= 0;
         if (unnamed_) ::flock(fd_, LOCK_EX);
     }
     for (int attempt = 0; fd_ < 0 && attempt < 100; ++attempt) {
         const std::string candidate = part_name(s);
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
+        const int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, create_mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return errno;
@@ -307,7 +310,15 @@ bool AtomicFile::commit() {
     if (in_place_fd_ >= 0) return commit_in_place();
     if (::fsync(fd_) != 0) return fail_errno(errno);
     if (unnamed_ && !link_unnamed()) return false;
-    if (::rename(part_.c_str(), place_.c_str()) != 0) return fail_errno(errno);
+    if (::rename(part_.c_str(), place_.c_str()) != 0) {
+        const int err = errno;
+        // A folder open to all with the sticky bit takes new files but lets no one replace another's: a file
+        // the user may write is then written in place (the temporary goes with this object).
+        if (!replacing_ || (err != EPERM && err != EACCES)) return fail_errno(err);
+        in_place_fd_ = ::open(place_.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (in_place_fd_ < 0) return fail_errno(err);
+        return commit_in_place();
+    }
     part_.clear();
     done_ = true;
     // The rename itself reaches the disk with its folder.

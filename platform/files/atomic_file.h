@@ -12,9 +12,10 @@
 // - A regular file: replaced only when the user may write it (a read-only file, or another user's in a
 //   folder open to all, is refused with "Permission denied", as the shell refuses it), the same way, with
 //   the earlier file's permissions; until commit() it is as it was. A link to a file is followed: the file
-//   is replaced, the link stays. Where the folder takes no new file but the file may be written, the bytes
-//   wait in a temporary file of their own and commit() copies them over the file, room for them taken
-//   first; a copy that fails part way puts the earlier bytes back.
+//   is replaced, the link stays. Where the folder takes no new file, or lets no one replace another's (a
+//   folder open to all with the sticky bit), but the file may be written, the bytes wait in a temporary
+//   file of their own and commit() copies them over the file, room for them taken first; a copy that fails
+//   part way puts the earlier bytes back.
 // - A FIFO or a character device: written directly as the bytes come, without blocking for ever and without
 //   SIGPIPE (safe_write.h); never removed or replaced.
 // - A folder: refused.
@@ -63,6 +64,7 @@ class AtomicFile {
     int fd_ = -1;         // where the bytes go until commit
     int in_place_fd_ = -1;  // the file itself, when it is written in place
     bool direct_ = false;
+    bool replacing_ = false;  // the target is a file that is there
     bool unnamed_ = false;
     bool failed_ = false;
     bool done_ = false;

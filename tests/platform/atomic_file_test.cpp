@@ -71,6 +71,8 @@ TEST(AtomicFile, AFileIsReplacedOnlyWhenTheUserMayWriteIt) {
          "Permission denied", false},
         {"the user's writable file in a read-only folder", 0555, user.uid, true, 0644, user.uid, "", true},
         {"a writable file in root's folder", 0755, root, true, 0666, root, "", true},
+        {"root's file open to all in a folder open to all with the sticky bit", 01777, root, true, 0666, root, "",
+         true},
         {"a new file in a read-only folder", 0555, user.uid, false, 0, 0, "Permission denied", false},
     };
     child_process::ReachableFolder top("atomic-rights");
