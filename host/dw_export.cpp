@@ -25,15 +25,18 @@ std::string resolve(const std::string& path) {
 // Writes the table to the file as it is read, whole or not at all (platform/files/atomic_file.h): a full
 // disk, a report that fails part way or a killed process leaves an earlier file as it was and nothing
 // half-written; a device or pipe the path names takes the bytes as they come and never holds or kills the
-// export.
+// export. False with the reason in *why.
 bool write_file(const std::string& path, exporting::TableReader& table,
-                std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&)) {
+                std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&), std::string* why) {
   platform::AtomicFile file(path);
-  if (!file.is_open()) return false;
-  platform::AtomicFileBuf buffer(file);
-  std::ostream out(&buffer);
-  table.write(*format(out));
-  return out.flush() && file.commit();
+  if (file.is_open()) {
+    platform::AtomicFileBuf buffer(file);
+    std::ostream out(&buffer);
+    table.write(*format(out));
+    if (out.flush() && file.commit()) return true;
+  }
+  *why = "Cannot write the export file \"" + path + "\": " + file.error();
+  return false;
 }
 
 int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,
@@ -53,16 +56,20 @@ int do_export(const char* function, pb::DataWindowBase& dw, const std::string& p
   call.ib_prompt_openfile = o.ib_prompt_openfile;
   call.result = -1;
   try {
-    if (!path.empty()) {
+    if (path.empty()) {
+      call.reason = "No file name";
+    } else {
       exporting::TableReader table(dw, o);
-      const bool written = write_file(resolve(path), table, format);
+      const bool written = write_file(resolve(path), table, format, &call.reason);
       call.dataobject = table.head().dataobject;
       call.rows = table.head().data_rows;
       if (written) call.result = 1;
     }
-  } catch (const pb::RuntimeError&) {
+  } catch (const std::exception& e) {
     // A report the export cannot read is a failed export, not the end of the caller's script.
+    call.reason = e.what();
   }
+  if (call.result != 1) dw.set_last_error(call.reason);
   keep_recent(export_calls(), call);
   if (call.result == 1 && o.ib_prompt_openfile &&
       pb::messagebox("提示信息", "数据已导出到文件：" + path + "\n现在打开这个文件吗？", pb::Icon::Question,

@@ -58,8 +58,9 @@ class n_word_parm : public n_export_parm {
 
 // Writes the DataWindow's data to an Excel file at `path` (a relative path is taken from the run time's
 // current directory; "\" separates folders as "/" does). 1 when the file was written, -1 when it could
-// not be (no path, a folder that is not there, no right to write). The option object is passed by
-// reference, as the caller's variable; a null one exports with the defaults.
+// not be (no path, a folder that is not there, no right to write), with the reason in the DataWindow's
+// last_error() and in export_calls(). The option object is passed by reference, as the caller's
+// variable; a null one exports with the defaults.
 int gf_dw_to_excel_parm(pb::DataWindowBase& dw, const std::string& path, std::unique_ptr<n_excel_parm>& anv_parm);
 // The same for a Word file; the option object by value.
 int gf_dw_to_word_parm(pb::DataWindowBase& dw, const std::string& path, const n_word_parm* anv_parm);
@@ -79,6 +80,7 @@ struct ExportCall {
        ib_show_progress = false, ib_summary = false, ib_prompt_openfile = false;
   std::string option_class;
   int result = 0;
+  std::string reason;    // for a -1: why, as the report's last_error() also has it
 };
 std::vector<ExportCall>& export_calls();
 

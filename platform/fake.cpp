@@ -332,7 +332,10 @@ std::vector<std::string> FakeSystem::trace() const {
     return lines;
 }
 
-void FakeSystem::clear_trace() { state_->events.clear(); }
+void FakeSystem::clear_trace() {
+    state_->events.clear();
+    for (auto& [name, device] : state_->devices) device->writes_.clear();
+}
 
 Result<std::unique_ptr<Port>> FakeSystem::open_port(std::string_view name) {
     const auto it = state_->devices.find(PortTable::normalize(name));

@@ -133,6 +133,9 @@ public:
     // Record.
     const std::vector<Event>& events() const;
     std::vector<std::string> trace() const;  // Event::text() of every event
+    // Forgets the record: the events and what every device was written (its writes()), so that a
+    // long run (a fuzz target's millions of inputs) keeps a bounded memory. Devices, their settings,
+    // call counts, planned failures and replies stay.
     void clear_trace();
 
     std::string log_dir = log_root_from_environment();

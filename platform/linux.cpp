@@ -113,7 +113,7 @@ public:
 
     IoResult write(const void* data, std::size_t n) override {
         if (fd_ < 0) return {closed(), 0};
-        std::optional<SigpipeKept> no_sigpipe;
+        std::optional<WriteSignalsKept> no_sigpipe;
         if (dev_ == DeviceKind::fifo) no_sigpipe.emplace();
         const std::uint64_t limit =
             static_cast<std::uint64_t>(timeouts_.write_total_multiplier) * n + timeouts_.write_total_constant;
@@ -362,7 +362,7 @@ LocalTime LinuxSystem::local_time() {
 }
 
 Status LinuxSystem::make_directory(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) return Status::from_errno(path, errno);
+    if (::mkdir(path.c_str(), 0700) != 0) return Status::from_errno(path, errno);
     return Status::success();
 }
 

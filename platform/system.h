@@ -14,7 +14,8 @@
 //                        starts a comment. Default /etc/printing/ports when it exists.
 //   PRINTING_LOG_DIR     the directory where a library's daily log files go (the place of
 //                        "c:\logfile\" on Windows). Default $HOME/logfile, or
-//                        /tmp/logfile when HOME is not set.
+//                        /tmp/logfile when HOME is not set (made private to the user; one
+//                        another user made is refused).
 #pragma once
 
 #include <cstdint>
@@ -55,11 +56,14 @@ public:
     // One reading of the local clock.
     virtual LocalTime local_time() = 0;
 
-    // Creates one directory level; the parent must exist. Errc::exists when it is there.
+    // Creates one directory level, private to the user (a log's folder: records are the
+    // user's own, and no one else may put a name into it); the parent must exist.
+    // Errc::exists when it is there.
     virtual Status make_directory(const std::string& path) = 0;
 
     // Appends the bytes as they are (no line-end translation) to the file, creating it
-    // when it is missing.
+    // when it is missing. The name is never followed as a link, and a folder others may
+    // write into (or another user's) is refused (platform/files/append_record.h).
     virtual Status append_file(const std::string& path, std::string_view bytes) = 0;
 
     virtual Result<std::string> current_directory() = 0;

@@ -57,7 +57,13 @@ long Application::dispatch(PowerObject& target, std::string_view event, const st
   long result = 0;
   try {
     result = body();
-  } catch (const RuntimeError& e) {
+  } catch (const UnexpectedDialog&) {
+    // A test's person was asked what its script did not foresee: that ends the test, not the event.
+    --depth_;
+    throw;
+  } catch (const std::exception& e) {
+    // A run-time error, and anything else a script's work throws (a file system's error, no memory
+    // left): the running script ends and the program goes on, as the run time's errors do.
     std::string text = std::string(e.what()) + " (event " + std::string(event) + " of " + target.classname() + ")";
     errors_.push_back(text);
     ui().system_error(text);

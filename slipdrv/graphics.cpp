@@ -111,47 +111,51 @@ int PrtLoadBmp(HANDLE hPort, const char* FilePath) {
 using namespace slipdrv;
 
 extern "C" int PrtPrintBmp(HANDLE hPort, const char* FilePath, int m) {
-    if (FilePath == nullptr) return -1;
-    if (PrtLoadBmp(hPort, FilePath) != 0) {
-        WriteLog(0, msg::bmp_load_failed, FilePath);
-        return -1;
-    }
-    if (send(hPort, kSelectImage0) != 0) {
-        WriteLog(0, msg::print_select_failed);
-        return -1;
-    }
-    if (m < 0 || m > 3) m = 0;
-    const unsigned char print[] = {0x1D, 0x2F, static_cast<unsigned char>(m)};  // GS / m
-    if (send(hPort, print) != 0) {
-        WriteLog(0, msg::print_bitmap_failed);
-        return -1;
-    }
-    return 0;
+    return guarded([&] {
+        if (FilePath == nullptr) return -1;
+        if (PrtLoadBmp(hPort, FilePath) != 0) {
+            WriteLog(0, msg::bmp_load_failed, FilePath);
+            return -1;
+        }
+        if (send(hPort, kSelectImage0) != 0) {
+            WriteLog(0, msg::print_select_failed);
+            return -1;
+        }
+        if (m < 0 || m > 3) m = 0;
+        const unsigned char print[] = {0x1D, 0x2F, static_cast<unsigned char>(m)};  // GS / m
+        if (send(hPort, print) != 0) {
+            WriteLog(0, msg::print_bitmap_failed);
+            return -1;
+        }
+        return 0;
+    });
 }
 
 extern "C" int PrtCODE(HANDLE hPort, int hri, int height, int width, int type, const char* data, int length) {
-    if (length < 0 || length > 255 || (data == nullptr && length > 0)) return -1;
-    const auto low8 = [](int v) { return static_cast<unsigned char>(static_cast<unsigned>(v) & 0xFFu); };
-    const unsigned char settings[3][3] = {
-        {0x1D, 0x48, low8(hri)},     // GS H n: where the human-readable text goes
-        {0x1D, 0x68, low8(height)},  // GS h n: bar height in dots
-        {0x1D, 0x77, low8(width)},   // GS w n: module width
-    };
-    for (const auto& s : settings) {
-        if (send(hPort, s) != 0) return -1;
-    }
-    const unsigned char t = low8(type);
-    const auto k = static_cast<std::size_t>(length);
-    unsigned char command[4 + 255] = {0x1D, 0x6B, t};  // GS k, built for the whole data
-    std::size_t n = 3;
-    if (t <= 6) {
-        if (k > 0) std::memcpy(command + n, data, k);  // NUL-terminated form
-        n += k;
-        command[n++] = 0x00;
-    } else {
-        command[n++] = static_cast<unsigned char>(k);  // counted form
-        if (k > 0) std::memcpy(command + n, data, k);
-        n += k;
-    }
-    return send(hPort, command, n);
+    return guarded([&] {
+        if (length < 0 || length > 255 || (data == nullptr && length > 0)) return -1;
+        const auto low8 = [](int v) { return static_cast<unsigned char>(static_cast<unsigned>(v) & 0xFFu); };
+        const unsigned char settings[3][3] = {
+            {0x1D, 0x48, low8(hri)},     // GS H n: where the human-readable text goes
+            {0x1D, 0x68, low8(height)},  // GS h n: bar height in dots
+            {0x1D, 0x77, low8(width)},   // GS w n: module width
+        };
+        for (const auto& s : settings) {
+            if (send(hPort, s) != 0) return -1;
+        }
+        const unsigned char t = low8(type);
+        const auto k = static_cast<std::size_t>(length);
+        unsigned char command[4 + 255] = {0x1D, 0x6B, t};  // GS k, built for the whole data
+        std::size_t n = 3;
+        if (t <= 6) {
+            if (k > 0) std::memcpy(command + n, data, k);  // NUL-terminated form
+            n += k;
+            command[n++] = 0x00;
+        } else {
+            command[n++] = static_cast<unsigned char>(k);  // counted form
+            if (k > 0) std::memcpy(command + n, data, k);
+            n += k;
+        }
+        return send(hPort, command, n);
+    });
 }

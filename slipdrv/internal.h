@@ -13,6 +13,17 @@
 
 namespace slipdrv {
 
+// Runs an export's body. Nothing may leave an export as an exception (its caller is C): a call that
+// cannot go on (no memory left) fails.
+template <class Body>
+int guarded(Body&& body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return -1;
+    }
+}
+
 // 1 while the latest OpenPort named an LPT port; selects PrtState's parallel path.
 extern int g_bParallel;
 

@@ -47,27 +47,31 @@ std::string LogFileName(const std::string& root, const platform::LocalTime& t) {
 
 void WriteLog(int level, const char* format, ...) {
     if (level > 2) return;
-    platform::System& sys = platform::system();
-    const std::string root = sys.log_root();
-    sys.make_directory(root);  // fails harmlessly when it is there
-
     va_list args;
     va_start(args, format);
-    const std::string message = FormatLogMessage(format, args);
-    va_end(args);
+    try {
+        platform::System& sys = platform::system();
+        const std::string root = sys.log_root();
+        sys.make_directory(root);  // fails harmlessly when it is there
 
-    // One reading, so a record written across midnight goes to the file of its stamp.
-    const platform::LocalTime now = sys.local_time();
-    std::string record = TimeStamp(now) + message;
+        const std::string message = FormatLogMessage(format, args);
 
-    // The file is a Windows text file: every LF is stored as CR LF.
-    std::string text;
-    text.reserve(record.size() + 8);
-    for (char c : record) {
-        if (c == '\n') text += '\r';
-        text += c;
+        // One reading, so a record written across midnight goes to the file of its stamp.
+        const platform::LocalTime now = sys.local_time();
+        std::string record = TimeStamp(now) + message;
+
+        // The file is a Windows text file: every LF is stored as CR LF.
+        std::string text;
+        text.reserve(record.size() + 8);
+        for (char c : record) {
+            if (c == '\n') text += '\r';
+            text += c;
+        }
+        sys.append_file(LogFileName(root, now), text);  // a lost record is not reported
+    } catch (...) {
+        // Nor is one that could not be made (no memory left): no export's result depends on the log.
     }
-    sys.append_file(LogFileName(root, now), text);  // a lost record is not reported
+    va_end(args);
 }
 
 }  // namespace slipdrv

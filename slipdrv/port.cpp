@@ -96,21 +96,23 @@ int PortClose(HANDLE hPort) {
 using namespace slipdrv;
 
 extern "C" int OpenPort(const char* pcPortName, HANDLE* phPort) {
-    if (phPort == nullptr) return -1;
-    if (pcPortName == nullptr) {
-        *phPort = INVALID_HANDLE_VALUE;
-        return -1;
-    }
-    const int opened = PortOpen(pcPortName, phPort);
-    // The flag follows the latest open, so a COM port opened after an LPT one gets the
-    // serial status path.
-    if (std::strstr(pcPortName, "LPT") != nullptr || std::strstr(pcPortName, "lpt") != nullptr) {
-        WriteLog(2, msg::parallel_port, pcPortName);
-        g_bParallel = 1;
-    } else {
-        g_bParallel = 0;
-    }
-    return opened == 0 ? 0 : -1;
+    return guarded([&] {
+        if (phPort == nullptr) return -1;
+        if (pcPortName == nullptr) {
+            *phPort = INVALID_HANDLE_VALUE;
+            return -1;
+        }
+        const int opened = PortOpen(pcPortName, phPort);
+        // The flag follows the latest open, so a COM port opened after an LPT one gets the
+        // serial status path.
+        if (std::strstr(pcPortName, "LPT") != nullptr || std::strstr(pcPortName, "lpt") != nullptr) {
+            WriteLog(2, msg::parallel_port, pcPortName);
+            g_bParallel = 1;
+        } else {
+            g_bParallel = 0;
+        }
+        return opened == 0 ? 0 : -1;
+    });
 }
 
-extern "C" int ClosePort(HANDLE hPort) { return PortClose(hPort); }
+extern "C" int ClosePort(HANDLE hPort) { return guarded([&] { return PortClose(hPort); }); }

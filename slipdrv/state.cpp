@@ -50,25 +50,27 @@ int ask(HANDLE hPort, const unsigned char (&query)[3], unsigned char (&reply)[50
 using namespace slipdrv;
 
 extern "C" int PrtState(HANDLE hPort, int* pStatus) {
-    if (pStatus == nullptr) return -1;
-    if (g_bParallel != 0) return parallel_state(hPort, pStatus);
+    return guarded([&] {
+        if (pStatus == nullptr) return -1;
+        if (g_bParallel != 0) return parallel_state(hPort, pStatus);
 
-    *pStatus = 1;
-    unsigned char first[50];
-    unsigned char second[50];
-    unsigned char third[50];
-    std::uint32_t got = 0;
-    if (ask(hPort, kQueryOffline, first, &got) != 0 || got == 0) return -1;
-    if (ask(hPort, kQueryError, second, &got) != 0 || got == 0) return -1;
-    const unsigned a = first[0];
-    const unsigned b = second[0];
-    if ((a & 0x04) != 0) { *pStatus = 11; return 0; }  // cover open
-    if ((b & 0x40) != 0) { *pStatus = 12; return 0; }  // automatically recoverable error
-    if ((b & 0x08) != 0) { *pStatus = 13; return 0; }  // auto-cutter error
-    if ((a & 0x40) != 0) { *pStatus = 19; return 0; }  // off-line by an error
-    if ((b & 0x20) != 0) { *pStatus = 19; return 0; }  // unrecoverable error
-    // No reply to the paper query leaves the zero of the buffer: paper present.
-    if (ask(hPort, kQueryPaper, third, &got) != 0) return -1;
-    *pStatus = (third[0] & 0x60) == 0x60 ? 1 : 3;  // roll paper end
-    return 0;
+        *pStatus = 1;
+        unsigned char first[50];
+        unsigned char second[50];
+        unsigned char third[50];
+        std::uint32_t got = 0;
+        if (ask(hPort, kQueryOffline, first, &got) != 0 || got == 0) return -1;
+        if (ask(hPort, kQueryError, second, &got) != 0 || got == 0) return -1;
+        const unsigned a = first[0];
+        const unsigned b = second[0];
+        if ((a & 0x04) != 0) { *pStatus = 11; return 0; }  // cover open
+        if ((b & 0x40) != 0) { *pStatus = 12; return 0; }  // automatically recoverable error
+        if ((b & 0x08) != 0) { *pStatus = 13; return 0; }  // auto-cutter error
+        if ((a & 0x40) != 0) { *pStatus = 19; return 0; }  // off-line by an error
+        if ((b & 0x20) != 0) { *pStatus = 19; return 0; }  // unrecoverable error
+        // No reply to the paper query leaves the zero of the buffer: paper present.
+        if (ask(hPort, kQueryPaper, third, &got) != 0) return -1;
+        *pStatus = (third[0] & 0x60) == 0x60 ? 1 : 3;  // roll paper end
+        return 0;
+    });
 }

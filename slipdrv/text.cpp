@@ -66,87 +66,103 @@ int print_with_line_end(HANDLE hPort, const char* text, std::size_t len) {
 using namespace slipdrv;
 
 extern "C" int PrtInitDevice(HANDLE hPort) {
-    if (send(hPort, kRecover) != 0) return -1;
-    platform::system().sleep_ms(kRecoverPauseMs);
-    if (send(hPort, kInitialize) != 0) return -1;
-    return send(hPort, kPaperStatusBack);
+    return guarded([&] {
+        if (send(hPort, kRecover) != 0) return -1;
+        platform::system().sleep_ms(kRecoverPauseMs);
+        if (send(hPort, kInitialize) != 0) return -1;
+        return send(hPort, kPaperStatusBack);
+    });
 }
 
 extern "C" int PrtSetLeft(HANDLE hPort, int left) {
-    unsigned char nL = 0;
-    unsigned char nH = 0;
-    if (left > 255) {
-        nL = static_cast<unsigned char>(left % 256);
-        nH = low8(left / 256);
-    } else {
-        nL = low8(left);
-    }
-    return send_with(hPort, kLeftMargin, {nL, nH});
+    return guarded([&] {
+        unsigned char nL = 0;
+        unsigned char nH = 0;
+        if (left > 255) {
+            nL = static_cast<unsigned char>(left % 256);
+            nH = low8(left / 256);
+        } else {
+            nL = low8(left);
+        }
+        return send_with(hPort, kLeftMargin, {nL, nH});
+    });
 }
 
 extern "C" int PrtPrint(HANDLE hPort, const char* text) {
-    if (text == nullptr) return -1;
-    return print_with_line_end(hPort, text, std::strlen(text));
+    return guarded([&] {
+        if (text == nullptr) return -1;
+        return print_with_line_end(hPort, text, std::strlen(text));
+    });
 }
 
 extern "C" int PrtPrintLine(HANDLE hPort, const char* text) {
-    if (text == nullptr) return -1;
-    return print_text(hPort, text, std::strlen(text));
+    return guarded([&] {
+        if (text == nullptr) return -1;
+        return print_text(hPort, text, std::strlen(text));
+    });
 }
 
-extern "C" int PrtSetBold(HANDLE hPort, int n) { return send_with(hPort, kBold, {low8(n)}); }
+extern "C" int PrtSetBold(HANDLE hPort, int n) { return guarded([&] { return send_with(hPort, kBold, {low8(n)}); }); }
 
 extern "C" int PrtSetLineHeight(HANDLE hPort, float height) {
-    if (height == 0.0f) return send(hPort, kDefaultSpacing);
-    // n = height * 8 truncated, low 8 bits. What has no int value (NaN, infinities,
-    // beyond +-2^31) gives 0 rather than an undefined conversion.
-    const double dots = static_cast<double>(height) * 8.0;
-    unsigned char n = 0;
-    if (dots > -2147483649.0 && dots < 2147483648.0) n = low8(static_cast<int>(dots));
-    return send_with(hPort, kLineSpacing, {n});
+    return guarded([&] {
+        if (height == 0.0f) return send(hPort, kDefaultSpacing);
+        // n = height * 8 truncated, low 8 bits. What has no int value (NaN, infinities,
+        // beyond +-2^31) gives 0 rather than an undefined conversion.
+        const double dots = static_cast<double>(height) * 8.0;
+        unsigned char n = 0;
+        if (dots > -2147483649.0 && dots < 2147483648.0) n = low8(static_cast<int>(dots));
+        return send_with(hPort, kLineSpacing, {n});
+    });
 }
 
 extern "C" int PrtSetUnderLine(HANDLE hPort, int n) {
-    if (send_with(hPort, kUnderline, {low8(n)}) != 0) return -1;
-    return send_with(hPort, kKanjiUnderline, {low8(n)});
+    return guarded([&] {
+        if (send_with(hPort, kUnderline, {low8(n)}) != 0) return -1;
+        return send_with(hPort, kKanjiUnderline, {low8(n)});
+    });
 }
 
-extern "C" int PrtFeed(HANDLE hPort) { return send(hPort, kCrLf); }
+extern "C" int PrtFeed(HANDLE hPort) { return guarded([&] { return send(hPort, kCrLf); }); }
 
-extern "C" int PrtCut(HANDLE hPort) { return send(hPort, kPartialCut); }
+extern "C" int PrtCut(HANDLE hPort) { return guarded([&] { return send(hPort, kPartialCut); }); }
 
 extern "C" int PrtSetFontSize(HANDLE hPort, int width, int height) {
-    if (width < 1 || width > 6 || height < 1 || height > 6) return -1;
-    return send_with(hPort, kCharSize, {static_cast<unsigned char>((width - 1) * 16 + (height - 1))});
+    return guarded([&] {
+        if (width < 1 || width > 6 || height < 1 || height > 6) return -1;
+        return send_with(hPort, kCharSize, {static_cast<unsigned char>((width - 1) * 16 + (height - 1))});
+    });
 }
 
-extern "C" int PrtCricu(HANDLE hPort, int n) { return send_with(hPort, kRotate, {low8(n)}); }
+extern "C" int PrtCricu(HANDLE hPort, int n) { return guarded([&] { return send_with(hPort, kRotate, {low8(n)}); }); }
 
 extern "C" int PrtPrintFile(HANDLE hPort, const char* fileName) {
-    if (fileName == nullptr) return -1;
-    if (send(hPort, kPaperStatusBack) != 0) return -1;
+    return guarded([&] {
+        if (fileName == nullptr) return -1;
+        if (send(hPort, kPaperStatusBack) != 0) return -1;
 
-    // Only a regular file, and one a receipt printer can print in reasonable time: a FIFO, a device or a
-    // huge file is one that cannot be opened.
-    const platform::FileContents file = platform::read_regular_file(fileName, kPrintFileMax);
-    if (!file.ok()) return -1;
-    const std::string& raw = file.bytes;
+        // Only a regular file, and one a receipt printer can print in reasonable time: a FIFO, a device or a
+        // huge file is one that cannot be opened.
+        const platform::FileContents file = platform::read_regular_file(fileName, kPrintFileMax);
+        if (!file.ok()) return -1;
+        const std::string& raw = file.bytes;
 
-    // The whole file, line by line, each through PrtPrint so every line ends in CR LF.
-    // A Windows text file's CR LF is one line end, as text mode reads it.
-    std::size_t pos = 0;
-    while (pos < raw.size()) {
-        std::size_t end = raw.find('\n', pos);
-        const bool last = end == std::string::npos;
-        if (last) end = raw.size();
-        std::size_t len = end - pos;
-        if (!last && len > 0 && raw[end - 1] == '\r') --len;
-        const std::string line = raw.substr(pos, len);
-        if (print_with_line_end(hPort, line.c_str(), line.size()) != 0) break;  // the port failed: stop
-        pos = end + 1;
-    }
+        // The whole file, line by line, each through PrtPrint so every line ends in CR LF.
+        // A Windows text file's CR LF is one line end, as text mode reads it.
+        std::size_t pos = 0;
+        while (pos < raw.size()) {
+            std::size_t end = raw.find('\n', pos);
+            const bool last = end == std::string::npos;
+            if (last) end = raw.size();
+            std::size_t len = end - pos;
+            if (!last && len > 0 && raw[end - 1] == '\r') --len;
+            const std::string line = raw.substr(pos, len);
+            if (print_with_line_end(hPort, line.c_str(), line.size()) != 0) break;  // the port failed: stop
+            pos = end + 1;
+        }
 
-    int status = 0;
-    PrtState(hPort, &status);
-    return send(hPort, kCrLf);
+        int status = 0;
+        PrtState(hPort, &status);
+        return send(hPort, kCrLf);
+    });
 }

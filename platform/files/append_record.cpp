@@ -9,9 +9,45 @@
 #include "platform/files/safe_write.h"
 
 namespace platform {
+namespace {
+
+// Whether no one but the user (and root) can have put a name into the folder.
+int safe_folder(int folder) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return errno;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return EACCES;
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EACCES;
+    return 0;
+}
+
+// Opens the record file in a safe folder, its own name never followed as a link: the descriptor, or -1
+// with errno set.
+int open_record_file(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) {
+        errno = EISDIR;
+        return -1;
+    }
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    int err = safe_folder(dir);
+    int fd = -1;
+    if (err == 0) {
+        fd = ::openat(dir, name.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0666);
+        if (fd < 0) err = errno;
+    }
+    ::close(dir);
+    errno = err;
+    return fd;
+}
+
+}  // namespace
 
 int append_record(const std::string& path, std::string_view record) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    const int fd = open_record_file(path);
     if (fd < 0) return errno;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -19,6 +55,7 @@ int append_record(const std::string& path, std::string_view record) {
         ::close(fd);
         return err;
     }
+    WriteSignalsKept kept;  // past the file-size limit a write is EFBIG, not the end of the process
     off_t begin = -1;  // where the record's first byte went
     std::size_t done = 0;
     int err = 0;

@@ -20,11 +20,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool sigpipe_pending() {
+sigset_t pending_signals() {
     sigset_t pending;
     sigemptyset(&pending);
-    return ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    ::sigpending(&pending);
+    return pending;
 }
+
+constexpr int kKeptSignals[] = {SIGPIPE, SIGXFSZ};
 
 }  // namespace
 
@@ -34,17 +37,22 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline) {
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-SigpipeKept::SigpipeKept() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    ::pthread_sigmask(SIG_BLOCK, &pipe_, &before_);
-    was_pending_ = sigpipe_pending();
+WriteSignalsKept::WriteSignalsKept() {
+    sigemptyset(&kept_);
+    for (int sig : kKeptSignals) sigaddset(&kept_, sig);
+    ::pthread_sigmask(SIG_BLOCK, &kept_, &before_);
+    was_pending_ = pending_signals();
 }
 
-SigpipeKept::~SigpipeKept() {
-    if (!was_pending_ && sigpipe_pending()) {
+WriteSignalsKept::~WriteSignalsKept() {
+    const sigset_t now = pending_signals();
+    for (int sig : kKeptSignals) {
+        if (sigismember(&was_pending_, sig) == 1 || sigismember(&now, sig) != 1) continue;
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, sig);
         const timespec no_wait{0, 0};
-        while (::sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+        while (::sigtimedwait(&one, nullptr, &no_wait) < 0 && errno == EINTR) {
         }
     }
     ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
@@ -69,7 +77,7 @@ int open_for_writing(const std::string& path, std::chrono::milliseconds reader_w
 
 int write_fully(int fd, const void* data, std::size_t n, std::chrono::milliseconds stall) {
     const auto* p = static_cast<const char*>(data);
-    SigpipeKept kept;
+    WriteSignalsKept kept;
     auto deadline = Clock::now() + stall;
     std::size_t done = 0;
     while (done < n) {

@@ -5,9 +5,10 @@
 //   then given up (a plain open would wait for ever).
 // - Writes wait for room with poll(), at most a bounded time without progress: a reader that stops reading
 //   or a device that takes nothing fails the write instead of holding it.
-// - SIGPIPE never reaches the host: it is blocked in the writing thread around the write and one the write
-//   raised is taken back before the mask is restored; a reader that went away is EPIPE, a failure. No
-//   process-wide signal disposition is touched.
+// - SIGPIPE and SIGXFSZ never reach the host: they are blocked in the writing thread around the write and
+//   one the write raised is taken back before the mask is restored; a reader that went away is EPIPE, a
+//   file past the process's file-size limit (ulimit -f) EFBIG, both failures. No process-wide signal
+//   disposition is touched.
 #pragma once
 
 #include <signal.h>
@@ -31,23 +32,25 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline);
 int open_for_writing(const std::string& path, std::chrono::milliseconds reader_wait = kReaderWait);
 
 // Writes all n bytes to fd (blocking or not, a file, a pipe, a socket or a device). Answers 0, or the errno
-// of the failure: EPIPE when the reader has gone, ETIMEDOUT after `stall` without progress.
+// of the failure: EPIPE when the reader has gone, EFBIG past the file-size limit, ETIMEDOUT after `stall`
+// without progress.
 int write_fully(int fd, const void* data, std::size_t n, std::chrono::milliseconds stall = kWriteStall);
 
-// SIGPIPE blocked in the calling thread for the object's life; one raised meanwhile (by a write to a pipe
-// whose reader has gone) is taken back before the mask is restored, unless one was pending already (that
-// one is the host's and stays).
-class SigpipeKept {
+// SIGPIPE and SIGXFSZ blocked in the calling thread for the object's life. Either raised meanwhile (by a
+// write to a pipe whose reader has gone, or past the file-size limit) is taken back before the mask is
+// restored, unless one was pending already (that one is the host's and stays). The kernel sends both to
+// the thread that wrote, so they are taken back there.
+class WriteSignalsKept {
  public:
-    SigpipeKept();
-    ~SigpipeKept();
-    SigpipeKept(const SigpipeKept&) = delete;
-    SigpipeKept& operator=(const SigpipeKept&) = delete;
+    WriteSignalsKept();
+    ~WriteSignalsKept();
+    WriteSignalsKept(const WriteSignalsKept&) = delete;
+    WriteSignalsKept& operator=(const WriteSignalsKept&) = delete;
 
  private:
-    sigset_t pipe_{};
+    sigset_t kept_{};
     sigset_t before_{};
-    bool was_pending_ = false;
+    sigset_t was_pending_{};
 };
 
 // A failure's errno as a person reads it ("no one read the pipe" rather than "No such device or address").

@@ -63,8 +63,11 @@ void m_print_popmenu::m_dataexport_clicked(pb::MenuItem& item) {
     set_members(*lnvo_parm_excel, false);
     ll_rtn = host::gf_dw_to_excel_parm(*ldw_datawindow, ls_fullpathfile, lnvo_parm_excel);
     lnvo_parm_excel.reset();
+  } else {
+    ldw_datawindow->set_last_error("\"" + ls_file + "\" ends in neither XLS nor DOC: no kind of file to export");
   }
 
+  // The person is told that it failed; why is in the report's last_error() (and the host's export records).
   if (ll_rtn != 1) pb::messagebox("警告信息", "数据导出失败！");
   else pb::messagebox("成功信息", "数据导出成功！");
 }

@@ -325,6 +325,7 @@ void DataWindowBase::end_engine() {
 const std::string& DataWindowBase::dataobject() const { return s_->dataobject; }
 const dw::Definition& DataWindowBase::definition() const { return s_->def(); }
 const std::string& DataWindowBase::last_error() const { return s_->last_error; }
+void DataWindowBase::set_last_error(std::string why) { s_->last_error = std::move(why); }
 
 int DataWindowBase::set_dataobject(std::string_view name) {
   if (name.empty()) {

@@ -191,8 +191,10 @@ class DataWindowBase {
   // What is on a page, placed for drawing (page_content.h); no blocks for a page that does not exist.
   dw::PageContent page_content(long page) const;
 
-  // Why the last failing set_dataobject, modify, setfullstate, retrieve, update or print failed.
+  // Why the last failing set_dataobject, modify, setfullstate, retrieve, update or print failed, or the
+  // host's work on the report that said why it failed (an export).
   const std::string& last_error() const;
+  void set_last_error(std::string why);
 
   PowerObject& power_object() const { return *self_; }
 

@@ -10,6 +10,7 @@
 
 #include "platform/files/atomic_file.h"
 #include "platform/files/system_reason.h"
+#include "platform/files/temporary_directory.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/print_queue.h"
@@ -80,13 +81,21 @@ bool write_print_file(const std::string& target, const Draw& draw, std::string* 
   return false;
 }
 
-// Draws the document into a file of its own and hands it to the queue as one job; the file goes either way.
+// Draws the document into a file of its own in the temporary folder and hands it to the queue as one job;
+// the file goes either way. A temporary folder that cannot take it fails the print, naming the folder.
 bool send_to_queue(const std::string& queue, const std::string& title, const Draw& draw, std::string* error) {
-  std::string document = (fs::temp_directory_path() / "print-job-XXXXXX.pdf").string();
-  const int fd = ::mkstemps(document.data(), 4);
+  const platform::TemporaryDirectory folder = platform::temporary_directory();
   std::string why;
+  int fd = -1;
+  std::string document = folder.path + "/print-job-XXXXXX.pdf";
+  if (folder.error == 0) {
+    fd = ::mkstemps(document.data(), 4);
+    if (fd < 0) why = platform::system_reason(errno);
+  } else {
+    why = platform::system_reason(folder.error);
+  }
   if (fd < 0) {
-    why = std::string("Cannot make the job's document: ") + platform::system_reason(errno);
+    why = "Cannot make the job's document in the temporary folder \"" + folder.path + "\": " + why;
   } else {
     ::close(fd);
     bool sent = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "controls_support.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 
 namespace printer::testing {
@@ -253,6 +254,123 @@ TEST_F(Export, FailedExportIsReportedAsFailed) {
   EXPECT_EQ(ui->pointer_history, (std::vector<int>{8, 0}));
   ASSERT_EQ(host::export_calls().size(), 1u);
   EXPECT_EQ(host::export_calls()[0].result, -1);
+}
+
+// The person is told only that the export failed; why is where the host reads it: the exported report's
+// last_error() and the host's record of the export.
+TEST_F(Export, AFailedExportSaysWhyWhereTheHostCanReadIt) {
+  auto w = open_on(3);
+  fs::create_directory(dir / "folder.xls");
+  struct Case {
+    const char* what;
+    std::string full_path, file;
+    std::string reason;
+    bool exported;  // an export function ran
+  };
+  const Case cases[] = {
+      {"a folder that is not there", path("no/such/folder/staff.xls"), "staff.xls",
+       "Cannot write the export file \"" + path("no/such/folder/staff.xls") + "\": No such file or directory", true},
+      {"a folder", path("folder.xls"), "folder.xls",
+       "Cannot write the export file \"" + path("folder.xls") + "\": it is a folder", true},
+      {"a name of no kind", path("staff.txt"), "staff.txt",
+       "\"staff.txt\" ends in neither XLS nor DOC: no kind of file to export", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::export_calls().clear();
+    ui->answer_message(1, "数据导出失败！");
+    ui->answer_save_file(1, c.full_path, c.file);
+    ASSERT_TRUE(choose(*w, "emp_name", &Set::m_dataexport));
+    expect_last_message("警告信息", "数据导出失败！");
+    // The print page is what the window exports while its preview box is enabled.
+    EXPECT_EQ(w->dw_temp->last_error(), c.reason);
+    if (c.exported) {
+      ASSERT_EQ(host::export_calls().size(), 1u);
+      EXPECT_EQ(host::export_calls()[0].result, -1);
+      EXPECT_EQ(host::export_calls()[0].reason, c.reason);
+    } else {
+      EXPECT_TRUE(host::export_calls().empty());
+    }
+  }
+}
+
+// Exports with the user's rights, tried as an unprivileged user: the user's read-only file is refused and
+// keeps its bytes; a file the user may write in a folder that takes no new file is written.
+TEST_F(Export, AnExportIsWrittenWithTheUsersRights) {
+  REQUIRE_UNPRIVILEGED_USER();
+  const child_process::User user = *child_process::unprivileged_user();
+  child_process::ReachableFolder top("export-rights");
+  const std::string target = (top.path() / "staff.xls").string();
+  auto staff = staff_store(20);
+  auto excel = detail_rows();
+  struct Case {
+    const char* what;
+    mode_t folder_mode, file_mode;
+    int answer;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the user's read-only (444) file", 0755, 0444, -1,
+       "Cannot write the export file \"" + target + "\": Permission denied"},
+      {"the user's writable file in a read-only folder", 0555, 0644, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::chmod(top.path().c_str(), 0755);
+    std::ofstream(target, std::ios::binary) << "yesterday's export";
+    ASSERT_EQ(::chown(target.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chown(top.path().c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(target.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(top.path().c_str(), c.folder_mode), 0);
+    const std::string failed = child_process::run([&](child_process::Checks& check) {
+      const std::string not_become = child_process::become(user);
+      if (!not_become.empty()) return check.expect(false, not_become);
+      check.expect_eq(host::gf_dw_to_excel_parm(*staff, target, excel), c.answer, "the answer");
+      if (c.answer == -1) check.expect_eq(staff->last_error(), c.reason, "the reason");
+    });
+    EXPECT_EQ(failed, "");
+    if (c.answer == 1) {
+      EXPECT_EQ(workbook(target).rows.size(), 21u);  // the header and the rows
+    } else {
+      EXPECT_EQ(read_file(target), "yesterday's export");
+    }
+    EXPECT_EQ(file_faults::names_in(top.path()), std::vector<std::string>{"staff.xls"});
+  }
+}
+
+// Under a file-size limit (ulimit -f) an export that would pass it fails: the host goes on (SIGXFSZ would
+// have ended it) and the earlier file keeps its bytes.
+TEST_F(Export, AFileSizeLimitFailsTheExportAndTheHostGoesOn) {
+  const std::string target = path("staff.xls");
+  std::ofstream(target, std::ios::binary) << "yesterday's export";
+  auto big = staff_store(3000);
+  auto excel = detail_rows();
+  host::n_word_parm word;
+  word.ib_header = word.ib_detail = true;
+  const std::string failed = child_process::run([&](child_process::Checks& check) {
+    child_process::limit_file_size(64 * 1024);
+    check.expect_eq(host::gf_dw_to_excel_parm(*big, target, excel), -1, "Excel");
+    check.expect_eq(big->last_error(), "Cannot write the export file \"" + target + "\": File too large", "its reason");
+    check.expect_eq(host::gf_dw_to_word_parm(*big, path("staff.doc"), &word), -1, "Word");
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(read_file(target), "yesterday's export");
+  EXPECT_EQ(file_faults::names_in(dir), std::vector<std::string>{"staff.xls"});
+}
+
+// A name as long as a folder takes (81 Chinese characters and more, 250 bytes here) is exported and
+// replaced like any other: the temporary's name does not make it too long.
+TEST_F(Export, ANameOfTwoHundredFiftyBytesIsExported) {
+  std::string name;
+  for (int i = 0; i < 82; ++i) name += "账";
+  name += ".xls";
+  ASSERT_EQ(name.size(), 250u);
+  auto excel = detail_rows();
+  for (int rows : {5, 9}) {
+    ASSERT_EQ(host::gf_dw_to_excel_parm(*staff_store(rows), path(name), excel), 1) << staff_store(rows)->last_error();
+    EXPECT_EQ(workbook(path(name)).rows.size(), static_cast<std::size_t>(rows + 1));
+  }
+  EXPECT_EQ(file_faults::names_in(dir), std::vector<std::string>{name});
 }
 
 TEST_F(Export, ColumnUnderThePointerMakesNoDifference) {

@@ -1,6 +1,7 @@
 #include "controls_support.h"
 #include "runtime/dw/print.h"
 #include "tests/cups/private_server.h"
+#include "tests/platform/file_faults.h"
 
 namespace printer::testing {
 namespace {
@@ -233,6 +234,45 @@ TEST_F(Print, FailedPrintIsNotLogged) {
     EXPECT_TRUE(ui->messages.empty()) << c.what;  // the scripts' own messages only: none for a print
     pb::app().step([&] { pb::close(*w); });
   }
+}
+
+using PrintWithoutQueue = ControlsTest;
+
+// The print button while TMPDIR names no folder the job's document can be made in: the print fails with a
+// reason that names the folder (nothing logged, no message of the scripts' own, no run-time error), and the
+// window stays open and goes on working; an empty TMPDIR is no TMPDIR.
+TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTheWindowGoesOn) {
+  std::ofstream(dir / "plain") << "a file";
+  struct Case {
+    const char* what;
+    std::string tmpdir;
+    std::string reason;  // how the reason begins
+  };
+  const Case cases[] = {
+      {"missing", path("missing"),
+       "Cannot make the job's document in the temporary folder \"" + path("missing") + "\": No such file or directory"},
+      {"a regular file", path("plain"),
+       "Cannot make the job's document in the temporary folder \"" + path("plain") + "\": Not a directory"},
+      {"empty, so /tmp", "", "Cannot reach the print server"},
+  };
+  auto w = open_on(5);
+  ASSERT_TRUE(w.valid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      file_faults::TmpdirSet tmpdir(c.tmpdir);
+      EXPECT_TRUE(pb::person::click(*w->cb_print));
+    }
+    EXPECT_EQ(w->dw_temp->last_error().rfind(c.reason, 0), 0u) << w->dw_temp->last_error();
+    EXPECT_TRUE(host::user_log().empty());
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
+  }
+  // The window works on: the next page, and closing.
+  ASSERT_TRUE(w.valid());
+  EXPECT_TRUE(pb::person::click(*w->pb_next));
+  EXPECT_TRUE(pb::person::click(*w->cb_close));
+  EXPECT_FALSE(w.valid());
 }
 
 TEST_F(Print, LogEntryFollowsTheFramesActiveSheet) {

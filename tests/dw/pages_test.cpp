@@ -15,6 +15,7 @@
 #include "runtime/dw/print.h"
 #include "runtime/dw/render.h"
 #include "tests/dw/support.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 
 namespace pb::dwtest {
@@ -542,6 +543,96 @@ TEST_F(Printing, WithoutAFileTheDefaultPrintersQueueMustTakeTheJob) {
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "No default printer");
   EXPECT_EQ(printer.calls.size(), 1u);
+}
+
+// The job's document is made in the temporary folder: one that is not there, or a file, fails the print
+// with a reason that names it, before anything is drawn (and never as an exception that ends the host);
+// an empty TMPDIR is no TMPDIR.
+TEST_F(Printing, ATemporaryFolderThatCannotBeUsedFailsThePrintAndIsNamed) {
+  std::ofstream(dir / "plain") << "a file";
+  const std::string missing = (dir / "missing").string();
+  const std::string plain = (dir / "plain").string();
+  struct Case {
+    const char* what;
+    std::string tmpdir;
+    std::string reason;  // how the reason begins
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"missing", missing,
+       "Cannot make the job's document in the temporary folder \"" + missing + "\": No such file or directory", false},
+      {"a regular file", plain,
+       "Cannot make the job's document in the temporary folder \"" + plain + "\": Not a directory", false},
+      {"empty, so /tmp", "", "Cannot reach the print server", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    printer.calls.clear();
+    int rc = 0;
+    {
+      file_faults::TmpdirSet tmpdir(c.tmpdir);
+      rc = report.print();
+    }
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(report.last_error().rfind(c.reason, 0), 0u) << report.last_error();
+    EXPECT_EQ(printer.calls.size(), c.drawn ? 1u : 0u);
+  }
+  EXPECT_EQ(files(), std::vector<std::string>{"plain"});
+}
+
+// The print file with the user's rights, tried as an unprivileged user: a read-only file of the user's is
+// refused as the shell refuses it; a file the user may write in a folder that takes no new file is written.
+TEST_F(Printing, APrintFileIsWrittenWithTheUsersRights) {
+  REQUIRE_UNPRIVILEGED_USER();
+  const child_process::User user = *child_process::unprivileged_user();
+  child_process::ReachableFolder top("dw-print-rights");
+  const std::filesystem::path file = top.path() / "out.prn";
+  struct Case {
+    const char* what;
+    mode_t folder_mode, file_mode;
+    int answer;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"the user's read-only (444) file", 0755, 0444, -1,
+       "Cannot write the print file \"" + file.string() + "\": Permission denied"},
+      {"the user's writable file in a read-only folder", 0555, 0644, 1, ""},
+  };
+  report.modify("datawindow.print.filename=" + quote(file.string()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::chmod(top.path().c_str(), 0755);
+    std::ofstream(file, std::ios::binary) << "yesterday's pages";
+    ASSERT_EQ(::chown(file.c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chown(top.path().c_str(), user.uid, user.gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
+    ASSERT_EQ(::chmod(top.path().c_str(), c.folder_mode), 0);
+    const std::string failed = child_process::run([&](child_process::Checks& check) {
+      const std::string not_become = child_process::become(user);
+      if (!not_become.empty()) return check.expect(false, not_become);
+      check.expect_eq(report.print(), c.answer, "the answer");
+      if (c.answer == -1) check.expect_eq(report.last_error(), c.reason, "the reason");
+    });
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(file_faults::slurp(file), c.answer == 1 ? sheets({1, 2, 3}, 3) : "yesterday's pages");
+    EXPECT_EQ(file_faults::names_in(top.path()), std::vector<std::string>{"out.prn"});
+  }
+}
+
+// Under a file-size limit (ulimit -f) a print file that would pass it fails the print; the host goes on
+// and yesterday's file keeps its bytes.
+TEST_F(Printing, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
+  std::ofstream(dir / "out.prn") << "yesterday's pages";
+  report.modify("datawindow.print.filename='out.prn' datawindow.print.copies=9999");
+  const std::string failed = child_process::run([&](child_process::Checks& check) {
+    child_process::limit_file_size(16 * 1024);
+    check.expect_eq(report.print(), -1, "the answer");
+    check.expect_eq(report.last_error(), "Cannot write the print file \"" + (dir / "out.prn").string() +
+                                             "\": File too large", "the reason");
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_EQ(file_faults::slurp(dir / "out.prn"), "yesterday's pages");
+  EXPECT_EQ(files(), std::vector<std::string>{"out.prn"});
 }
 
 TEST_F(Printing, AnyPageRangeTextIsSelectedOrRefusedNeverCrashes) {

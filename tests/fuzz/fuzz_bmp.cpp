@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "platform/fake.h"
@@ -29,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fclose(f);
   }
   (void)PrtPrintBmp(port, path.c_str(), 0);
+  // The record, every device's writes and the log of refused pictures go: memory and disk stay bounded
+  // however many inputs come.
   fake.clear_trace();
+  std::error_code ec;
+  std::filesystem::remove_all(fake.log_dir, ec);
   return 0;
 }

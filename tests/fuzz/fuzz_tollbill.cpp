@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/fake.h"
+#include "platform/log_record.h"
 #include "tests/fuzz/engine.h"
 #include "tollbill/tollbill.h"
 
@@ -17,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const bool ready = [] {
     char tmpl[] = "/tmp/fuzz-tollbill-XXXXXX";
     if (!mkdtemp(tmpl) || chdir(tmpl) != 0) return false;
-    ::setenv("PRINTING_LOG_RECORD_FILE", (std::string(tmpl) + "/LogRecord.log").c_str(), 1);
+    // Records are kept by no file: millions of bills would fill the disk.
+    platform::set_log_record_sink([](std::string_view) {});
     std::ofstream("PrinterInfo.ini") << "[Printer]\nPort=COM1\n";
     fake.add_port("COM1");
     return Printer_Init() == 0;
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(printed == 0 || printed == 1, "a bill answers 0 or 1");
   const int again = RePrint_Bill();
   fuzz::check(again == 0 || again == 1, "a reprint answers 0 or 1");
+  // The record and every device's writes go: memory stays bounded however many inputs come.
   fake.clear_trace();
   return 0;
 }

@@ -93,6 +93,33 @@ TEST(Fake, InjectedWriteFailuresAndShortWrites) {
                                           "COM1 write 65 short", "COM1 write 67 68"));
 }
 
+// A long run that clears the record between rounds (a fuzz target's millions of inputs) keeps no write:
+// the events and every device's writes go, while what the test planned goes on counting.
+TEST(Fake, ClearingTheRecordForgetsEveryDevicesWritesAndKeepsThePlan) {
+    FakeSystem fake;
+    auto& com1 = fake.add_port("COM1");
+    auto& lpt1 = fake.add_port("LPT1", platform::PortKind::parallel);
+    com1.fail(Op::write, 3);
+    com1.reply("?", "!");
+    auto serial = fake.open_port("COM1");
+    auto parallel = fake.open_port("LPT1");
+    EXPECT_TRUE((*serial)->write("ab").ok());
+    EXPECT_TRUE((*parallel)->write("cd").ok());
+
+    fake.clear_trace();
+    EXPECT_TRUE(fake.events().empty());
+    EXPECT_TRUE(com1.writes().empty());
+    EXPECT_EQ(com1.written(), "");
+    EXPECT_EQ(lpt1.written(), "");
+
+    EXPECT_TRUE((*serial)->write("?").ok());  // the reply planned before still comes
+    char c = 0;
+    EXPECT_EQ((*serial)->read(&c, 1).count, 1u);
+    EXPECT_EQ(c, '!');
+    EXPECT_EQ((*serial)->write("ef").status.code, Errc::io);  // the third write, counted across the clearing
+    EXPECT_THAT(com1.writes(), ElementsAre("?"));
+}
+
 TEST(Fake, VirtualClock) {
     FakeSystem fake({2009, 10, 21, 23, 59, 59, 990});
     auto& dev = fake.add_port("COM1");

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -113,7 +114,8 @@ class SmallDisk {
     explicit SmallDisk(std::size_t bytes) {
         char tmpl[] = "/tmp/small-disk-XXXXXX";
         path_ = ::mkdtemp(tmpl);
-        const std::string options = "size=" + std::to_string(bytes);
+        // The test's own (a tmpfs is open to all by default, and logs refuse such a folder).
+        const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
         if (::mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             mounted_ = true;
         } else {
@@ -181,6 +183,24 @@ inline const NotASmallRegularFile kNotASmallRegularFile[] = {
     {"a FIFO no one writes", [](const std::filesystem::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0) << at; }},
     {"a link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); }},
     {"a file of 3 GB", [](const std::filesystem::path& at) { make_huge_file(at, 3ull << 30); }},
+};
+
+// TMPDIR as a test sets it (a folder that is not there, a file, empty), and as it was again afterwards.
+class TmpdirSet {
+ public:
+    explicit TmpdirSet(const std::string& value) {
+        if (const char* v = std::getenv("TMPDIR")) was_ = v;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpdirSet() {
+        if (was_) ::setenv("TMPDIR", was_->c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+    TmpdirSet(const TmpdirSet&) = delete;
+    TmpdirSet& operator=(const TmpdirSet&) = delete;
+
+ private:
+    std::optional<std::string> was_;
 };
 
 // True while SIGPIPE has its default action and is not blocked in this thread: what the library found it

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +13,7 @@
 
 #include "runtime/dw/quote.h"
 #include "runtime/paint/fonts.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
 
@@ -256,6 +258,50 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ledger.pdf", "plain"}));
+}
+
+// Under a file-size limit (ulimit -f) a print file that would pass it fails the print and the host goes on:
+// SIGXFSZ, which would end it, is held while the PDF writer's document is written, and yesterday's file
+// keeps its bytes. In a child process of its own, a fresh one (Qt's threads do not survive a plain fork),
+// where the limit and the signal's default action stay.
+TEST_F(PrintFile, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto report = ledger_page(150);
+  EXPECT_EXIT(
+      {
+        std::ofstream(dir / "ledger.pdf") << "yesterday";
+        report->modify("datawindow.print.filename='ledger.pdf'");
+        child_process::limit_file_size(20000);
+        const int rc = report->print();
+        const bool kept = file_faults::slurp(dir / "ledger.pdf") == "yesterday" &&
+                          file_faults::names_in(dir) == std::vector<std::string>{"ledger.pdf"};
+        std::fprintf(stderr, "answer %d, reason \"%s\", earlier file %s\n", rc, report->last_error().c_str(),
+                     kept ? "kept" : "changed");
+        fs::remove_all(dir);  // the child's own; TearDown does not run after the exit
+        std::_Exit(rc == -1 && kept &&
+                           report->last_error() == "Cannot write the print file \"" + (dir / "ledger.pdf").string() +
+                                                       "\": File too large"
+                       ? 0
+                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A name as long as a folder takes (81 Chinese characters and more; 250 bytes here) is printed to and
+// replaced like any other: the temporary's name does not make it too long.
+TEST_F(PrintFile, ANameOfTwoHundredFiftyBytesIsPrintedTo) {
+  std::string name;
+  for (int i = 0; i < 82; ++i) name += "账";
+  name += ".pdf";
+  ASSERT_EQ(name.size(), 250u);
+  auto report = ledger_page(20);
+  report->object()["datawindow"]["print"]["filename"] = Value(name);
+  for (const char* range : {"", "1"}) {
+    report->object()["datawindow"]["print"]["page"]["range"] = Value(range);
+    ASSERT_EQ(report->print(), 1) << report->last_error();
+    EXPECT_EQ(testcups::read_printed(dir / name).pages, 1);
+  }
+  EXPECT_EQ(file_faults::names_in(dir), std::vector<std::string>{name});
 }
 
 // A print file that names a FIFO: the bytes go to its reader as they come, and no reader, or one that goes

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "runtime/application.h"
 #include "runtime/args.h"
+#include "runtime/builtins.h"
 #include "runtime/scripted_ui.h"
 
 namespace pb {
@@ -79,6 +84,49 @@ TEST_F(Events, AFailingOperationEndsOnlyTheRunningScript) {
   ASSERT_EQ(app().errors().size(), 1u);
   EXPECT_NE(app().errors()[0].find("failing"), std::string::npos);
   EXPECT_EQ(ui->errors.size(), 1u);
+}
+
+// What a script's work may throw besides the run time's own errors (a file system's error, a library's
+// runtime_error, no memory left) ends that script like a run-time error: the caller goes on, the error is
+// shown, and nothing leaves the event. A test person asked what the test did not foresee still ends the test.
+TEST_F(Events, AnyErrorAScriptThrowsEndsOnlyThatScript) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* shown;  // part of the error's text
+  };
+  const Case cases[] = {
+      {"a file system's error",
+       [] {
+         throw std::filesystem::filesystem_error("temp_directory_path", "/nowhere",
+                                                 std::make_error_code(std::errc::not_a_directory));
+       },
+       "temp_directory_path"},
+      {"a runtime_error", [] { throw std::runtime_error("Expression column 3: bad"); }, "Expression column 3: bad"},
+      {"no memory left", [] { throw std::bad_alloc(); }, "bad_alloc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log.clear();
+    app().clear_errors();
+    NonVisualObject o("n_obj");
+    o.on_event("caller", [&] {
+      log.push_back("caller before");
+      o.trigger_event("failing");
+      log.push_back("caller after");
+    });
+    o.on_event("failing", [&] {
+      c.fail();
+      log.push_back("never");
+    });
+    EXPECT_NO_THROW(o.trigger_event("caller"));
+    EXPECT_EQ(log, (std::vector<std::string>{"caller before", "caller after"}));
+    ASSERT_EQ(app().errors().size(), 1u);
+    EXPECT_NE(app().errors()[0].find(c.shown), std::string::npos) << app().errors()[0];
+  }
+  NonVisualObject o("n_obj");
+  o.on_event("asks", [&] { messagebox("提示", "没有预料的问题"); });
+  EXPECT_THROW(o.trigger_event("asks"), UnexpectedDialog);
 }
 
 TEST_F(Events, AncestorScriptRunsFirstAndItsFailureEndsTheDescendantScript) {

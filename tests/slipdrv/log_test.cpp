@@ -98,6 +98,49 @@ TEST_F(Receipt, TheLogDirectoryIsCreatedByTheNextRecord) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+// The log folder is made private to the user: no one else may put a name into it.
+TEST_F(Receipt, TheLogDirectoryIsTheUsersAlone) {
+    open("LPT1");
+    struct stat st{};
+    ASSERT_EQ(stat((dir + "/logfile").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(st.st_uid, geteuid());
+}
+
+// Another local user who made the log folder first (as /tmp/logfile can be, without a home) with a link
+// named as the day's file would have a root program append its records to any file: the record is lost
+// instead, and the file the link names keeps its bytes.
+TEST_F(Receipt, ALinkedOrForeignLogPathTakesNoRecord) {
+    namespace fs = std::filesystem;
+    const fs::path victim = fs::path(dir) / "victim";
+    const fs::path folder = fs::path(dir) / "logfile";
+    const fs::path day = folder / "Receipt20091021.txt";
+    struct Case {
+        const char* what;
+        mode_t folder_mode;
+    };
+    const Case cases[] = {
+        {"a folder open to all holding a link named as the day's file", 0777},
+        {"the user's own folder holding a link named as the day's file", 0700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(victim, std::ios::binary) << "victim";
+        fs::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), c.folder_mode), 0);
+        fs::create_symlink(victim, day);
+        ClosePort(open("LPT1"));  // writes the port's record
+        EXPECT_EQ(slurp(victim.string()), "victim");
+        EXPECT_TRUE(fs::is_symlink(day));
+        fs::remove_all(folder);
+    }
+    // A folder open to all without any link is refused all the same: a link could come at any time.
+    fs::create_directory(folder);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    ClosePort(open("LPT1"));
+    EXPECT_FALSE(fs::exists(day));
+}
+
 TEST_F(Receipt, ALogThatCannotBeWrittenChangesNoResult) {
     fake.log_dir = dir + "/missing/logfile";  // only one level is created
     lpt1->status = 0xDF;

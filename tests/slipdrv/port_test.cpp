@@ -1,4 +1,8 @@
 // Opening and closing ports, handles, the parallel flag and the port operations.
+#include <fstream>
+#include <functional>
+#include <new>
+
 #include "tests/slipdrv/fixture.h"
 
 namespace slipdrv_test {
@@ -149,6 +153,46 @@ TEST_F(Receipt, AWriteCutShortIsAFailure) {
     com1->short_write(1, 2);
     EXPECT_EQ(PrtCut(h), -1);
     EXPECT_EQ(PrtCut(h), 0);
+}
+
+// Nothing leaves an export as an exception (its caller is C): where the work below it throws (here the
+// port's own code, standing in for memory running out part way), the call fails with -1.
+TEST_F(Receipt, AnExportWhoseWorkThrowsFailsInsteadOfUnwindingIntoItsCaller) {
+    HANDLE h = open("COM1");
+    const std::string text = dir + "/receipt.txt";
+    std::ofstream(text) << "line\n";
+    com1->on_write = [](platform::FakeDevice&, std::string_view) { throw std::bad_alloc(); };
+    const struct {
+        const char* what;
+        std::function<int()> call;
+    } cases[] = {
+        {"PrtInitDevice", [&] { return PrtInitDevice(h); }},
+        {"PrtSetLeft", [&] { return PrtSetLeft(h, 300); }},
+        {"PrtPrint", [&] { return PrtPrint(h, "text"); }},
+        {"PrtPrintLine", [&] { return PrtPrintLine(h, "text"); }},
+        {"PrtSetBold", [&] { return PrtSetBold(h, 1); }},
+        {"PrtSetUnderLine", [&] { return PrtSetUnderLine(h, 1); }},
+        {"PrtCricu", [&] { return PrtCricu(h, 1); }},
+        {"PrtSetLineHeight", [&] { return PrtSetLineHeight(h, 3.0f); }},
+        {"PrtSetFontSize", [&] { return PrtSetFontSize(h, 2, 2); }},
+        {"PrtFeed", [&] { return PrtFeed(h); }},
+        {"PrtCut", [&] { return PrtCut(h); }},
+        {"PrtPrintFile", [&] { return PrtPrintFile(h, text.c_str()); }},
+        {"PrtPrintBmp", [&] { return PrtPrintBmp(h, text.c_str(), 0); }},
+        {"PrtCODE", [&] { return PrtCODE(h, 2, 80, 3, 73, "123", 3); }},
+        {"PrtState", [&] {
+             int status = 0;
+             return PrtState(h, &status);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int rc = 0;
+        EXPECT_NO_THROW(rc = c.call());
+        EXPECT_EQ(rc, -1);
+    }
+    com1->on_write = nullptr;
+    EXPECT_EQ(PrtFeed(h), 0);
 }
 
 }  // namespace

@@ -111,6 +111,24 @@ TEST_F(LogRecord, AFifoAsTheFileNeverHoldsTheCaller) {
   EXPECT_TRUE(file_faults::sigpipe_untouched());
 }
 
+// The record file is never followed as a link, and a folder others may write is refused: no one else can
+// have the records appended to a file of their choice.
+TEST_F(LogRecord, ALinkOrAFolderOpenToAllTakesNoRecord) {
+  const fs::path victim = dir_ / "victim";
+  std::ofstream(victim, std::ios::binary) << "victim";
+  fs::create_symlink(victim, dir_ / "LogRecord.log");
+  platform::set_log_record_file(dir_ / "LogRecord.log");
+  EXPECT_EQ(platform::LogRecord_Write("**Printer : 发票已打印"), 0);
+  EXPECT_EQ(slurp(victim), "victim");
+
+  const fs::path open_to_all = dir_ / "shared";
+  fs::create_directory(open_to_all);
+  fs::permissions(open_to_all, fs::perms(0777));
+  platform::set_log_record_file(open_to_all / "LogRecord.log");
+  EXPECT_EQ(platform::LogRecord_Write("**Printer : 发票已打印"), 0);
+  EXPECT_FALSE(fs::exists(open_to_all / "LogRecord.log"));
+}
+
 TEST_F(LogRecord, UnwritableFileAnswersZero) {
   platform::set_log_record_file(dir_ / "no" / "such" / "dir" / "records.log");
   EXPECT_EQ(platform::LogRecord_Write("lost"), 0);

@@ -1,0 +1,222 @@
+// Writing a file whole or not at all, with the user's rights: what a person may not write is refused, a
+// file that may be written in a folder that takes no new file is written in place, a name as long as a
+// folder takes is written, and a file-size limit is a failure, never the end of the process.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/files/atomic_file.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/file_faults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using child_process::Checks;
+using file_faults::names_in;
+using file_faults::slurp;
+
+// Writes `bytes` to `target` through an AtomicFile: "" when it is in place, else the reason.
+std::string put(const fs::path& target, const std::string& bytes) {
+    platform::AtomicFile file(target.string());
+    if (file.is_open() && file.write(bytes.data(), bytes.size()) && file.commit()) return {};
+    return file.error().empty() ? "failed without a reason" : file.error();
+}
+
+void make_file(const fs::path& at, const std::string& bytes, mode_t mode, uid_t owner) {
+    std::ofstream(at, std::ios::binary) << bytes;
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    ASSERT_EQ(::chown(at.c_str(), owner, static_cast<gid_t>(-1)), 0);
+}
+
+void make_folder(const fs::path& at, mode_t mode, uid_t owner) {
+    fs::create_directory(at);
+    ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    ASSERT_EQ(::chown(at.c_str(), owner, static_cast<gid_t>(-1)), 0);
+}
+
+ino_t inode_of(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Each case as the unprivileged user: the folder and the file as the test made them (as root), then one
+// write of "today" by the user.
+TEST(AtomicFile, AFileIsReplacedOnlyWhenTheUserMayWriteIt) {
+    REQUIRE_UNPRIVILEGED_USER();
+    const child_process::User user = *child_process::unprivileged_user();
+    const uid_t root = ::geteuid();
+    struct Case {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner;
+        bool file_there;
+        mode_t file_mode;
+        uid_t file_owner;
+        const char* answer;  // "" written
+        bool in_place;       // the same file holds the new bytes
+    };
+    const Case cases[] = {
+        {"the user's own writable file in the user's folder", 0755, user.uid, true, 0644, user.uid, "", false},
+        {"the user's own read-only (444) file in the user's folder", 0755, user.uid, true, 0444, user.uid,
+         "Permission denied", false},
+        {"root's read-only file in a folder open to all", 0777, root, true, 0444, root, "Permission denied", false},
+        {"root's file in a folder open to all, not the user's to write", 0777, root, true, 0644, root,
+         "Permission denied", false},
+        {"the user's writable file in a read-only folder", 0555, user.uid, true, 0644, user.uid, "", true},
+        {"a writable file in root's folder", 0755, root, true, 0666, root, "", true},
+        {"root's file open to all in a folder open to all with the sticky bit", 01777, root, true, 0666, root, "",
+         true},
+        {"a new file in a read-only folder", 0555, user.uid, false, 0, 0, "Permission denied", false},
+    };
+    child_process::ReachableFolder top("atomic-rights");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = top.path() / "folder";
+        const fs::path file = folder / "report.pdf";
+        const std::string yesterday = "yesterday's longer report";
+        fs::create_directory(folder);
+        if (c.file_there) make_file(file, yesterday, c.file_mode, c.file_owner);
+        make_folder(folder, c.folder_mode, c.folder_owner);
+        const ino_t before = inode_of(file);
+
+        const std::string failed = child_process::run([&](Checks& check) {
+            const std::string not_become = child_process::become(user);
+            if (!not_become.empty()) return check.expect(false, not_become);
+            check.expect_eq(put(file, "today"), std::string(c.answer), "the answer");
+        });
+        EXPECT_EQ(failed, "");
+
+        const bool written = std::string(c.answer).empty();
+        if (c.file_there || written) {
+            EXPECT_EQ(slurp(file), written ? "today" : yesterday);
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        if (c.file_there) {
+            EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(c.file_mode));
+            if (c.in_place) {
+                EXPECT_EQ(inode_of(file), before);
+            }
+        }
+        // Nothing beside it: no temporary, whatever the answer.
+        EXPECT_EQ(names_in(folder), c.file_there || written ? std::vector<std::string>{"report.pdf"}
+                                                          : std::vector<std::string>{});
+        fs::permissions(folder, fs::perms(0755));
+        fs::remove_all(folder);
+    }
+}
+
+// Root may write any file, as the shell lets it: a read-only file is replaced and keeps its mode. Anyone
+// else is refused it.
+TEST(AtomicFile, AReadOnlyFileIsTheUsersToWriteOnlyForRoot) {
+    child_process::ReachableFolder top("atomic-root");
+    const fs::path file = top.path() / "report.pdf";
+    make_file(file, "yesterday", 0444, ::geteuid());
+    if (::geteuid() == 0) {
+        EXPECT_EQ(put(file, "today"), "");
+        EXPECT_EQ(slurp(file), "today");
+    } else {
+        EXPECT_EQ(put(file, "today"), "Permission denied");
+        EXPECT_EQ(slurp(file), "yesterday");
+    }
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms(0444));
+}
+
+// Written in place, a file is still whole or not at all: room the disk does not have, or a size past the
+// file-size limit, leaves the earlier file byte for byte.
+TEST(AtomicFile, WrittenInPlaceAFileThatCannotBeWholeIsLeftAsItWas) {
+    REQUIRE_UNPRIVILEGED_USER();
+    const child_process::User user = *child_process::unprivileged_user();
+    file_faults::SmallDisk disk(1 << 20);
+    REQUIRE_SMALL_DISK(disk);
+    const fs::path folder = disk.path() / "reports";
+    const fs::path file = folder / "report.pdf";
+    const std::string yesterday(8000, 'y');
+    const std::string today(256 * 1024, 't');
+    fs::create_directory(folder);
+    make_file(file, yesterday, 0644, user.uid);
+    make_folder(folder, 0555, ::geteuid());  // no new name: the file is written in place
+    ASSERT_EQ(::chmod(disk.path().c_str(), 0755), 0);
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;    // in the test process
+        std::function<void()> in_child;   // before the write
+        const char* answer;
+    };
+    const Case cases[] = {
+        {"a full disk", [&] { disk.fill(); }, [] {}, "No space left on device"},
+        {"a file-size limit below the new file", [&] { disk.empty(); },
+         [] { child_process::limit_file_size(64 * 1024); }, "File too large"},
+        {"room and no limit", [&] { disk.empty(); }, [] {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        const std::string failed = child_process::run([&](Checks& check) {
+            const std::string not_become = child_process::become(user);
+            if (!not_become.empty()) return check.expect(false, not_become);
+            c.in_child();
+            check.expect_eq(put(file, today), std::string(c.answer), "the answer");
+        });
+        EXPECT_EQ(failed, "");
+        const std::string now = slurp(file);
+        EXPECT_TRUE(now == (std::string(c.answer).empty() ? today : yesterday)) << now.size() << " bytes";
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{"report.pdf"});
+    }
+}
+
+// A file-size limit (ulimit -f) ends a process that writes past it with SIGXFSZ unless the signal is held:
+// here the write fails, the process goes on, and the earlier file keeps its bytes.
+TEST(AtomicFile, AFileSizeLimitIsAFailureNotTheEndOfTheProcess) {
+    child_process::ReachableFolder top("atomic-limit");
+    const fs::path existing = top.path() / "report.pdf";
+    std::ofstream(existing, std::ios::binary) << "yesterday";
+    const std::string failed = child_process::run([&](Checks& check) {
+        child_process::limit_file_size(16 * 1024);
+        const std::string big(64 * 1024, 'x');
+        check.expect_eq(put(existing, big), std::string("File too large"), "over the earlier file");
+        check.expect_eq(put(top.path() / "new.pdf", big), std::string("File too large"), "a new file");
+        check.expect_eq(put(top.path() / "small.pdf", "fits"), std::string(""), "a file within the limit");
+        sigset_t pending;
+        sigemptyset(&pending);
+        ::sigpending(&pending);
+        check.expect(sigismember(&pending, SIGXFSZ) == 0, "no SIGXFSZ left pending");
+    });
+    EXPECT_EQ(failed, "");
+    EXPECT_EQ(slurp(existing), "yesterday");
+    EXPECT_EQ(names_in(top.path()), (std::vector<std::string>{"report.pdf", "small.pdf"}));
+}
+
+// A folder takes names of up to 255 bytes; the temporary's name must not make a long one fail.
+TEST(AtomicFile, NamesAsLongAsAFolderTakesAreWrittenAndReplaced) {
+    child_process::ReachableFolder top("atomic-names");
+    std::string chinese;
+    for (int i = 0; i < 82; ++i) chinese += "账";  // three bytes each
+    const std::string names[] = {
+        chinese + ".pdf",                        // 250 bytes
+        chinese.substr(0, 81 * 3) + ".pdf",      // 247
+        std::string(242, 'a'),                   // the longest that had room for ".<name>.part-XXXXXX"
+        std::string(243, 'b'),
+        std::string(255, 'c'),
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(std::to_string(name.size()) + " bytes");
+        const fs::path file = top.path() / name;
+        EXPECT_EQ(put(file, "first"), "");
+        EXPECT_EQ(put(file, "second"), "");
+        EXPECT_EQ(slurp(file), "second");
+        EXPECT_EQ(names_in(top.path()), std::vector<std::string>{name});
+        fs::remove(file);
+    }
+    EXPECT_EQ(put(top.path() / std::string(256, 'd'), "x"), "File name too long");
+}
+
+}  // namespace

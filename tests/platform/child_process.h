@@ -1,0 +1,187 @@
+// Work a test does in a child process of its own: under a lower file-size limit (ulimit -f, which would
+// stay with the test process), whose signal could end the process, or as another user.
+//
+//   const std::string failed = child_process::run([&](child_process::Checks& c) {
+//     child_process::limit_file_size(16 * 1024);
+//     c.expect(write_something() == -1, "the write fails");
+//   });
+//   EXPECT_EQ(failed, "");
+//
+// The child reports what did not hold through a pipe; a child that dies, or does not end within its
+// bound, is a failure the parent names. Plain fork: the child runs only code without threads of its own
+// (no Qt), as the libraries' file layers are.
+#pragma once
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+namespace child_process {
+
+// What the child found wrong, one line each.
+class Checks {
+ public:
+    void expect(bool holds, const std::string& what) {
+        if (!holds) failures_ += what + "\n";
+    }
+    template <class A, class B>
+    void expect_eq(const A& actual, const B& expected, const std::string& what) {
+        if (!(actual == expected)) failures_ += what + ": got \"" + text(actual) + "\", expected \"" + text(expected) + "\"\n";
+    }
+    const std::string& failures() const { return failures_; }
+
+ private:
+    template <class T>
+    static std::string text(const T& v) {
+        if constexpr (std::is_convertible_v<T, std::string>) return std::string(v);
+        else return std::to_string(v);
+    }
+    std::string failures_;
+};
+
+// The process's file-size limit, as `ulimit -f` sets it; SIGXFSZ keeps its default action (the end of
+// the process), so a write that raises it shows.
+inline void limit_file_size(rlim_t bytes) {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+
+// Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.
+inline std::string run(const std::function<void(Checks&)>& body,
+                       std::chrono::seconds bound = std::chrono::seconds(60)) {
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::string("pipe: ") + std::strerror(errno);
+    const pid_t child = ::fork();
+    if (child < 0) return std::string("fork: ") + std::strerror(errno);
+    if (child == 0) {
+        ::close(out[0]);
+        Checks checks;
+        body(checks);
+        const std::string& report = checks.failures();
+        for (std::size_t done = 0; done < report.size();) {
+            const ssize_t n = ::write(out[1], report.data() + done, report.size() - done);
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string report;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool timed_out = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timed_out = true;
+            break;
+        }
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[4096];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n <= 0) break;
+        report.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    if (timed_out) ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (timed_out) return "the child did not end within " + std::to_string(bound.count()) + " s\n" + report;
+    if (WIFSIGNALED(status))
+        return "the child was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
+               strsignal(WTERMSIG(status)) + ")\n" + report;
+    return report;
+}
+
+// The unprivileged user that rights are tried as when the tests run as root (root passes every
+// permission check): nobody.
+struct User {
+    uid_t uid;
+    gid_t gid;
+};
+
+inline std::optional<User> unprivileged_user() {
+    if (::geteuid() != 0) return User{::geteuid(), ::getegid()};
+    const passwd* p = ::getpwnam("nobody");
+    if (p == nullptr) return std::nullopt;
+    return User{p->pw_uid, p->pw_gid};
+}
+
+// In the child: becomes that user for good. "" or why it could not.
+inline std::string become(const User& user) {
+    if (::geteuid() == user.uid) return {};
+    if (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0)
+        return std::string("cannot become user ") + std::to_string(user.uid) + ": " + std::strerror(errno);
+    return {};
+}
+
+// Whether this machine lets the tests drop to an unprivileged user (a container may not), with why not.
+inline std::string cannot_become_unprivileged() {
+    const std::optional<User> user = unprivileged_user();
+    if (!user) return "there is no user nobody";
+    const std::string failed = run([&](Checks& c) {
+        const std::string not_become = become(*user);
+        c.expect(not_become.empty(), not_become);
+    });
+    return failed;
+}
+
+// Skips the test where no unprivileged user can be had, except under CI, where the tests run as root and
+// must run.
+#define REQUIRE_UNPRIVILEGED_USER()                                                             \
+    do {                                                                                        \
+        const std::string why_not = child_process::cannot_become_unprivileged();                \
+        if (!why_not.empty()) {                                                                 \
+            const char* ci = std::getenv("CI");                                                 \
+            if (ci != nullptr && std::string(ci) == "true") FAIL() << why_not;                  \
+            GTEST_SKIP() << why_not;                                                            \
+        }                                                                                       \
+    } while (false)
+
+// A folder of the test's own that the unprivileged user can reach (/tmp/<prefix>.XXXXXX, open to be
+// passed through), removed with the object.
+class ReachableFolder {
+ public:
+    explicit ReachableFolder(const std::string& prefix) {
+        std::string pattern = "/tmp/" + prefix + ".XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        path_ = pattern;
+        std::filesystem::permissions(path_, std::filesystem::perms(0755));
+    }
+    ~ReachableFolder() {
+        std::error_code ec;
+        // Read-only folders inside are opened again so that what they hold can go.
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            if (it->is_directory(ec)) std::filesystem::permissions(it->path(), std::filesystem::perms(0755), ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    ReachableFolder(const ReachableFolder&) = delete;
+    ReachableFolder& operator=(const ReachableFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+ private:
+    std::filesystem::path path_;
+};
+
+}  // namespace child_process
