@@ -4,6 +4,7 @@
 // shows is decided once, at the font's exact size: a screen at every zoom and the PDF show the same.
 #include <algorithm>
 
+#include "runtime/dw/quote.h"
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "tests/paint/drawn_texts.h"
@@ -122,6 +123,64 @@ TEST_F(Fit, WhatShowsIsDecidedAtTheExactSizeAndTheScreenDrawsItThatWide) {
       }
     }
   }
+}
+
+// The print page's own texts on every paper the print-setup dialog offers, lying and upright, with margins
+// of 0 to 10 cm at the sides (the dialog's centimetres, through its whole pixels into the print page's
+// units): each stands whole within the printable width where it is no wider than that width, moved in from
+// the edge its place would run past, and is otherwise cut to it with "…"; none runs past the paper.
+TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
+  const auto page = print_page(3);
+  const QString date = QString::fromUtf8("打印日期：2026年12月1日");
+  ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
+  struct Own {
+    const char* object;
+    QString text;
+  };
+  const Own own[] = {{"title_main", QString::fromUtf8("销售台账")},
+                     {"title_sub", QString::fromUtf8("示范商贸有限公司")},
+                     {"current_date", date},
+                     {"pagefooter", QString::fromUtf8("第1页 - 共1页")}};
+  const dw::PageContent fresh = page->page_content(1);
+  auto units_of = [](double cm) { return std::lround(std::lround(38 * cm) * 32.0 / 7); };
+  for (int paper = 0; paper <= 41; ++paper)
+    for (int orientation : {1, 2})
+      for (double cm : {0.0, 1.0, 2.5, 5.0, 10.0}) {
+        SCOPED_TRACE("paper " + std::to_string(paper) + (orientation == 1 ? " lying" : " upright") + ", margins " +
+                     QString::number(cm).toStdString() + " cm");
+        const long margin = units_of(cm);
+        ASSERT_EQ(page->modify("datawindow.print.paper.size=" + std::to_string(paper) +
+                               " datawindow.print.orientation=" + std::to_string(orientation) +
+                               " datawindow.print.margin.left=" + std::to_string(margin) +
+                               " datawindow.print.margin.right=" + std::to_string(margin)),
+                  "");
+        const dw::PageContent c = page->page_content(1);
+        const double from = std::max(0.0, c.geometry.left);
+        const double to = std::min(c.geometry.paper_width, c.geometry.left + c.geometry.printable_width());
+        TextRecorder drawn((paint::paper_size(c.geometry)).toSize());
+        QPainter p(&drawn);
+        paint::paint_page(p, c, {QPointF(0, 0), 1, {}});
+        p.end();
+        for (const Own& o : own) {
+          SCOPED_TRACE(o.object);
+          const auto [block, item] = find_item(fresh, o.object);
+          ASSERT_NE(item, nullptr);
+          const paint::ReportText font(item->object->font, 1);
+          const DrawnText* shown = nullptr;
+          for (const DrawnText& t : drawn.texts())
+            if (t.text.startsWith(o.text.left(2))) shown = &t;
+          if (font.metrics().horizontalAdvance(o.text) <= to - from) {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text, o.text);
+          } else if (shown) {
+            EXPECT_TRUE(shown->text.endsWith(kEllipsis)) << shown->text.toStdString();
+            EXPECT_TRUE(o.text.startsWith(shown->text.chopped(1))) << shown->text.toStdString();
+          }
+          if (!shown) continue;
+          EXPECT_GE(shown->at.x(), from - 0.01);
+          EXPECT_LE(shown->at.x() + shown->width, to + 0.01);
+        }
+      }
 }
 
 class FitPage : public Fit {
