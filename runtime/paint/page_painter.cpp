@@ -148,7 +148,9 @@ class Drawer {
     // The page frame's texts may stand anywhere across the printable width (text_fit.h).
     const bool writes = o.kind == ObjectKind::Text || o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute;
     const bool moves_in = frame && writes;
-    const QRectF across = moves_in ? QRectF(printable().left(), box.top(), printable().width(), box.height()) : QRectF();
+    const QRectF printable_width = moves_in ? printable() : QRectF();
+    const QRectF across =
+        moves_in ? QRectF(printable_width.left(), box.top(), printable_width.width(), box.height()) : QRectF();
     if (!box.intersects(reach) && !across.intersects(reach)) return;
     const QRectF shown = box.intersected(reach);
     switch (o.kind) {

@@ -25,11 +25,8 @@ dw::FontLayout font(const char* face, int height, int weight = 400) {
   return f;
 }
 
-// The measure of Arial of 10 points, as the painter fits texts in it on a screen.
-const paint::ReportMetrics& arial10() {
-  static const paint::ReportText text(font("Arial", -10), 1);
-  return text.metrics();
-}
+// Arial of 10 points, as the painter fits texts in it on a screen.
+paint::ReportText arial10() { return paint::ReportText(font("Arial", -10), 1); }
 
 // `line` cut to `room`: the most characters from its start that fit with the ellipsis after them.
 QString cut_to(const paint::ReportMetrics& fm, const QString& line, double room) {
@@ -43,7 +40,8 @@ QString marks_in(const paint::ReportMetrics& fm, double room) {
 }
 
 TEST_F(Fit, ALineIsCutAtWholeCharactersEndedByAnEllipsisOrMarked) {
-  const paint::ReportMetrics& fm = arial10();
+  const paint::ReportText arial = arial10();
+  const paint::ReportMetrics& fm = arial.metrics();
   const double mark = fm.horizontalAdvance(u'#'), dots = fm.horizontalAdvance(kEllipsis);
   const QString title = QString::fromUtf8("销售台账");
   const QString accents = QString::fromUtf8("e\u0301e\u0301e\u0301");  // é as a letter and its accent
@@ -189,7 +187,7 @@ class FitPage : public Fit {
     Fit::SetUp();
     ASSERT_EQ(report.set_dataobject("d_fit"), 1);
     // The marks a number too wide shows in its box (60 pixels, 58 inside its edges), measured here.
-    report.importstring("123456790\t" + marks_in(arial10(), 58).toStdString() + "\t123456790\t12345678\n");
+    report.importstring("123456790\t" + marks_in(arial10().metrics(), 58).toStdString() + "\t123456790\t12345678\n");
   }
 
   // What each box of the page shows, worked out here: the number's marks, the marks as a text, the digits
@@ -198,8 +196,10 @@ class FitPage : public Fit {
   std::vector<QString> shown() const {
     const paint::ReportText title(font("宋体", -18, 700), 1);
     const double paper = paint::paper_size(report.page_content(1).geometry).width();
-    return {cut_to(title.metrics(), QString::fromUtf8("销售台账汇总明细表"), 148), marks_in(arial10(), 58),
-            marks_in(arial10(), 58), cut_to(arial10(), "123456790", 58), marks_in(arial10(), paper - 761)};
+    const paint::ReportText arial = arial10();
+    return {cut_to(title.metrics(), QString::fromUtf8("销售台账汇总明细表"), 148), marks_in(arial.metrics(), 58),
+            marks_in(arial.metrics(), 58), cut_to(arial.metrics(), "123456790", 58),
+            marks_in(arial.metrics(), paper - 761)};
   }
 
   DataStore report;

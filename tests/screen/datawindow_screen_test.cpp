@@ -303,8 +303,10 @@ TEST_F(DataWindowScreen, ANumberTooWideForItsColumnShowsMarksNotItsLastDigits) {
     for (auto& b : marked.blocks)
       for (auto& item : b.items)
         if (b.row == 1 && item.object->name == "qty") {
-          const QFontMetricsF fm(paint::report_font(item.object->font));
-          item.text.assign(static_cast<std::size_t>(std::floor((item.width - 2) / fm.horizontalAdvance(u'#'))), '#');
+          // Marks are counted in the font's exact size, on a screen as on paper.
+          const paint::ReportText font(item.object->font, 1);
+          item.text.assign(
+              static_cast<std::size_t>(std::floor((item.width - 2) / font.metrics().horizontalAdvance(u'#'))), '#');
           item.number = false;
         }
     const QRectF cell = v->object_rect("qty", 1);
