@@ -55,9 +55,19 @@ void w_print_preview::ue_preview() {
       std::string header_visible = dw_print->describe(name + "_t.visible");
       if (header_visible != "!") child->modify(name + "_t.visible=" + pb::quote(header_visible));
     }
+    copy_grown_bands(*child);
   }
   copy_print_attributes();
   stamp_print_date();
+}
+
+// The bands fonts grew in the report (column_style.cpp) have that room on the print page too: the grown
+// boxes, copied above, would be cut at their band's foot there.
+void w_print_preview::copy_grown_bands(pb::DataWindowBase& nested) {
+  for (const auto& [band, grown] : grown_bands_) {
+    const std::string band_height = "datawindow." + band + ".height";
+    nested.modify(band_height + "=" + pb::quote(dw_print->describe(band_height)));
+  }
 }
 
 void w_print_preview::copy_print_attributes() {

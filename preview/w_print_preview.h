@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 #include "host/uo_button.h"
@@ -6,6 +7,10 @@
 #include "runtime/controls.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/window.h"
+
+namespace pb::dw {
+struct FontLayout;
+}
 
 namespace printer {
 
@@ -80,6 +85,21 @@ class w_print_preview : public pb::Window {
   void carry_over_runtime_layout();
   void start_preview();
   void copy_print_attributes();
+  // Grows a column's box and band to hold a line of its new font, or gives back what an earlier font grew.
+  void make_room_for_font(const std::string& column, const pb::dw::FontLayout& font);
+  // Copies to the print page's nested report the heights of the bands fonts have grown.
+  void copy_grown_bands(pb::DataWindowBase& nested);
+
+  // What fonts grew in the report, in its units: each box and band with the height it had before.
+  struct GrownBox {
+    std::string band;
+    long before = 0, height = 0;
+  };
+  struct GrownBand {
+    long before = 0, height = 0;
+  };
+  std::map<std::string, GrownBox> grown_boxes_;
+  std::map<std::string, GrownBand> grown_bands_;
 };
 
 }  // namespace printer

@@ -40,8 +40,8 @@ bool wide(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// A text as it shows in its box of cells (text_fit.h), the page ending at `edge`: the cell it starts in and
-// what it shows.
+// A text as it shows in its box of cells (text_fit.h): the cell it starts in and what it shows, a cut marked
+// by "…" (one cell).
 struct Fitted {
   double at = 0;
   std::string text;
@@ -54,7 +54,7 @@ Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
     widths.push_back(widths.back() + (wide(next_char(s, i)) ? 2 : 1));
     ends.push_back(i);
   }
-  const LineMeasure measure{ends.size() - 1, [&](std::size_t k) { return widths[k]; }, 1};
+  const LineMeasure measure{ends.size() - 1, [&](std::size_t k) { return widths[k]; }, 1, 1};
   const FittedLine f = fit_line(measure, box, align, number);
   switch (f.show) {
     case FittedLine::Show::Nothing: return {};
@@ -62,7 +62,11 @@ Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
     case FittedLine::Show::Whole:
     case FittedLine::Show::Part: break;
   }
-  return {f.x, std::string(s.substr(ends[f.first], ends[f.first + f.count] - ends[f.first]))};
+  static constexpr std::string_view kEllipsis = "\u2026";
+  std::string shown = f.cut_before ? std::string(kEllipsis) : std::string();
+  shown += s.substr(ends[f.first], ends[f.first + f.count] - ends[f.first]);
+  if (f.cut_after) shown += kEllipsis;
+  return {f.x, std::move(shown)};
 }
 
 std::string flat(std::string s) {
@@ -77,6 +81,7 @@ struct Placed {
   double width = 0;
   int align = 0;
   bool number = false;
+  bool frame = false;  // the print page's own text: it keeps whole on the printable width
   std::string text;
 };
 
@@ -98,10 +103,11 @@ std::vector<std::string> lay_out(std::vector<Placed> objs, std::size_t page_cell
     const double edge = static_cast<double>(page_cells);
     for (const Placed& p : line) {
       const double start = std::max(0.0, std::round(p.x / kCellWidth));
-      if (start >= edge) break;  // this object and the ones after it start past the edge
+      // Past the edge only the page frame's texts show: they move in.
+      if (start >= edge && !p.frame) continue;
       const double cells = std::max(1.0, std::floor(p.width / kCellWidth + 0.5));
       const std::string text = flat(p.text);
-      Fitted shown = fit(text, {start, cells, 0, edge}, p.align, p.number);
+      Fitted shown = fit(text, {start, cells, 0, edge, p.frame}, p.align, p.number);
       // Overlapping objects keep one blank between them; what moves right still stops at the edge.
       if (!shown.text.empty() && shown.at < static_cast<double>(col)) {
         const double moved = col == 0 ? 0 : static_cast<double>(col + 1);
@@ -140,9 +146,13 @@ std::string render_text(const PageContent& page) {
   const std::size_t cells = static_cast<std::size_t>(std::max(1.0, std::floor(width / kCellWidth)));
   std::string out;
   for (const PageBlock& block : page.blocks) {
+    // A composite's own header, page layer and footer are its page frame (the print page's titles, print
+    // date and footer).
+    const bool frame = page.nested_layout && !block.nested;
     std::vector<Placed> objs;
     for (const PageItem& item : block.items)
-      if (writes_text(item)) objs.push_back(Placed{item.y, item.x, item.width, item.object->alignment, item.number, item.text});
+      if (writes_text(item))
+        objs.push_back(Placed{item.y, item.x, item.width, item.object->alignment, item.number, frame, item.text});
     for (const std::string& line : lay_out(std::move(objs), cells)) {
       out += line;
       out += '\n';

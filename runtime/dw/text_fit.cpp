@@ -21,9 +21,11 @@ double placed(double box_width, double width, int alignment) {
 
 bool within(double width, double room) { return std::isfinite(width) && width <= room + kSlack; }
 
+bool usable(double width) { return std::isfinite(width) && width > 0; }
+
 // As many marks as fill `room`, from `x`; nothing when not one does.
 FittedLine marks(double x, double room, double mark_width, int alignment) {
-  if (!std::isfinite(mark_width) || mark_width <= 0 || !std::isfinite(room)) return {};
+  if (!usable(mark_width) || !std::isfinite(room)) return {};
   const double n = std::min(std::floor((room + kSlack) / mark_width), kMaxMarks);
   if (n < 1) return {};
   FittedLine out;
@@ -31,6 +33,17 @@ FittedLine marks(double x, double room, double mark_width, int alignment) {
   out.count = static_cast<std::size_t>(n);
   out.width = n * mark_width;
   out.x = x + placed(room, out.width, alignment);
+  return out;
+}
+
+// One ellipsis alone at `x`: what shows of a text when no character fits beside it.
+FittedLine lone_ellipsis(double x, double room, double ellipsis) {
+  if (!usable(ellipsis) || !within(ellipsis, room)) return {};
+  FittedLine out;
+  out.show = Show::Part;
+  out.cut_after = true;
+  out.x = x;
+  out.width = ellipsis;
   return out;
 }
 
@@ -47,6 +60,7 @@ std::size_t first_passing(std::size_t lo, std::size_t hi, Pass pass) {
 
 // The line as it stands in its box alone.
 FittedLine in_box(const LineMeasure& line, const FitBox& box, int alignment, bool number) {
+  if (!usable(box.width) || !std::isfinite(box.left)) return {};
   FittedLine out;
   const double whole = line.width_of(line.chars);
   if (within(whole, box.width)) {
@@ -57,43 +71,76 @@ FittedLine in_box(const LineMeasure& line, const FitBox& box, int alignment, boo
     return out;
   }
   if (number) return marks(box.left, box.width, line.mark_width, alignment);
-  // The most characters from the start that fit.
+  // The most characters from the start that fit with the ellipsis after them.
+  const double e = line.ellipsis_width;
+  if (!usable(e) || !within(e, box.width)) return {};
   const std::size_t fit =
-      first_passing(1, line.chars, [&](std::size_t k) { return !within(line.width_of(k), box.width); }) - 1;
-  if (fit == 0) return out;
+      first_passing(1, line.chars, [&](std::size_t k) { return !within(line.width_of(k) + e, box.width); }) - 1;
   out.show = Show::Part;
   out.count = fit;
-  out.width = line.width_of(fit);
+  out.cut_after = true;
+  out.width = line.width_of(fit) + e;
   out.x = box.left;
   return out;
+}
+
+// A text whose place runs past an edge of the stretch: its whole characters between the edges, with an
+// ellipsis at each cut.
+FittedLine cut_at_edges(const LineMeasure& line, const FittedLine& f, const FitBox& box) {
+  const double from = std::max(f.x, box.from), to = std::min(f.x + f.width, box.to);
+  if (!(to > from)) return {};
+  const double e = line.ellipsis_width;
+  if (!usable(e)) return {};
+  const double start = f.x - line.width_of(f.first);  // where the line's first character would stand
+  std::size_t first = f.first, end = f.first + f.count;
+  bool before = false, after = f.cut_after;
+  if (f.x < box.from - kSlack) {
+    // The characters that stand wholly right of the ellipsis at the edge.
+    before = true;
+    first = first_passing(first, end, [&](std::size_t k) { return start + line.width_of(k) >= box.from + e - kSlack; });
+  }
+  if (f.x + f.width > box.to + kSlack) {
+    // The characters that end left of the ellipsis at the edge.
+    after = true;
+    end = first_passing(first, end, [&](std::size_t k) { return start + line.width_of(k + 1) > box.to - e + kSlack; });
+  }
+  if (end <= first) return lone_ellipsis(from, to - from, e);
+  FittedLine out;
+  out.show = Show::Part;
+  out.first = first;
+  out.count = end - first;
+  out.cut_before = before;
+  out.cut_after = after;
+  const double shown = line.width_of(end) - line.width_of(first);
+  out.x = start + line.width_of(first) - (before ? e : 0);
+  out.width = shown + (before ? e : 0) + (after ? e : 0);
+  return out;
+}
+
+// A line that keeps whole within the stretch: moved in from the edge its place runs past, cut only when
+// the stretch is narrower than what its box shows.
+FittedLine moved_in(const LineMeasure& line, FittedLine f, const FitBox& box, bool number) {
+  if (std::isfinite(box.to) && f.x + f.width > box.to) f.x = box.to - f.width;
+  if (std::isfinite(box.from) && f.x < box.from) f.x = box.from;
+  if (!std::isfinite(box.to) || f.x + f.width <= box.to + kSlack) return f;
+  if (!std::isfinite(box.from)) return {};
+  return in_box(line, {box.from, box.to - box.from}, 0, number);
 }
 
 }  // namespace
 
 FittedLine fit_line(const LineMeasure& line, const FitBox& box, int alignment, bool number) {
-  if (line.chars == 0 || !line.width_of || !std::isfinite(box.left) || !std::isfinite(box.width) || box.width <= 0)
-    return {};
+  if (line.chars == 0 || !line.width_of || !std::isfinite(box.left) || !usable(box.width)) return {};
   FittedLine f = in_box(line, box, alignment, number);
   if (f.show == Show::Nothing || (f.x >= box.from - kSlack && f.x + f.width <= box.to + kSlack)) return f;
+  if (box.move_in) return moved_in(line, f, box, number);
   // An edge of the paper or page runs through it.
-  const double from = std::max(f.x, box.from), to = std::min(f.x + f.width, box.to);
-  if (!(to > from)) return {};
-  if (number) return marks(from, to - from, line.mark_width, f.x < box.from ? 1 : 0);
-  // A text keeps its whole characters between the edges.
-  const double start = f.x - line.width_of(f.first);  // where the line's first character would stand
-  const std::size_t end = f.first + f.count;
-  const std::size_t first =
-      first_passing(f.first, end, [&](std::size_t k) { return start + line.width_of(k) >= box.from - kSlack; });
-  const std::size_t last =
-      first_passing(first, end, [&](std::size_t k) { return start + line.width_of(k + 1) > box.to + kSlack; });
-  if (last <= first) return {};
-  FittedLine out;
-  out.show = first == 0 && last == line.chars ? Show::Whole : Show::Part;
-  out.first = first;
-  out.count = last - first;
-  out.x = start + line.width_of(first);
-  out.width = line.width_of(last) - line.width_of(first);
-  return out;
+  if (number) {
+    const double from = std::max(f.x, box.from), to = std::min(f.x + f.width, box.to);
+    if (!(to > from)) return {};
+    return marks(from, to - from, line.mark_width, f.x < box.from ? 1 : 0);
+  }
+  return cut_at_edges(line, f, box);
 }
 
 }  // namespace pb::dw

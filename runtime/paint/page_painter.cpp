@@ -97,13 +97,16 @@ class Drawer {
     // An item is cut at its band's edges, the page layer's only at the sheet's: `bounds` whatever part is
     // in sight, `area` the part drawn now.
     const QRectF rows = QRectF(sheet_.left(), band.top(), sheet_.width(), band.height()).intersected(sheet_);
+    // A composite's own header, page layer and footer frame its pages (the print page's titles, print date
+    // and footer): their texts keep whole on the printable width.
+    const bool frame = c_.nested_layout && !b.nested;
     for (const PageItem& item : b.items) {
       if (!item.object) continue;
       const bool layer = b.kind == PageBlock::Kind::Layer || in_layer(*item.object);
       const QRectF& bounds = layer ? sheet_ : rows;
       const QRectF area = bounds.intersected(visible_);
       if (area.isEmpty()) continue;
-      draw_item(item, frame_.y() + b.y, bounds, area);
+      draw_item(item, frame_.y() + b.y, bounds, area, frame);
     }
   }
 
@@ -119,13 +122,19 @@ class Drawer {
     return std::isfinite(w) ? std::clamp(w, 0.0, kMaxPen) : 0;
   }
 
-  const QFont& font(const ObjectLayout& o) {
+  const ReportText& font(const ObjectLayout& o) {
     auto it = fonts_.find(&o);
-    if (it == fonts_.end()) it = fonts_.emplace(&o, report_font(o.font, font_scale_)).first;
+    if (it == fonts_.end()) it = fonts_.emplace(&o, ReportText(o.font, font_scale_)).first;
     return it->second;
   }
 
-  void draw_item(const PageItem& item, double top, const QRectF& bounds, const QRectF& area) {
+  // The printable width across the sheet, on the paper.
+  QRectF printable() const {
+    const double from = std::max(frame_.x(), sheet_.left()), to = std::min(frame_.x() + width_, sheet_.right());
+    return to > from ? QRectF(from, sheet_.top(), to - from, sheet_.height()) : QRectF();
+  }
+
+  void draw_item(const PageItem& item, double top, const QRectF& bounds, const QRectF& area, bool frame) {
     const ObjectLayout& o = *item.object;
     if (o.kind == ObjectKind::Line) {
       line(item, top, area);
@@ -136,7 +145,13 @@ class Drawer {
     // Room around the area for borders and pens, so that the edges of a box cut to it stay out of sight.
     const double pen = pen_width(o);
     const QRectF reach = area.adjusted(-pen - 4, -pen - 4, pen + 4, pen + 4);
-    if (!box.intersects(reach)) return;
+    // The page frame's texts may stand anywhere across the printable width (text_fit.h).
+    const bool writes = o.kind == ObjectKind::Text || o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute;
+    const bool moves_in = frame && writes;
+    const QRectF printable_width = moves_in ? printable() : QRectF();
+    const QRectF across =
+        moves_in ? QRectF(printable_width.left(), box.top(), printable_width.width(), box.height()) : QRectF();
+    if (!box.intersects(reach) && !across.intersects(reach)) return;
     const QRectF shown = box.intersected(reach);
     switch (o.kind) {
       case ObjectKind::Text:
@@ -144,8 +159,8 @@ class Drawer {
       case ObjectKind::Compute:
         background(item, shown, area);
         // A little room inside the box's edges, more inside a border.
-        text(item, box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0), box.intersected(bounds), area,
-             o.alignment);
+        text(item, box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0),
+             moves_in ? across.intersected(bounds) : box.intersected(bounds), area, o.alignment, moves_in);
         border(o.border, shown, area);
         break;
       case ObjectKind::Picture:
@@ -175,27 +190,28 @@ class Drawer {
     if (color.alpha() != 0) p_.fillRect(shown.intersected(area), color);
   }
 
-  // The text's lines in the box: each fitted across as fit_text says (whole characters, or "#" marks for a
-  // number too wide), down centred when they fit, else from the top, with the lines whose middle lies below
-  // the box left out. `room`: the part of the box that may show text, whatever part is in sight; `area`:
-  // the part drawn now. Only what shows is drawn, so a PDF holds no hidden text.
-  void text(const PageItem& item, const QRectF& box, const QRectF& room, const QRectF& area, int alignment) {
+  // The text's lines in the box: each fitted across as fit_text says (whole characters ended by "…", or "#"
+  // marks for a number too wide), down centred when they fit, else from the top, with the lines whose middle
+  // lies below the box left out. `room`: the part of the sheet that may show text, whatever part is in
+  // sight (the box's, or with `move_in` the printable width the text keeps whole on); `area`: the part drawn
+  // now. Only what shows is drawn, so a PDF holds no hidden text.
+  void text(const PageItem& item, const QRectF& box, const QRectF& room, const QRectF& area, int alignment,
+            bool move_in = false) {
     const QRectF clip = room.intersected(area);
     if (clip.isEmpty() || item.text.empty()) return;
-    const QFont& f = font(*item.object);
-    const ReportMetrics fm(f, font_scale_);
+    const ReportText& f = font(*item.object);
+    const ReportMetrics& fm = f.metrics();
     const QStringList lines = text_lines(item.text);
     const double line_height = fm.height();
     const double total = line_height * static_cast<double>(lines.size());
     const double top = total <= box.height() ? box.top() + (box.height() - total) / 2 : box.top();
-    const dw::FitBox across{box.left(), box.width(), room.left(), room.right()};
-    p_.setFont(f);
+    const dw::FitBox across{box.left(), box.width(), room.left(), room.right(), move_in};
     p_.setPen(report_color(item.color, Qt::black));
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const double y = top + line_height * static_cast<double>(i);
       if (y > clip.bottom() || (i > 0 && y + line_height / 2 > room.bottom())) break;
       if (y + line_height < clip.top() || lines[i].isEmpty()) continue;
-      const FittedText fitted = fit_text(lines[i], fm, across, alignment, item.number);
+      const FittedText fitted = f.fit(lines[i], across, alignment, item.number);
       if (fitted.text.isEmpty() || fitted.x > clip.right() || fitted.x + fitted.width < clip.left()) continue;
       const QRectF ink(fitted.x, y, fitted.width, line_height);
       const bool cut = !clip.contains(ink);
@@ -203,7 +219,7 @@ class Drawer {
         p_.save();
         p_.setClipRect(clip, Qt::IntersectClip);
       }
-      draw_report_text(p_, QPointF(fitted.x, y + fm.ascent()), fitted.text, font_scale_);
+      f.draw(p_, fitted, y + fm.ascent());
       if (cut) p_.restore();
     }
   }
@@ -340,7 +356,7 @@ class Drawer {
 
   void group_box(const PageItem& item, const QRectF& box, const QRectF& shown, const QRectF& bounds,
                  const QRectF& area) {
-    const ReportMetrics fm(font(*item.object), font_scale_);
+    const ReportMetrics& fm = font(*item.object).metrics();
     const double half = fm.height() / 2;
     p_.save();
     p_.setClipRect(area.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
@@ -366,7 +382,7 @@ class Drawer {
   QPointF frame_;
   double width_;
   const int font_scale_ = font_scale(p_);
-  std::unordered_map<const ObjectLayout*, QFont> fonts_;
+  std::unordered_map<const ObjectLayout*, ReportText> fonts_;
 };
 
 // Sets up the painter for a sheet of `size` page pixels at the placement: the part of the sheet in sight,

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "runtime/dw/line_height.h"
+#include "runtime/paint/fitted_text.h"
 #include "runtime/paint/page_painter.h"
 #include "runtime/print/gui_application.h"
 
@@ -91,6 +93,11 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
 void install() {
   static PdfPagePrinter printer;
   dw::set_page_printer(&printer);
+  // The same faces measure a line's height for the engine.
+  dw::set_line_height_measure([](const dw::FontLayout& font) -> std::optional<double> {
+    if (!ensure_gui_application(nullptr)) return std::nullopt;
+    return paint::line_height(font);
+  });
 }
 
 }  // namespace pb::print

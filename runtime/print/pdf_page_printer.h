@@ -16,7 +16,8 @@ class PdfPagePrinter : public dw::PagePrinter {
                  const std::function<dw::PageContent(long)>& page, std::string* error) override;
 };
 
-// Installs one PdfPagePrinter as the engine's page printer; calling it again changes nothing.
+// Installs one PdfPagePrinter as the engine's page printer, and the page painter's faces as its measure of a
+// line's height (pb::dw::line_height); calling it again changes nothing.
 void install();
 
 }  // namespace pb::print

@@ -1,4 +1,5 @@
 #include "controls_support.h"
+#include "runtime/dw/line_height.h"
 
 namespace printer::testing {
 namespace {
@@ -222,6 +223,94 @@ TEST_F(Menu, FontFaceIsTakenAsTextWhateverItHolds) {
   choose(*w, "emp_name", &Set::m_font_set);
   EXPECT_EQ(w->dw_print->describe("emp_name.font.face"), face);
   EXPECT_EQ(w->dw_print->describe("emp_id.font.face"), "宋体");
+}
+
+// A font taller than its column's box: the box and its band grow to hold a line of it, so its digits keep
+// their lower part, and the pages are counted again; a smaller font gives the room back.
+class FontRoom : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    w = open_on(90);
+    ASSERT_TRUE(w.valid());
+  }
+  long units(const std::string& property) const { return pb::to_long_value(w->dw_print->describe(property)); }
+  pb::Ref<w_print_preview> w;
+};
+
+TEST_F(FontRoom, AFontTallerThanItsBoxGrowsTheRowAndASmallerOneGivesTheRoomBack) {
+  // The salary box is 72 units high (18 pixels) in a detail band of 80; the staff report's 90 rows take 2
+  // pages.
+  const long box = units("salary.height"), band = units("datawindow.detail.height");
+  ASSERT_EQ(box, 72);
+  ASSERT_EQ(band, 80);
+  const long pages = w->dw_print->page_count();
+  ASSERT_EQ(pages, 2);
+  struct Case {
+    const char* face;
+    int points;
+    bool grows;
+  } cases[] = {
+      {"宋体", 9, false},  {"Arial", 12, false},  // a line of 17.9 pixels fits the 18
+      {"Arial", 14, true}, {"宋体", 20, true}, {"宋体", 15, true}, {"宋体", 10, false},
+      {"黑体", 20, true},  {"Arial", 8, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.points));
+    ui->on_modal("w_set_print_font", font_person([&](host::data_font_values& f) {
+                   f.facename = c.face;
+                   f.height = static_cast<std::int16_t>(c.points);
+                 }));
+    ASSERT_TRUE(choose(*w, "salary", &Set::m_font_set));
+    pb::dw::FontLayout font;
+    font.face = c.face;
+    font.height = -c.points;
+    const std::optional<double> line = pb::dw::line_height(font);
+    ASSERT_TRUE(line);
+    const long grown = units("salary.height");
+    if (c.grows) {
+      // Just tall enough for a line (4 units a pixel down), and the band by as much.
+      EXPECT_GE(grown / 4.0, *line);
+      EXPECT_LT((grown - 1) / 4.0, *line);
+    } else {
+      EXPECT_EQ(grown, box);
+      EXPECT_LE(*line, box / 4.0);
+    }
+    EXPECT_EQ(units("datawindow.detail.height"), band + grown - box);
+    // The pages are counted again, as for the report with that band, and the page indicator says so.
+    pb::DataStore same;
+    ASSERT_EQ(same.set_dataobject("d_staff"), 1);
+    same.importstring(staff(90));
+    ASSERT_EQ(same.modify("datawindow.detail.height=" + std::to_string(band + grown - box)), "");
+    const long now = w->dw_print->page_count();
+    EXPECT_EQ(now, same.page_count());
+    if (c.points == 20) {
+      EXPECT_GT(now, pages);
+    }
+    if (!c.grows) {
+      EXPECT_EQ(now, pages);
+    }
+    EXPECT_EQ(w->st_page->text, "第1页（共" + std::to_string(now) + "页）");
+  }
+  // The other columns of the row keep their boxes.
+  EXPECT_EQ(units("emp_name.height"), 72);
+}
+
+TEST_F(FontRoom, ThePrintPageGivesAGrownRowItsRoomToo) {
+  ui->on_modal("w_set_print_font", font_person([](host::data_font_values& f) { f.height = 20; }));
+  ASSERT_TRUE(choose(*w, "salary", &Set::m_font_set));
+  const long box = units("salary.height"), band = units("datawindow.detail.height");
+  ASSERT_GT(box, 72);
+  pb::Ref<pb::DataWindowChild> rpt;
+  ASSERT_EQ(w->dw_temp->getchild("rpt", rpt), 1);
+  const long before = w->dw_temp->page_count();
+  // Ticking the preview box brings the print page in step: the grown box and its band.
+  w->cbx_preview->checked = true;
+  pb::app().step([&] { w->cbx_preview->trigger_event("clicked"); });
+  EXPECT_EQ(pb::to_long_value(rpt->describe("salary.height")), box);
+  EXPECT_EQ(pb::to_long_value(rpt->describe("datawindow.detail.height")), band);
+  EXPECT_GT(w->dw_temp->page_count(), before);
+  EXPECT_EQ(w->st_page->text, "第1页（共" + std::to_string(w->dw_temp->page_count()) + "页）");
 }
 
 TEST_F(Menu, ColourDialogOpensOnRedEveryTimeAndColoursTheColumn) {

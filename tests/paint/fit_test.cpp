@@ -1,10 +1,13 @@
 // Texts and numbers in boxes too narrow for them, as a person sees them on a page and as the PDF holds them:
 // a number shows "#" marks across its box, never some of its digits; a text keeps the whole characters from
-// its start; an edge of the paper cuts a box the same way; nothing hidden is drawn.
+// its start and ends in "…"; an edge of the paper cuts a box the same way; nothing hidden is drawn. What
+// shows is decided once, at the font's exact size: a screen at every zoom and the PDF show the same.
 #include <algorithm>
 
+#include "runtime/dw/quote.h"
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
+#include "tests/paint/drawn_texts.h"
 #include "tests/paint/paint_support.h"
 
 namespace pb::painttest {
@@ -12,34 +15,39 @@ namespace {
 
 using Fit = PaintTest;
 
-// Arial of 10 points, made at `scale` (paint::kPaperFontScale on paper).
-QFont arial10(int scale = 1) {
+const QString kEllipsis(QChar(0x2026));
+
+dw::FontLayout font(const char* face, int height, int weight = 400) {
   dw::FontLayout f;
-  f.face = "Arial";
-  f.height = -10;
-  return paint::report_font(f, scale);
+  f.face = face;
+  f.height = height;
+  f.weight = weight;
+  return f;
 }
 
-// What the number 123456790 too wide for its 60-pixel box (58 inside its edges) becomes in a font of these
-// measures: the "#" marks it shows as a number, and the start of it a text keeps.
-struct InTheBox {
-  QString marks, cut;
-};
-InTheBox in_the_box(const paint::ReportMetrics& fm) {
-  InTheBox fitted;
-  fitted.marks = QString(static_cast<qsizetype>(std::floor(58 / fm.horizontalAdvance(u'#'))), u'#');
-  fitted.cut = QString("123456790");
-  while (fm.horizontalAdvance(fitted.cut) > 58) fitted.cut.chop(1);
-  return fitted;
+// Arial of 10 points, as the painter fits texts in it on a screen.
+paint::ReportText arial10() { return paint::ReportText(font("Arial", -10), 1); }
+
+// `line` cut to `room`: the most characters from its start that fit with the ellipsis after them.
+QString cut_to(const paint::ReportMetrics& fm, const QString& line, double room) {
+  QString kept = line;
+  while (!kept.isEmpty() && fm.horizontalAdvance(kept) + fm.horizontalAdvance(kEllipsis) > room) kept.chop(1);
+  return kept + kEllipsis;
+}
+// As many marks as `room` holds.
+QString marks_in(const paint::ReportMetrics& fm, double room) {
+  return QString(static_cast<qsizetype>(std::floor(room / fm.horizontalAdvance(u'#'))), u'#');
 }
 
-TEST_F(Fit, ALineIsCutAtWholeCharactersOrMarkedInTheFontItIsDrawnIn) {
-  const paint::ReportMetrics fm(arial10(), 1);
-  const double mark = fm.horizontalAdvance(u'#');
+TEST_F(Fit, ALineIsCutAtWholeCharactersEndedByAnEllipsisOrMarked) {
+  const paint::ReportText arial = arial10();
+  const paint::ReportMetrics& fm = arial.metrics();
+  const double mark = fm.horizontalAdvance(u'#'), dots = fm.horizontalAdvance(kEllipsis);
   const QString title = QString::fromUtf8("销售台账");
   const QString accents = QString::fromUtf8("e\u0301e\u0301e\u0301");  // é as a letter and its accent
   const double two = fm.horizontalAdvance(title.left(2)), one_accent = fm.horizontalAdvance(accents.left(2));
   const double number = fm.horizontalAdvance(QStringLiteral("123456790"));
+  const double bill = fm.horizontalAdvance(QStringLiteral("XS202400"));
   struct Case {
     const char* name;
     QString line;
@@ -49,17 +57,22 @@ TEST_F(Fit, ALineIsCutAtWholeCharactersOrMarkedInTheFontItIsDrawnIn) {
     QString want;
     double x;
   } cases[] = {
-      {"Chinese cut between characters", title, {5, two + fm.horizontalAdvance(title.mid(2, 1)) / 2}, 2, false,
-       title.left(2), 5},
+      {"Chinese cut between characters", title, {5, two + dots + fm.horizontalAdvance(title.mid(2, 1)) / 2}, 2, false,
+       title.left(2) + kEllipsis, 5},
       {"Chinese that fits, centred", title, {5, 100}, 2, false, title, 5 + (100 - fm.horizontalAdvance(title)) / 2},
-      {"a letter keeps its accent", accents, {0, one_accent + 0.5}, 0, false, accents.left(2), 0},
+      {"a letter keeps its accent", accents, {0, one_accent + dots + 0.5}, 0, false, accents.left(2) + kEllipsis, 0},
+      {"a bill number too wide, right: its start and the ellipsis", "XS20240001", {3, bill + dots + 0.5}, 1, false,
+       "XS202400" + kEllipsis, 3},
       {"a number that fits, right", "123456790", {10, number + 4}, 1, true, "123456790", 14},
       {"a number too wide, right", "123456790", {10, number - 1}, 1, true,
        QString(static_cast<qsizetype>((number - 1) / mark), u'#'),
        10 + (number - 1) - std::floor((number - 1) / mark) * mark},
       {"a number at the paper's edge", "123456790", {10, number + 4, 0, 10 + number / 2}, 0, true,
        QString(static_cast<qsizetype>(number / 2 / mark), u'#'), 10},
-      {"the same digits as a text", "123456790", {10, number - 1}, 1, false, "12345679", 10},
+      {"the same digits as a text", "123456790", {10, number - 1}, 1, false, cut_to(fm, "123456790", number - 1), 10},
+      {"a text at the paper's edge", "XS20240001", {10, 200, 0, 10 + bill}, 0, false,
+       cut_to(fm, "XS20240001", bill), 10},
+      {"a box narrower than the ellipsis", "XS20240001", {0, dots / 2}, 0, false, "", 0},
       {"a box without width", "123", {10, 0}, 1, true, "", 0},
   };
   for (const Case& c : cases) {
@@ -68,8 +81,104 @@ TEST_F(Fit, ALineIsCutAtWholeCharactersOrMarkedInTheFontItIsDrawnIn) {
     EXPECT_EQ(got.text, c.want);
     if (c.want.isEmpty()) continue;
     EXPECT_NEAR(got.x, c.x, 1e-6);
-    EXPECT_NEAR(got.width, fm.horizontalAdvance(got.text), 0.01);
+    EXPECT_NEAR(got.width, fm.horizontalAdvance(got.text), 0.05);
+    EXPECT_LE(got.x + got.width, c.box.left + c.box.width + 1e-6);
   }
+}
+
+// A screen draws report fonts in whole pixels: 10 points as 13 (smaller than 13⅓), 11 as 15 (larger than
+// 14⅔), 12 as 16 (exact). What shows is decided at the exact size whatever the device, and a screen draws
+// it across the width it was fitted in, at every zoom: its ink where the paper's is.
+TEST_F(Fit, WhatShowsIsDecidedAtTheExactSizeAndTheScreenDrawsItThatWide) {
+  const QString line = QString::fromUtf8("XS20240001 销售台账");
+  for (const dw::FontLayout& f : {font("Arial", -10), font("Arial", -11), font("宋体", -12), font("宋体", -15),
+                                  font("Times New Roman", -9)}) {
+    SCOPED_TRACE(f.face + " " + std::to_string(f.height));
+    const paint::ReportText screen(f, 1), paper(f, paint::kPaperFontScale);
+    EXPECT_DOUBLE_EQ(screen.metrics().horizontalAdvance(line), paper.metrics().horizontalAdvance(line));
+    EXPECT_DOUBLE_EQ(screen.metrics().height(), paper.metrics().height());
+    const double whole = screen.metrics().horizontalAdvance(line);
+    for (double room : {whole + 1, whole - 1, whole * 0.6}) {
+      const paint::FittedText shown = screen.fit(line, {4, room}, 0, false);
+      EXPECT_EQ(shown.text, paper.fit(line, {4, room}, 0, false).text);
+      for (double zoom : {10.0, 100.0, 300.0}) {
+        SCOPED_TRACE(zoom);
+        // The same text drawn on a screen and as paper draws it, each on an image of its own.
+        auto ink = [&](const paint::ReportText& t) {
+          QImage image(static_cast<int>((room + 10) * zoom / 100), static_cast<int>(40 * zoom / 100),
+                       QImage::Format_RGB32);
+          image.fill(Qt::white);
+          QPainter p(&image);
+          p.scale(zoom / 100, zoom / 100);
+          t.draw(p, shown, 28);
+          p.end();
+          return ink_box(image, image.rect(), [](QColor c) { return qGray(c.rgb()) < 220; });
+        };
+        const QRect on_screen = ink(screen), on_paper = ink(paper);
+        ASSERT_FALSE(on_paper.isEmpty());
+        EXPECT_NEAR(on_screen.left(), on_paper.left(), 1.5);
+        EXPECT_NEAR(on_screen.right(), on_paper.right(), 1.5);
+      }
+    }
+  }
+}
+
+// The print page's own texts on every paper the print-setup dialog offers, lying and upright, with margins
+// of 0 to 10 cm at the sides (the dialog's centimetres, through its whole pixels into the print page's
+// units): each stands whole within the printable width where it is no wider than that width, moved in from
+// the edge its place would run past, and is otherwise cut to it with "…"; none runs past the paper.
+TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
+  const auto page = print_page(3);
+  const QString date = QString::fromUtf8("打印日期：2026年12月1日");
+  ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
+  struct Own {
+    const char* object;
+    QString text;
+  };
+  const Own own[] = {{"title_main", QString::fromUtf8("销售台账")},
+                     {"title_sub", QString::fromUtf8("示范商贸有限公司")},
+                     {"current_date", date},
+                     {"pagefooter", QString::fromUtf8("第1页 - 共1页")}};
+  const dw::PageContent fresh = page->page_content(1);
+  auto units_of = [](double cm) { return std::lround(std::lround(38 * cm) * 32.0 / 7); };
+  for (int paper = 0; paper <= 41; ++paper)
+    for (int orientation : {1, 2})
+      for (double cm : {0.0, 1.0, 2.5, 5.0, 10.0}) {
+        SCOPED_TRACE("paper " + std::to_string(paper) + (orientation == 1 ? " lying" : " upright") + ", margins " +
+                     QString::number(cm).toStdString() + " cm");
+        const long margin = units_of(cm);
+        ASSERT_EQ(page->modify("datawindow.print.paper.size=" + std::to_string(paper) +
+                               " datawindow.print.orientation=" + std::to_string(orientation) +
+                               " datawindow.print.margin.left=" + std::to_string(margin) +
+                               " datawindow.print.margin.right=" + std::to_string(margin)),
+                  "");
+        const dw::PageContent c = page->page_content(1);
+        const double from = std::max(0.0, c.geometry.left);
+        const double to = std::min(c.geometry.paper_width, c.geometry.left + c.geometry.printable_width());
+        TextRecorder drawn((paint::paper_size(c.geometry)).toSize());
+        QPainter p(&drawn);
+        paint::paint_page(p, c, {QPointF(0, 0), 1, {}});
+        p.end();
+        for (const Own& o : own) {
+          SCOPED_TRACE(o.object);
+          const auto [block, item] = find_item(fresh, o.object);
+          ASSERT_NE(item, nullptr);
+          const paint::ReportText font(item->object->font, 1);
+          const DrawnText* shown = nullptr;
+          for (const DrawnText& t : drawn.texts())
+            if (t.text.startsWith(o.text.left(2))) shown = &t;
+          if (font.metrics().horizontalAdvance(o.text) <= to - from) {
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->text, o.text);
+          } else if (shown) {
+            EXPECT_TRUE(shown->text.endsWith(kEllipsis)) << shown->text.toStdString();
+            EXPECT_TRUE(o.text.startsWith(shown->text.chopped(1))) << shown->text.toStdString();
+          }
+          if (!shown) continue;
+          EXPECT_GE(shown->at.x(), from - 0.01);
+          EXPECT_LE(shown->at.x() + shown->width, to + 0.01);
+        }
+      }
 }
 
 class FitPage : public Fit {
@@ -77,9 +186,20 @@ class FitPage : public Fit {
   void SetUp() override {
     Fit::SetUp();
     ASSERT_EQ(report.set_dataobject("d_fit"), 1);
-    // The marks a number too wide shows in its box on a screen, measured here.
-    const QString marks = in_the_box(paint::ReportMetrics(arial10(), 1)).marks;
-    report.importstring("123456790\t" + marks.toStdString() + "\t123456790\t12345678\n");
+    // The marks a number too wide shows in its box (60 pixels, 58 inside its edges), measured here.
+    report.importstring("123456790\t" + marks_in(arial10().metrics(), 58).toStdString() + "\t123456790\t12345678\n");
+  }
+
+  // What each box of the page shows, worked out here: the number's marks, the marks as a text, the digits
+  // as a text cut, the title (宋体 18 points bold, 148 pixels inside its box) cut, and the number running
+  // past the paper's edge (33 pixels on the paper, inside its box's left edge) as marks.
+  std::vector<QString> shown() const {
+    const paint::ReportText title(font("宋体", -18, 700), 1);
+    const double paper = paint::paper_size(report.page_content(1).geometry).width();
+    const paint::ReportText arial = arial10();
+    return {cut_to(title.metrics(), QString::fromUtf8("销售台账汇总明细表"), 148), marks_in(arial.metrics(), 58),
+            marks_in(arial.metrics(), 58), cut_to(arial.metrics(), "123456790", 58),
+            marks_in(arial.metrics(), paper - 761)};
   }
 
   DataStore report;
@@ -111,19 +231,39 @@ TEST_F(FitPage, ANumberTooWideLooksLikeItsMarksAtEveryZoom) {
   }
 }
 
-TEST_F(FitPage, ThePdfHoldsTheMarksAndOnlyWhatShows) {
+// The screen at 10, 100 and 300 % draws the very texts the PDF holds, each where the PDF has it.
+TEST_F(FitPage, TheScreenAtEveryZoomAndThePdfShowTheSameCuts) {
+  const std::vector<QString> want = shown();
   const std::vector<PdfPage> read = read_pdf(pdf(report, 1));
   ASSERT_EQ(read.size(), 1u);
-  std::vector<QString> words;
-  for (const Word& w : read[0].words) words.push_back(w.text);
-  // On paper the font has its exact size, a little larger than on a screen: what fits is measured in it.
-  const auto [paper_marks, paper_cut] =
-      in_the_box(paint::ReportMetrics(arial10(paint::kPaperFontScale), paint::kPaperFontScale));
-  // The number, and the number at the paper's edge: marks; the text: its start; the title: its start.
-  EXPECT_NE(read[0].find(paper_marks), nullptr) << read[0].text().toStdString();
-  EXPECT_NE(read[0].find(paper_cut), nullptr) << read[0].text().toStdString();
+  for (const QString& text : want) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_NE(read[0].find(text), nullptr) << read[0].text().toStdString();
+  }
+  EXPECT_EQ(read[0].words.size(), want.size()) << read[0].text().toStdString();
+  for (double zoom : {10.0, 100.0, 300.0}) {
+    SCOPED_TRACE(zoom);
+    const double s = zoom / 100;
+    TextRecorder screen((paint::paper_size(report.page_content(1).geometry) * s).toSize());
+    QPainter p(&screen);
+    ASSERT_TRUE(paint::paint_page(p, report, 1, {QPointF(0, 0), paint::scale_for(screen, zoom), {}}));
+    p.end();
+    ASSERT_EQ(screen.words(), want);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(want[i].toStdString());
+      const DrawnText& drawn = screen.texts()[i];
+      const Word& word = read[0].words[i];
+      ASSERT_EQ(word.text, drawn.text);
+      EXPECT_NEAR(drawn.at.x() / s, word.box.left() / kPt, 0.01);
+      EXPECT_NEAR(drawn.width / s, word.box.width() / kPt, 0.1);  // the PDF keeps widths in thousandths of an em
+    }
+  }
+}
+
+TEST_F(FitPage, ThePdfHoldsOnlyWhatShows) {
+  const std::vector<PdfPage> read = read_pdf(pdf(report, 1));
+  ASSERT_EQ(read.size(), 1u);
   const QString text = read[0].text();
-  EXPECT_EQ(std::count(words.begin(), words.end(), paper_marks), 2) << text.toStdString();
   const Word* edge = nullptr;
   for (const Word& w : read[0].words)
     if (w.box.left() > 750 * kPt) edge = &w;

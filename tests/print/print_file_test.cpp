@@ -221,6 +221,45 @@ TEST_F(PrintFile, ANumberTooWideForItsColumnPrintsAsMarksAndACutTextHoldsNoHidde
   EXPECT_EQ(page.find("往来明细"), std::string::npos) << page;
 }
 
+// With wide margins the print date ran past the paper and read "打印日期：2026年12月1" (the first of December);
+// the print page's texts now move in to end at the printable width, whole, on every paper.
+TEST_F(PrintFile, ThePrintPagesTextsStayWholeWithinWideMargins) {
+  auto report = ledger_page(3);
+  const std::string date = "打印日期：2026年12月1日";
+  ASSERT_EQ(report->modify("current_date.text=" + dw::quote(date) + " datawindow.print.filename='margins.pdf'"), "");
+  struct Case {
+    const char* what;
+    int paper, orientation;
+    double cm;  // the side margins the print-setup dialog was given
+  } cases[] = {
+      {"A4 upright, 2.5 cm", 9, 2, 2.5},
+      {"A5 upright, 2.5 cm", 11, 2, 2.5},
+      {"Letter lying, 1 cm", 1, 1, 1},
+      {"envelope DL lying, 3 cm", 27, 1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The dialog's centimetres through its whole pixels into the print page's units.
+    const long margin = std::lround(std::lround(38 * c.cm) * 32.0 / 7);
+    ASSERT_EQ(report->modify("datawindow.print.paper.size=" + std::to_string(c.paper) +
+                             " datawindow.print.orientation=" + std::to_string(c.orientation) +
+                             " datawindow.print.margin.left=" + std::to_string(margin) +
+                             " datawindow.print.margin.right=" + std::to_string(margin)),
+              "");
+    ASSERT_EQ(report->print(), 1) << report->last_error();
+    const testcups::PrintedPdf pdf = testcups::read_printed(dir / "margins.pdf");
+    ASSERT_EQ(pdf.pages, 1);
+    const std::string page = testcups::squeeze(pdf.texts[0]);
+    for (const std::string& whole : {date, std::string("销售台账"), std::string("示范商贸有限公司"), footer(1, 1)})
+      EXPECT_NE(page.find(whole), std::string::npos) << whole << " in " << page;
+    // Nothing past the printable width's right end, in points.
+    const double right = (report->page_content(1).geometry.paper_width -
+                          report->page_content(1).geometry.right) * 72 / 96;
+    for (const testcups::Word& w : testcups::words(dir / "margins.pdf", 1))
+      EXPECT_LE(w.left + w.width, right + 0.5) << w.text;
+  }
+}
+
 TEST_F(PrintFile, AFileFoundFromTheCurrentDirectoryWithWindowsSeparators) {
   fs::create_directories(dir / "out");
   auto report = ledger_page(10);

@@ -12,8 +12,11 @@
 #include "runtime/paint/fonts.h"
 #include "runtime/paint/page_painter.h"
 #include "runtime/paint/rulers.h"
+#include "runtime/paint/fitted_text.h"
 #include "runtime/screen/datawindow_view.h"
 #include "screen_support.h"
+#include "tests/paint/drawn_texts.h"
+#include "tests/paint/pdf_words.h"
 
 namespace pb::screen::testing {
 namespace {
@@ -80,6 +83,45 @@ class DataWindowScreen : public ScreenTest {
       for (int x = paper.left(); x <= paper.right(); ++x)
         if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40) ++differ;
     return differ <= paper.width() * paper.height() / 2000;
+  }
+
+  // The texts the view draws, as a screen shows them.
+  static std::unique_ptr<painttest::TextRecorder> drawn(DataWindowView& v) {
+    auto texts = std::make_unique<painttest::TextRecorder>(v.viewport()->size());
+    v.viewport()->render(texts.get());
+    return texts;
+  }
+
+  // The person types a zoom into the zoom box and presses Enter.
+  void type_zoom(printer::w_print_preview& w, const char* zoom) {
+    auto* box = widget<QLineEdit>(*w.sle_scale);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    settle();
+    box->selectAll();
+    QTest::keyClicks(box, zoom);
+    QTest::keyClick(box, Qt::Key_Return);
+    settle();
+    ASSERT_EQ(w.dw_print->describe("datawindow.print.preview.zoom"), zoom);
+  }
+
+  // The person sets the font size of a column of the report's row through its menu's font dialog.
+  void set_font_size(printer::w_print_preview& w, const char* column, long row, const char* size) {
+    DataWindowView* v = view(*w.dw_print);
+    when_modal([this, size](QWidget&) {
+      auto* d = dynamic_cast<host::w_set_print_font*>(pb::app().open_windows().back());
+      ASSERT_NE(d, nullptr);
+      auto* box = widget<QLineEdit>(*d->sle_size);
+      ASSERT_NE(box, nullptr);
+      box->setFocus();
+      box->selectAll();
+      QTest::keyClicks(box, size);
+      QTest::mouseClick(widget(*d->cb_ok), Qt::LeftButton);
+    });
+    choose_in_popup(QString::fromUtf8("字体设置(&Z)"));
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, v->object_rect(column, row).center().toPoint());
+    settle();
+    ASSERT_TRUE(popup_chosen);
   }
 
   // Dark pixels in a region of what the view shows.
@@ -261,8 +303,10 @@ TEST_F(DataWindowScreen, ANumberTooWideForItsColumnShowsMarksNotItsLastDigits) {
     for (auto& b : marked.blocks)
       for (auto& item : b.items)
         if (b.row == 1 && item.object->name == "qty") {
-          const QFontMetricsF fm(paint::report_font(item.object->font));
-          item.text.assign(static_cast<std::size_t>(std::floor((item.width - 2) / fm.horizontalAdvance(u'#'))), '#');
+          // Marks are counted in the font's exact size, on a screen as on paper.
+          const paint::ReportText font(item.object->font, 1);
+          item.text.assign(
+              static_cast<std::size_t>(std::floor((item.width - 2) / font.metrics().horizontalAdvance(u'#'))), '#');
           item.number = false;
         }
     const QRectF cell = v->object_rect("qty", 1);
@@ -328,6 +372,97 @@ TEST_F(DataWindowScreen, ARightClickOnAColumnOpensItsMenuAndTheFontEntryChangesT
   EXPECT_GT(ink(*v, v->object_rect("customer", 1)), dark_before * 3 / 2);
   EXPECT_EQ(ink_before.size(), cell.toAlignedRect().size());
   EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+}
+
+// A bill number too wide for its column ends in "…" rather than reading as another whole number, and the
+// screen at 10, 100 and 300 % shows just what the printed file holds.
+TEST_F(DataWindowScreen, ACutBillNumberEndsInAnEllipsisAtEveryZoomAsOnPaper) {
+  // The host has narrowed the bill numbers' column to 300 units: 63 pixels inside its edges.
+  auto w = open_ledger(30, [](pb::DataStore& r) { ASSERT_EQ(r.modify("bill_no.width=300"), ""); });
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  // What fits, measured here in the column's font at its exact size: the most characters that leave room
+  // for the ellipsis.
+  dw::FontLayout f;
+  f.face = w->dw_print->describe("bill_no.font.face");
+  f.height = static_cast<int>(pb::to_long_value(w->dw_print->describe("bill_no.font.height")));
+  const paint::ReportText font(f, 1);
+  const double room = 300 * 7.0 / 32 - 2;
+  QString kept = "XS20240001";
+  while (font.metrics().horizontalAdvance(kept + QChar(0x2026)) > room) kept.chop(1);
+  ASSERT_GE(kept.size(), 4);
+  ASSERT_LT(kept.size(), 9);  // a cut that would not tell the numbers apart
+  const QString shown = kept + QChar(0x2026);
+  auto bill_numbers = [](const std::vector<QString>& texts) {
+    std::vector<QString> out;
+    for (const QString& t : texts)
+      if (t.startsWith("XS")) out.push_back(t);
+    return out;
+  };
+  for (const char* zoom : {"10", "100", "300"}) {
+    SCOPED_TRACE(zoom);
+    type_zoom(*w, zoom);
+    const std::vector<QString> seen = bill_numbers(drawn(*v)->words());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen, std::vector<QString>(seen.size(), shown));
+  }
+
+  // Printed from the print page, the file holds the same.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string file = dir.filePath("ledger.pdf").toStdString();
+  ASSERT_EQ(w->dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
+  QTest::mouseClick(widget(*w->cb_print), Qt::LeftButton);
+  settle();
+  const std::vector<painttest::PdfPage> pages = painttest::read_pdf(file);
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<QString> words;
+  for (const painttest::Word& word : pages[0].words) words.push_back(word.text);
+  EXPECT_EQ(bill_numbers(words), std::vector<QString>(30, shown));
+  EXPECT_FALSE(pages[0].text().contains("XS20240001")) << pages[0].text().toStdString();
+}
+
+// A 20-point amount keeps its lower part (its decimal point read "294 9" once): the row grows to hold it and
+// the pages are counted again; a smaller size gives the room back.
+TEST_F(DataWindowScreen, AFontTallerThanItsRowGrowsTheRowAndASmallerOneGivesItBack) {
+  auto w = open_ledger(100);
+  DataWindowView* v = view(*w->dw_print);
+  ASSERT_TRUE(v && v->isVisible());
+  const QRectF before = v->object_rect("amount", 1);
+  const long pages = w->dw_print->page_count();
+  ASSERT_EQ(w->st_page->text, "第1页（共" + std::to_string(pages) + "页）");
+  // Where the view draws the first row's amount (13.7), and whether its line stands inside its cell.
+  auto inside = [&](const char* text) {
+    const auto texts = drawn(*v);
+    const painttest::DrawnText* amount = texts->find(text);
+    EXPECT_NE(amount, nullptr) << text;
+    if (!amount) return false;
+    pb::dw::FontLayout f;
+    f.height = static_cast<int>(pb::to_long_value(w->dw_print->describe("amount.font.height")));
+    const paint::ReportText font(f, 1);
+    const QRectF cell = v->object_rect("amount", 1);
+    return amount->at.y() - font.metrics().ascent() >= cell.top() - 0.5 &&
+           amount->at.y() + font.metrics().descent() <= cell.bottom() + 0.5;
+  };
+  EXPECT_TRUE(inside("13.7"));
+
+  set_font_size(*w, "amount", 1, "20");
+  EXPECT_EQ(w->dw_print->describe("amount.font.height"), "-20");
+  const QRectF grown = v->object_rect("amount", 1);
+  EXPECT_GT(grown.height(), before.height() + 8);
+  EXPECT_TRUE(inside("13.7"));
+  // The other columns' rows move down with it.
+  EXPECT_GT(v->object_rect("customer", 2).top(), before.top() + grown.height());
+  const long more = w->dw_print->page_count();
+  EXPECT_GT(more, pages);
+  EXPECT_EQ(w->st_page->text, "第1页（共" + std::to_string(more) + "页）");
+  EXPECT_TRUE(shows_page(*v, *w->dw_print, 1));
+
+  set_font_size(*w, "amount", 1, "9");
+  EXPECT_EQ(v->object_rect("amount", 1), before);
+  EXPECT_EQ(w->dw_print->page_count(), pages);
+  EXPECT_EQ(w->st_page->text, "第1页（共" + std::to_string(pages) + "页）");
+  EXPECT_TRUE(inside("13.7"));
 }
 
 TEST_F(DataWindowScreen, OutsidePreviewTheReportIsAFormThatScrollsByRowsAndAnswersClicks) {
