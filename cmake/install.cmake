@@ -152,7 +152,7 @@ printing_install_package(printer
   HEADERS
     runtime/*.h
     runtime/dw/datawindow.h runtime/dw/definition.h runtime/dw/person.h runtime/dw/print.h
-    runtime/dw/quote.h runtime/dw/row.h runtime/dw/row_buffer.h
+    runtime/dw/quote.h runtime/dw/row.h runtime/dw/row_buffer.h runtime/dw/row_values.h
     runtime/sql/sql_value.h runtime/sql/template_tables.h runtime/sql/transaction.h
     host/dialog_font.h host/dw_export.h host/gf_substr.h host/globals.h host/n_printer.h host/uo_button.h
     host/user_log.h host/w_main.h host/w_modelname.h host/w_print_model.h host/w_savemodelchoose.h
