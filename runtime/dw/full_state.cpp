@@ -6,8 +6,8 @@
 //
 // getfullstate takes the state into its blob as it is, and the bytes are written from that only when they
 // are first read. Such a blob set while its bytes are unchanged (the preview's intake of a DataStore) gives
-// its rows to the report set without their going out as text and back: the two share them until either side
-// changes them.
+// its rows and its definition to the report set without their going out as text and back: the two share them
+// until either side changes them.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
@@ -362,14 +362,12 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
 
 // A report's state as getfullstate took it: what its bytes are written from, and what setfullstate takes
 // straight from its blob while the blob's bytes are still those it would write. The rows are shared with
-// the report until either side changes them.
+// the report until either side changes them; the definition stays the report's as it was, the report making
+// a copy of its own at its next change. Its text is written only with the bytes.
 struct Taken {
   std::string object;  // a nested report's report object
   std::string dataobject;
-  // The definition as the bytes hold it, tree and text, made at once: a definition that cannot be written
-  // fails getfullstate rather than a later read of the bytes.
-  json def_json;
-  std::string def_text;
+  SharedDefinition def;
   std::size_t columns = 0;
   RowBuffer primary, deleted, filtered;
   long current_row = 0;
@@ -391,8 +389,7 @@ Taken take(const EngineState& s, std::string object = {}) {
   Taken t;
   t.object = std::move(object);
   t.dataobject = s.dataobject;
-  t.def_json = definition_json(s.def());
-  t.def_text = json_text(t.def_json);
+  t.def = s.def_;
   t.columns = s.rows->column_count();
   t.primary = s.rows->primary;
   t.deleted = s.rows->deleted;
@@ -405,7 +402,7 @@ Taken take(const EngineState& s, std::string object = {}) {
 // About what the state's text takes: the rows' items at a guess, and the rest as a little.
 std::size_t expected_size(const Taken& t) {
   std::size_t rows = t.primary.size() + t.deleted.size() + t.filtered.size();
-  std::size_t size = 4096 + t.def_text.size() + rows * (80 + t.columns * 16);
+  std::size_t size = 16384 + rows * (80 + t.columns * 16);
   for (const Taken& child : t.children) size += expected_size(child);
   return size;
 }
@@ -416,7 +413,7 @@ void put_state(TextOut& out, const Taken& t) {
   out.put("\",\"version\":1,\"dataobject\":");
   put_string(out, t.dataobject);
   out.put(",\"definition\":");
-  out.put(t.def_text);
+  out.put(json_text(definition_json(*t.def)));
   out.put(",\"primary\":");
   put_rows(out, t.primary);
   out.put(",\"delete\":");
@@ -457,7 +454,7 @@ class TakenState final : public Blob::Content {
 // A state read and checked, ready to install.
 struct Loaded {
   std::string dataobject;
-  Definition def;
+  SharedDefinition def;
   RowData rows;
   long current_row = 0;
   std::vector<std::pair<std::string, Loaded>> children;
@@ -469,9 +466,10 @@ Loaded load_state(const json& j) {
     refuse("not a DataWindow state");
   Loaded l;
   l.dataobject = j.at("dataobject").get<std::string>();
-  l.def = definition_from_json(j.at("definition"), l.dataobject);
-  l.def.name = l.dataobject;
-  l.rows = RowData::for_definition(l.def);
+  Definition def = definition_from_json(j.at("definition"), l.dataobject);
+  def.name = l.dataobject;
+  l.def = std::make_shared<Definition>(std::move(def));
+  l.rows = RowData::for_definition(*l.def);
   l.rows.primary = json_rows(j.at("primary"), l.rows);
   l.rows.deleted = json_rows(j.at("delete"), l.rows);
   l.rows.filtered = json_rows(j.at("filter"), l.rows);
@@ -483,13 +481,17 @@ Loaded load_state(const json& j) {
   return l;
 }
 
-// As load_state reads the bytes of a taken state: the definition through its JSON form, the rows shared.
+// As load_state reads the bytes of a taken state, the definition and the rows shared.
 Loaded load_taken(const Taken& t) {
   Loaded l;
   l.dataobject = t.dataobject;
-  l.def = definition_from_json(t.def_json, l.dataobject);
-  l.def.name = l.dataobject;
-  l.rows = RowData::for_definition(l.def);
+  l.def = t.def;
+  if (l.def->name != l.dataobject) {
+    auto named = std::make_shared<Definition>(*l.def);
+    named->name = l.dataobject;
+    l.def = std::move(named);
+  }
+  l.rows = RowData::for_definition(*l.def);
   l.rows.primary = t.primary;
   l.rows.deleted = t.deleted;
   l.rows.filtered = t.filtered;
@@ -500,14 +502,14 @@ Loaded load_taken(const Taken& t) {
 
 // Installing a state loads its nested reports' DataObjects by name, as set_dataobject does: check them first.
 void check_nesting(const Loaded& l, std::vector<std::string> outer) {
-  std::string why = nesting_problem(outer, l.dataobject, l.def);
+  std::string why = nesting_problem(outer, l.dataobject, *l.def);
   if (!why.empty()) refuse(why);
   outer.push_back(l.dataobject);
   for (auto& [name, child] : l.children) check_nesting(child, outer);
 }
 
 void install_state(EngineState& s, Loaded l) {
-  s.install(std::make_shared<Definition>(std::move(l.def)), std::move(l.dataobject));
+  s.install(std::move(l.def), std::move(l.dataobject));
   *s.rows = std::move(l.rows);
   s.rows->touch();
   s.current_row = l.current_row;
@@ -521,12 +523,7 @@ void install_state(EngineState& s, Loaded l) {
 }  // namespace dw
 
 long DataWindowBase::getfullstate(Blob& blob) const {
-  try {
-    blob = Blob(std::make_shared<const dw::TakenState>(dw::take(*s_)));
-  } catch (const dw::json::exception& e) {
-    blob = Blob();
-    return s_->fail(std::string("getfullstate: ") + e.what());
-  }
+  blob = Blob(std::make_shared<const dw::TakenState>(dw::take(*s_)));
   return 1;
 }
 
