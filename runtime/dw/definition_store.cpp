@@ -1,15 +1,17 @@
 // Where DataObjects are found (the search directories, then the definitions given in memory) and the
 // definitions read from them: each is parsed once per process and shared, read again only when its file
 // changes. A preview's opening asks for the same DataObject several times (its report, the print page's
-// nested report, the nesting checks), and a wide definition costs far more to parse than to share.
+// nested report, the nesting checks), and a wide definition costs far more to parse than to share. The
+// library's own objects are built into it (tools/definition_code.cpp) as it loads: a file of theirs with
+// the bytes they were built from gives them without being parsed.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "runtime/builtins.h"
 #include "runtime/data_directory.h"
@@ -54,12 +56,16 @@ std::map<std::string, FileDefinition, std::less<>>& file_definitions() {
   return m;
 }
 
+// Read through stdio: a stream of the standard library would first set up its locale, which a preview's
+// first opening would pay for.
 std::optional<std::string> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.c_str(), "rb"), &std::fclose);
+  if (!f) return std::nullopt;
+  std::string text;
+  char block[8192];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) text.append(block, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  return text;
 }
 
 std::optional<fs::path> find_file(const std::string& dir, std::string_view name) {
@@ -74,11 +80,15 @@ std::optional<fs::path> find_file(const std::string& dir, std::string_view name)
   return std::nullopt;
 }
 
-// The definition parsed from `text`, named as it was asked for. Throws DefinitionError.
-SharedDefinition parse_shared(const std::string& text, std::string_view dataobject) {
-  Definition d = parse_definition(text, dataobject);
-  d.name = std::string(dataobject);
-  return std::make_shared<Definition>(std::move(d));
+// The definitions built into libraries, by the bytes of the files they were built from.
+struct BuiltIn {
+  std::string_view text;
+  SharedDefinition def;
+};
+
+std::vector<BuiltIn>& built_in_definitions() {
+  static std::vector<BuiltIn> v;
+  return v;
 }
 
 // The same definition under the name asked for (names are found without regard to case).
@@ -87,6 +97,16 @@ SharedDefinition named(SharedDefinition d, std::string_view dataobject) {
   auto copy = std::make_shared<Definition>(*d);
   copy->name = std::string(dataobject);
   return copy;
+}
+
+// The definition of a file's text, built in or parsed, named as it was asked for. Throws DefinitionError.
+SharedDefinition parse_shared(const std::string& text, std::string_view dataobject) {
+  const auto& built = built_in_definitions();
+  auto it = std::find_if(built.begin(), built.end(), [&](const BuiltIn& b) { return b.text == text; });
+  if (it != built.end()) return named(it->def, dataobject);
+  Definition d = parse_definition(text, dataobject);
+  d.name = std::string(dataobject);
+  return std::make_shared<Definition>(std::move(d));
 }
 
 // The file's definition, parsed again only when the file is no longer the one read. Throws DefinitionError.
@@ -151,6 +171,12 @@ void define(std::string name, std::string json_text) {
 void undefine(std::string_view name) {
   std::lock_guard lock(store_mutex);
   memory_definitions().erase(lower_ascii(name));
+}
+
+void build_in(std::string_view file_text, Definition (*build)()) {
+  SharedDefinition d = std::make_shared<Definition>(build());
+  std::lock_guard lock(store_mutex);
+  built_in_definitions().push_back(BuiltIn{file_text, std::move(d)});
 }
 
 SharedDefinition shared_definition(std::string_view dataobject, std::string* error) {
