@@ -43,10 +43,15 @@ std::string string_expr(std::string_view bytes) {
   return "std::string(" + literal(bytes) + ", " + std::to_string(bytes.size()) + ")";
 }
 
-std::string map_expr(const PropertyMap& props) {
-  std::string out = "PropertyMap{";
-  for (const auto& [k, v] : props) out += "{" + string_expr(k) + ", " + string_expr(v) + "}, ";
-  return out + "}";
+std::string view_expr(std::string_view bytes) {
+  return "std::string_view(" + literal(bytes) + ", " + std::to_string(bytes.size()) + ")";
+}
+
+// Statements that fill the map `target` with `props`, each key and value made once, in the map's order.
+std::string fill_map(const std::string& target, const PropertyMap& props, const std::string& indent) {
+  std::string out;
+  for (const auto& [k, v] : props) out += indent + "put(" + target + ", " + view_expr(k) + ", " + view_expr(v) + ");\n";
+  return out;
 }
 
 std::string strings_expr(const std::vector<std::string>& list) {
@@ -60,9 +65,12 @@ std::string builder(const Definition& d, const std::string& function) {
   std::ostringstream out;
   out << "Definition " << function << "() {\n  Definition d;\n";
   out << "  d.name = " << string_expr(d.name) << ";\n";
-  out << "  d.props = " << map_expr(d.props) << ";\n";
-  for (const auto& b : d.bands)
-    out << "  d.bands.push_back(BandDef{" << string_expr(b.name) << ", " << map_expr(b.props) << "});\n";
+  out << fill_map("d.props", d.props, "  ");
+  for (const auto& b : d.bands) {
+    out << "  {\n    BandDef& b = d.bands.emplace_back();\n";
+    out << "    b.name = " << string_expr(b.name) << ";\n";
+    out << fill_map("b.props", b.props, "    ") << "  }\n";
+  }
   for (const auto& g : d.groups) {
     out << "  {\n    GroupDef& g = d.groups.emplace_back();\n";
     out << "    g.by = " << strings_expr(g.by) << ";\n";
@@ -83,7 +91,7 @@ std::string builder(const Definition& d, const std::string& function) {
     out << "    o.name = " << string_expr(o.name) << ";\n";
     out << "    o.type = " << string_expr(o.type) << ";\n";
     out << "    o.band = " << string_expr(o.band) << ";\n";
-    out << "    o.props = " << map_expr(o.props) << ";\n  }\n";
+    out << fill_map("o.props", o.props, "    ") << "  }\n";
   }
   if (d.table) {
     const pb::dw::TableDef& t = *d.table;
@@ -118,8 +126,10 @@ int main(int argc, char** argv) {
   try {
     std::ostringstream code, registrations;
     code << "// Made by tools/definition_code.cpp from the library's DataWindow objects when the library is built.\n"
-            "#include <string>\n#include <vector>\n\n#include \"runtime/dw/definition.h\"\n\n"
-            "namespace {\n\nusing namespace pb::dw;\n\n";
+            "#include <string>\n#include <string_view>\n#include <vector>\n\n#include \"runtime/dw/definition.h\"\n\n"
+            "namespace {\n\nusing namespace pb::dw;\n\n"
+            "// Properties come in the map's order: each goes in at its end.\n"
+            "void put(PropertyMap& m, std::string_view key, std::string_view value) { m.emplace_hint(m.end(), key, value); }\n\n";
     for (int i = 2; i < argc; ++i) {
       const std::filesystem::path path = argv[i];
       const std::string text = read_file(path);
