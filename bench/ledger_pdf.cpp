@@ -4,15 +4,16 @@
 //
 //   ledger_pdf rows <count> <rows.tsv> <rows.csv>   the rows, TAB-separated as importstring takes them, and
 //                                                    as a CSV file under a line of column titles
-//   ledger_pdf print <rows.tsv> <out.pdf>            prints the rows of the file; says the pages printed
+//   ledger_pdf print <rows.tsv> <out.pdf>            prints the rows of the file, read a block at a time; says
+//                                                    the pages printed
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "examples/preview/ledger.h"
 #include "runtime/application.h"
@@ -41,13 +42,30 @@ int write_rows(long count, const char* tsv_path, const char* csv_path) {
   return tsv_file.flush() && csv_file.flush() ? 0 : 1;
 }
 
-int print_rows(const char* tsv_path, const char* pdf_path) {
-  std::ifstream in(tsv_path, std::ios::binary);
-  if (!in) {
-    std::cerr << "ledger_pdf: cannot read " << tsv_path << "\n";
-    return 1;
+// Imports the file's rows a block of whole lines at a time, as a host that streams its rows in would: the
+// process holds the rows, never the whole file beside them.
+bool import_file(const char* path, pb::DataWindowBase& report) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string block, rest;
+  std::vector<char> buffer(4 << 20);
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    block = rest;
+    block.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    const std::size_t end = in ? block.rfind('\n') : block.size() - 1;
+    if (end == std::string::npos) {
+      rest = block;
+      continue;
+    }
+    rest = block.substr(end + 1);
+    block.resize(end + 1);
+    if (report.importstring(block) < 0) return false;
   }
-  std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return rest.empty();
+}
+
+int print_rows(const char* tsv_path, const char* pdf_path) {
   pb::reset_application(std::make_shared<pb::ScriptedUi>());
   pb::dw::add_search_directory(std::string(PRINTING_SOURCE_DIR) + "/examples/preview");
   pb::print::install();
@@ -58,11 +76,10 @@ int print_rows(const char* tsv_path, const char* pdf_path) {
     std::cerr << "ledger_pdf: the print page did not load\n";
     return 1;
   }
-  if (rpt->importstring(rows) < 0) {
-    std::cerr << "ledger_pdf: the rows did not import\n";
+  if (!import_file(tsv_path, *rpt)) {
+    std::cerr << "ledger_pdf: the rows of " << tsv_path << " did not import\n";
     return 1;
   }
-  rows = std::string();
   page.modify("title_main.text='销售台账' title_sub.text='示范商贸有限公司' "
               "current_date.text='打印日期：2024年5月7日' datawindow.print.filename=" +
               pb::quote(pdf_path));
