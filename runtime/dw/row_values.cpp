@@ -3,7 +3,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace pb::dw {
 namespace {
@@ -67,7 +66,8 @@ Item item_of(const Value& v, std::string& held) {
 }
 
 // A row of `n` items, item i being item(i): the texts longer than a slot follow the slots in the items' order,
-// and unused bytes are zero, so that equal items make equal bytes.
+// and unused bytes are zero, so that equal items make equal bytes. An item's text is copied before the next
+// item is asked for.
 template <class ItemAt>
 std::unique_ptr<std::byte[]> pack(std::size_t n, ItemAt&& item) {
   if (n == 0) return nullptr;
@@ -102,20 +102,9 @@ std::unique_ptr<std::byte[]> pack(std::size_t n, ItemAt&& item) {
 }  // namespace
 
 RowValues::RowValues(std::span<const Value> values) {
-  // Items are read twice (sizes, then bytes): an object's text is made once.
-  std::vector<std::string> held;
-  std::vector<Item> items;
-  items.reserve(values.size());
-  for (const Value& v : values) {
-    std::string text;
-    items.push_back(item_of(v, text));
-    if (!text.empty()) {
-      held.reserve(values.size());
-      held.push_back(std::move(text));
-      items.back() = text_item(held.back());
-    }
-  }
-  data_ = pack(items.size(), [&](std::size_t i) { return items[i]; });
+  // pack() takes each item's bytes before it asks for the next item: one text made for an object will do.
+  std::string held;
+  data_ = pack(values.size(), [&](std::size_t i) { return item_of(values[i], held); });
 }
 
 RowValues RowValues::nulls(std::size_t n) {
