@@ -9,7 +9,12 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils
           qt6-base-dev fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2
-          qt6-translations-l10n dpkg-dev file)
+          qt6-translations-l10n dpkg-dev file locales)
+# The tests run in the shell's locale, and read and write numbers under a decimal-comma one too.
+DECIMAL_COMMA_LOCALE=de_DE.UTF-8
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 install_deps() {
   local missing=() p
@@ -17,11 +22,26 @@ install_deps() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Generates the locales named (like "zh_CN.UTF-8") that the machine lacks and can generate. They go into
+# /etc/locale.gen, so that a later locale-gen keeps them.
+generate_locales() {
+  local missing=() l
+  local have; have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+  for l in "$@"; do
+    grep -qx "$l UTF-8" /usr/share/i18n/SUPPORTED 2>/dev/null || continue
+    grep -qx "$(echo "$l" | tr 'A-Z' 'a-z' | tr -d '-')" <<<"$have" || missing+=("$l")
+  done
+  ((${#missing[@]})) || return 0
+  echo "generating locales: ${missing[*]}"
+  for l in "${missing[@]}"; do
+    grep -q "^$l UTF-8\$" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${sudo[@]}" locale-gen
 }
 
 configure_and_build() {
@@ -40,6 +60,7 @@ case "${1:-}" in
     ;;
   tests)
     install_deps
+    generate_locales "$DECIMAL_COMMA_LOCALE" "${LC_ALL:-${LANG:-C}}"
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     # Line tables are all a sanitizer's report needs; full debug information only slows the build.
