@@ -67,7 +67,14 @@ case "${1:-}" in
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
       -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # intercept_tls_get_addr=0: GCC 12's LeakSanitizer takes a thread-local block that glibc allocated on the
+    # heap (libjpeg's, once Qt's JPEG reader has run) for one with the header glibc 2.19 wrote whenever it
+    # starts 16 bytes into a page, reads a range from the allocator's own header and crashes scanning it
+    # ("Tracer caught signal 11"); whether a block lies so depends on the heap, and so on the locale.
+    # Unintercepted, those blocks are still scanned: the leak check roots every block the dynamic linker
+    # allocated.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;
