@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 
+#include "runtime/blob.h"
 #include "runtime/decimal.h"
 #include "runtime/dw/page_content.h"
 #include "tests/cups/private_server.h"
@@ -106,6 +107,14 @@ TEST_F(DecimalComma, AComputedFieldShowsAndPrintsItsValue) {
     for (const auto& item : block.items)
       if (item.object->name == "with_tax") shown.push_back(item.text);
   EXPECT_EQ(shown, (std::vector<std::string>{"113", "14.125"}));
+
+  // Through a full state, as the preview copies a DataStore's report.
+  pb::Blob state;
+  ASSERT_EQ(report.getfullstate(state), 1);
+  pb::DataStore copy;
+  ASSERT_EQ(copy.setfullstate(state), 1) << copy.last_error();
+  EXPECT_EQ(copy.getitemnumber(2, "amount"), 12.5);
+  EXPECT_EQ(copy.describe("Evaluate('amount * 1.13', 2)"), "14.125");
 
   ASSERT_EQ(report.modify("datawindow.print.filename='amounts.pdf'"), "");
   ASSERT_EQ(report.print(), 1) << report.last_error();
