@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -467,6 +468,16 @@ std::string Server::log() const {
   return out;
 }
 
+// The number a text starts with, read in the C form whatever the process locale: the printing tests run in
+// the user's locale, where a Qt application may have made the decimal point a comma.
+namespace {
+double leading_number(std::string_view text) {
+  double d = 0;
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  return d;
+}
+}  // namespace
+
 std::map<std::string, std::string> pdfinfo(const fs::path& pdf) {
   std::map<std::string, std::string> fields;
   std::stringstream in(capture({"pdfinfo", pdf.string()}));
@@ -486,7 +497,10 @@ PrintedPdf read_printed(const fs::path& pdf) {
   auto info = pdfinfo(pdf);
   out.pages = std::atoi(info["Pages"].c_str());
   out.title = info["Title"];
-  std::sscanf(info["Page size"].c_str(), "%lf x %lf", &out.width, &out.height);
+  // "595.28 x 841.89 pts (A4)"
+  const std::string& size = info["Page size"];
+  out.width = leading_number(size);
+  if (const auto x = size.find(" x "); x != std::string::npos) out.height = leading_number(size.substr(x + 3));
   std::string text = pdftotext(pdf);
   for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
     out.texts.push_back(text.substr(start, end - start));
@@ -505,7 +519,7 @@ std::vector<Word> words(const fs::path& pdf, int page) {
   const std::string html = capture({"pdftotext", "-bbox", "-enc", "UTF-8", "-f", n, "-l", n, pdf.string(), "-"});
   auto number = [](const std::string& tag, const char* name) {
     auto at = tag.find(std::string(name) + "=\"");
-    return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+    return at == std::string::npos ? 0.0 : leading_number(std::string_view(tag).substr(at + std::strlen(name) + 2));
   };
   std::vector<Word> out;
   for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {
