@@ -11,7 +11,9 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils
           qt6-base-dev libfontconfig-dev fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2
           qt6-translations-l10n dpkg-dev file locales)
-# The tests run in the shell's locale, and read and write numbers under a decimal-comma one too.
+# The tests run in the shell's locale and in the windows' users' Chinese one, and read and write numbers under
+# a decimal-comma one too.
+USERS_LOCALE=zh_CN.UTF-8
 DECIMAL_COMMA_LOCALE=de_DE.UTF-8
 
 sudo=()
@@ -68,7 +70,7 @@ case "${1:-}" in
     ;;
   tests)
     install_deps
-    generate_locales "$DECIMAL_COMMA_LOCALE" "${LC_ALL:-${LANG:-C}}"
+    generate_locales "$DECIMAL_COMMA_LOCALE" "$USERS_LOCALE" "${LC_ALL:-${LANG:-C}}"
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     # Line tables are all a sanitizer's report needs; full debug information only slows the build.
