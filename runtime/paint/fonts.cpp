@@ -177,13 +177,4 @@ QFont report_font(const dw::FontLayout& f, int scale) {
   return q;
 }
 
-void draw_report_text(QPainter& painter, const QPointF& baseline, const QString& text, int scale) {
-  if (scale == 1) return painter.drawText(baseline, text);
-  painter.save();
-  painter.translate(baseline);
-  painter.scale(1.0 / scale, 1.0 / scale);
-  painter.drawText(QPointF(0, 0), text);
-  painter.restore();
-}
-
 }  // namespace pb::paint

@@ -58,8 +58,4 @@ class ReportMetrics {
   double scale_;
 };
 
-// Draws a line of text in the painter's font, a report font at `scale`, with its baseline starting at
-// `baseline` (page pixels).
-void draw_report_text(QPainter& painter, const QPointF& baseline, const QString& text, int scale);
-
 }  // namespace pb::paint
