@@ -217,19 +217,24 @@ ScopedEnvironment::~ScopedEnvironment() {
   }
 }
 
-SilentServer::SilentServer() {
-  listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int listen_on_loopback(std::string& address) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof at;
-  if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-      ::listen(listening_, 64) != 0 || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+  if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::listen(listening, 64) != 0 || ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
     const std::string why = std::strerror(errno);
-    if (listening_ >= 0) ::close(listening_);
+    if (listening >= 0) ::close(listening);
     throw std::runtime_error("cannot listen on a loopback port: " + why);
   }
-  address_ = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  address = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  return listening;
+}
+
+SilentServer::SilentServer() {
+  listening_ = listen_on_loopback(address_);
   taker_ = std::thread([this] { take_connections(); });
   pointed_ = std::make_unique<ScopedServer>(address_);
 }
