@@ -116,7 +116,7 @@ std::string nesting_problem(std::vector<std::string> outer, const std::string& n
 
 DataWindowChild* EngineState::child(std::string_view object) const {
   for (auto& [n, c] : children)
-    if (lower_ascii(n) == lower_ascii(object)) return c.get();
+    if (same_name(n, object)) return c.get();
   return nullptr;
 }
 
@@ -131,7 +131,7 @@ const ObjectDef* EngineState::pager_object() const {
   const ObjectDef* first = nullptr;
   for (const ObjectDef& o : def().objects) {
     if (o.type != "report") continue;
-    if (lower_ascii(o.band) == "detail") return &o;
+    if (same_name(o.band, "detail")) return &o;
     if (!first) first = &o;
   }
   return first;

@@ -1,6 +1,7 @@
 #include "runtime/dw/definition.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -135,19 +136,22 @@ bool valid_identifier(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [&](char c) { return start(c) || (c >= '0' && c <= '9'); });
 }
 
-bool ColumnDef::numeric() const {
-  std::string t = lower_ascii(type);
-  for (std::string_view p : {"long", "int", "ulong", "number", "decimal", "real", "double"})
-    if (t.compare(0, p.size(), p) == 0) return true;
+namespace {
+
+// Whether a column's type begins with one of the names, without regard to case.
+bool type_begins_with(std::string_view type, std::initializer_list<std::string_view> names) {
+  for (std::string_view p : names)
+    if (type.size() >= p.size() && same_name(type.substr(0, p.size()), p)) return true;
   return false;
 }
 
-bool ColumnDef::whole_number() const {
-  std::string t = lower_ascii(type);
-  for (std::string_view p : {"long", "int", "ulong"})
-    if (t.compare(0, p.size(), p) == 0) return true;
-  return false;
+}  // namespace
+
+bool ColumnDef::numeric() const {
+  return type_begins_with(type, {"long", "int", "ulong", "number", "decimal", "real", "double"});
 }
+
+bool ColumnDef::whole_number() const { return type_begins_with(type, {"long", "int", "ulong"}); }
 
 ObjectDef* Definition::find_object(std::string_view n) {
   if (object_names.size() == objects.size()) {
@@ -179,16 +183,19 @@ const BandDef* Definition::find_band(std::string_view n) const { return const_ca
 double Definition::band_height(std::string_view n) const {
   const BandDef* b = find_band(n);
   if (!b) return 0;
-  auto it = b->props.find("height");
+  auto it = b->props.find(std::string_view("height"));
   return it == b->props.end() ? 0 : to_double_value(it->second);
 }
 std::string Definition::prop(std::string_view key, std::string_view fallback) const {
+  return std::string(prop_view(key, fallback));
+}
+std::string_view Definition::prop_view(std::string_view key, std::string_view fallback) const {
   auto it = props.find(key);
   if (it != props.end()) return it->second;
-  if (const PropSpec* s = datawindow_property(key)) return std::string(s->default_value);
-  return std::string(fallback);
+  if (const PropSpec* s = datawindow_property(key)) return s->default_value;
+  return fallback;
 }
-int Definition::units() const { return static_cast<int>(to_long_value(prop("units", "0"))); }
+int Definition::units() const { return static_cast<int>(to_long_value(prop_view("units", "0"))); }
 
 Json parse_json(std::string_view text, std::string_view what) {
   // The parser keeps its own stack, but whatever walks the tree afterwards recurses: bound the nesting first.

@@ -101,8 +101,10 @@ struct Definition {
   // A band's height in the object's units (0 when the band is absent).
   double band_height(std::string_view name) const;
   std::string prop(std::string_view key, std::string_view fallback = {}) const;
+  // The same where it lies: valid while the definition is not changed (and `fallback` lives).
+  std::string_view prop_view(std::string_view key, std::string_view fallback = {}) const;
   int units() const;
-  bool composite() const { return prop("processing") == "5"; }
+  bool composite() const { return prop_view("processing") == "5"; }
 };
 
 class DefinitionError : public std::runtime_error {

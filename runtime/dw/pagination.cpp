@@ -35,16 +35,16 @@ double PageGeometry::printable_height() const { return paper_height - top - bott
 PageGeometry page_geometry(const Definition& d) {
   PageGeometry g;
   const int units = d.units();
-  const PaperSize* p = paper_size(static_cast<int>(to_long_value(d.prop("print.paper.size"))));
+  const PaperSize* p = paper_size(static_cast<int>(to_long_value(d.prop_view("print.paper.size"))));
   if (!p) p = paper_size(default_paper_size());
   double w = p->width_mm / 25.4 * 96.0, h = p->height_mm / 25.4 * 96.0;
-  if (d.prop("print.orientation") == "1") std::swap(w, h);
+  if (d.prop_view("print.orientation") == "1") std::swap(w, h);
   g.paper_width = w;
   g.paper_height = h;
-  g.left = units_to_px_x(units, to_double_value(d.prop("print.margin.left")));
-  g.right = units_to_px_x(units, to_double_value(d.prop("print.margin.right")));
-  g.top = units_to_px_y(units, to_double_value(d.prop("print.margin.top")));
-  g.bottom = units_to_px_y(units, to_double_value(d.prop("print.margin.bottom")));
+  g.left = units_to_px_x(units, to_double_value(d.prop_view("print.margin.left")));
+  g.right = units_to_px_x(units, to_double_value(d.prop_view("print.margin.right")));
+  g.top = units_to_px_y(units, to_double_value(d.prop_view("print.margin.top")));
+  g.bottom = units_to_px_y(units, to_double_value(d.prop_view("print.margin.bottom")));
   return g;
 }
 

@@ -1,7 +1,7 @@
 #include "runtime/dw/property_store.h"
 
 #include <cmath>
-#include <map>
+#include <span>
 #include <type_traits>
 
 #include "runtime/builtins.h"
@@ -13,100 +13,110 @@
 namespace pb::dw {
 namespace {
 
-using Specs = std::map<std::string, PropSpec, std::less<>>;
+// The properties of each kind of object, as constant tables: a describe or a modify finds a key in them
+// without building anything first, also the first one in a process.
+struct NamedSpec {
+  std::string_view key;
+  PropSpec spec;
+};
+using Specs = std::span<const NamedSpec>;
 
-const Specs& common_specs() {
-  static const Specs s = {
-      {"x", {PropKind::Int, "0"}},          {"y", {PropKind::Int, "0"}},
-      {"width", {PropKind::Int, "0"}},      {"height", {PropKind::Int, "0"}},
-      {"visible", {PropKind::Visible, "1"}}, {"tag", {PropKind::Text, ""}},
-      {"border", {PropKind::Int, "0", 0, 6}}, {"moveable", {PropKind::Int, "0", 0, 1}},
-      {"resizeable", {PropKind::Int, "0", 0, 1}},
-  };
-  return s;
-}
+constexpr NamedSpec kCommonSpecs[] = {
+    {"x", {PropKind::Int, "0"}},          {"y", {PropKind::Int, "0"}},
+    {"width", {PropKind::Int, "0"}},      {"height", {PropKind::Int, "0"}},
+    {"visible", {PropKind::Visible, "1"}}, {"tag", {PropKind::Text, ""}},
+    {"border", {PropKind::Int, "0", 0, 6}}, {"moveable", {PropKind::Int, "0", 0, 1}},
+    {"resizeable", {PropKind::Int, "0", 0, 1}},
+};
 
-const Specs& font_specs() {
-  static const Specs s = {
-      {"font.face", {PropKind::Text, "Arial"}},
-      {"font.height", {PropKind::Int, "-10", -32768, 32767}},
-      {"font.weight", {PropKind::Int, "400", 0, 1000}},
-      {"font.italic", {PropKind::Int, "0", 0, 1}},
-      {"font.underline", {PropKind::Int, "0", 0, 1}},
-      {"font.strikethrough", {PropKind::Int, "0", 0, 1}},
-      {"font.family", {PropKind::Int, "2", 0, 5}},
-      {"font.pitch", {PropKind::Int, "2", 0, 2}},
-      {"font.charset", {PropKind::Int, "0", 0, 255}},
-      {"color", {PropKind::Color, "0"}},
-      {"background.color", {PropKind::Color, "536870912"}},
-      {"background.mode", {PropKind::Int, "1", 0, 2}},
-      {"alignment", {PropKind::Int, "0", 0, 3}},
-  };
-  return s;
-}
+constexpr NamedSpec kFontSpecs[] = {
+    {"font.face", {PropKind::Text, "Arial"}},
+    {"font.height", {PropKind::Int, "-10", -32768, 32767}},
+    {"font.weight", {PropKind::Int, "400", 0, 1000}},
+    {"font.italic", {PropKind::Int, "0", 0, 1}},
+    {"font.underline", {PropKind::Int, "0", 0, 1}},
+    {"font.strikethrough", {PropKind::Int, "0", 0, 1}},
+    {"font.family", {PropKind::Int, "2", 0, 5}},
+    {"font.pitch", {PropKind::Int, "2", 0, 2}},
+    {"font.charset", {PropKind::Int, "0", 0, 255}},
+    {"color", {PropKind::Color, "0"}},
+    {"background.color", {PropKind::Color, "536870912"}},
+    {"background.mode", {PropKind::Int, "1", 0, 2}},
+    {"alignment", {PropKind::Int, "0", 0, 3}},
+};
 
-const Specs& type_specs(std::string_view type) {
-  static const std::map<std::string, Specs, std::less<>> by_type = {
-      {"text", {{"text", {PropKind::Text, ""}}}},
-      {"groupbox", {{"text", {PropKind::Text, ""}}}},
-      {"button", {{"text", {PropKind::Text, ""}}}},
-      {"column", {{"format", {PropKind::Text, "[general]"}}, {"edit.limit", {PropKind::Int, "0", 0, 32767}}}},
-      {"compute", {{"expression", {PropKind::Expression, ""}}, {"format", {PropKind::Text, "[general]"}}}},
-      {"report", {{"dataobject", {PropKind::DataObject, ""}}}},
-      {"picture", {{"filename", {PropKind::Text, ""}}, {"originalsize", {PropKind::Int, "0", 0, 1}}}},
-      {"line",
-       {{"x1", {PropKind::Int, "0"}},
-        {"y1", {PropKind::Int, "0"}},
-        {"x2", {PropKind::Int, "0"}},
-        {"y2", {PropKind::Int, "0"}},
-        {"pen.width", {PropKind::Int, "1", 0, 1000}},
-        {"pen.style", {PropKind::Int, "0", 0, 5}},
-        {"pen.color", {PropKind::Color, "0"}}}},
-      {"rectangle",
-       {{"brush.color", {PropKind::Color, "16777215"}},
-        {"brush.hatch", {PropKind::Int, "7", 0, 8}},
-        {"pen.width", {PropKind::Int, "1", 0, 1000}},
-        {"pen.style", {PropKind::Int, "0", 0, 5}},
-        {"pen.color", {PropKind::Color, "0"}}}},
-  };
-  static const Specs none;
-  std::string_view t = (type == "ellipse" || type == "roundrectangle") ? std::string_view("rectangle") : type;
-  auto it = by_type.find(t);
-  return it == by_type.end() ? none : it->second;
+constexpr NamedSpec kTextSpecs[] = {{"text", {PropKind::Text, ""}}};
+constexpr NamedSpec kColumnSpecs[] = {{"format", {PropKind::Text, "[general]"}},
+                                      {"edit.limit", {PropKind::Int, "0", 0, 32767}}};
+constexpr NamedSpec kComputeSpecs[] = {{"expression", {PropKind::Expression, ""}},
+                                       {"format", {PropKind::Text, "[general]"}}};
+constexpr NamedSpec kReportSpecs[] = {{"dataobject", {PropKind::DataObject, ""}}};
+constexpr NamedSpec kPictureSpecs[] = {{"filename", {PropKind::Text, ""}},
+                                       {"originalsize", {PropKind::Int, "0", 0, 1}}};
+constexpr NamedSpec kLineSpecs[] = {
+    {"x1", {PropKind::Int, "0"}},
+    {"y1", {PropKind::Int, "0"}},
+    {"x2", {PropKind::Int, "0"}},
+    {"y2", {PropKind::Int, "0"}},
+    {"pen.width", {PropKind::Int, "1", 0, 1000}},
+    {"pen.style", {PropKind::Int, "0", 0, 5}},
+    {"pen.color", {PropKind::Color, "0"}},
+};
+constexpr NamedSpec kRectangleSpecs[] = {
+    {"brush.color", {PropKind::Color, "16777215"}},
+    {"brush.hatch", {PropKind::Int, "7", 0, 8}},
+    {"pen.width", {PropKind::Int, "1", 0, 1000}},
+    {"pen.style", {PropKind::Int, "0", 0, 5}},
+    {"pen.color", {PropKind::Color, "0"}},
+};
+
+// The properties an object of the type has beside the common ones.
+Specs type_specs(std::string_view type) {
+  if (type == "text" || type == "groupbox" || type == "button") return kTextSpecs;
+  if (type == "column") return kColumnSpecs;
+  if (type == "compute") return kComputeSpecs;
+  if (type == "report") return kReportSpecs;
+  if (type == "picture") return kPictureSpecs;
+  if (type == "line") return kLineSpecs;
+  if (type == "rectangle" || type == "ellipse" || type == "roundrectangle") return kRectangleSpecs;
+  return {};
 }
 
 bool has_font(std::string_view type) {
   return type == "text" || type == "column" || type == "compute" || type == "groupbox" || type == "button";
 }
 
-const Specs& dw_specs() {
-  static const Specs s = {
-      {"units", {PropKind::Int, "0", 0, 3}},
-      {"processing", {PropKind::ReadOnly, "0"}},
-      {"color", {PropKind::Color, "16777215"}},
-      {"selected", {PropKind::Text, ""}},
-      {"readonly", {PropKind::YesNo, "no"}},
-      {"print.orientation", {PropKind::Int, "0", 0, 2}},
-      {"print.paper.size", {PropKind::Int, "0", 0, 32767}},
-      {"print.paper.source", {PropKind::Int, "0", 0, 32767}},
-      {"print.margin.left", {PropKind::Number, "110"}},
-      {"print.margin.right", {PropKind::Number, "110"}},
-      {"print.margin.top", {PropKind::Number, "96"}},
-      {"print.margin.bottom", {PropKind::Number, "96"}},
-      {"print.copies", {PropKind::Int, "1", 0, kLongMax}},
-      {"print.collate", {PropKind::YesNo, "yes"}},
-      {"print.filename", {PropKind::Text, ""}},
-      {"print.page.range", {PropKind::Text, ""}},
-      {"print.page.rangeinclude", {PropKind::Int, "0", 0, 2}},
-      {"print.documentname", {PropKind::Text, ""}},
-      {"print.printername", {PropKind::Text, ""}},
-      {"print.prompt", {PropKind::YesNo, "no"}},
-      {"print.canusedefaultprinter", {PropKind::YesNo, "yes"}},
-      {"print.preview", {PropKind::YesNo, "no"}},
-      {"print.preview.zoom", {PropKind::Int, "100", 1, 1000}},
-      {"print.preview.rulers", {PropKind::YesNo, "no"}},
-  };
-  return s;
+constexpr NamedSpec kDataWindowSpecs[] = {
+    {"units", {PropKind::Int, "0", 0, 3}},
+    {"processing", {PropKind::ReadOnly, "0"}},
+    {"color", {PropKind::Color, "16777215"}},
+    {"selected", {PropKind::Text, ""}},
+    {"readonly", {PropKind::YesNo, "no"}},
+    {"print.orientation", {PropKind::Int, "0", 0, 2}},
+    {"print.paper.size", {PropKind::Int, "0", 0, 32767}},
+    {"print.paper.source", {PropKind::Int, "0", 0, 32767}},
+    {"print.margin.left", {PropKind::Number, "110"}},
+    {"print.margin.right", {PropKind::Number, "110"}},
+    {"print.margin.top", {PropKind::Number, "96"}},
+    {"print.margin.bottom", {PropKind::Number, "96"}},
+    {"print.copies", {PropKind::Int, "1", 0, kLongMax}},
+    {"print.collate", {PropKind::YesNo, "yes"}},
+    {"print.filename", {PropKind::Text, ""}},
+    {"print.page.range", {PropKind::Text, ""}},
+    {"print.page.rangeinclude", {PropKind::Int, "0", 0, 2}},
+    {"print.documentname", {PropKind::Text, ""}},
+    {"print.printername", {PropKind::Text, ""}},
+    {"print.prompt", {PropKind::YesNo, "no"}},
+    {"print.canusedefaultprinter", {PropKind::YesNo, "yes"}},
+    {"print.preview", {PropKind::YesNo, "no"}},
+    {"print.preview.zoom", {PropKind::Int, "100", 1, 1000}},
+    {"print.preview.rulers", {PropKind::YesNo, "no"}},
+};
+
+const PropSpec* find_spec(Specs specs, std::string_view key) {
+  for (const NamedSpec& s : specs)
+    if (s.key == key) return &s.spec;
+  return nullptr;
 }
 
 const PropSpec kBandHeight{PropKind::Int, "0", 0, 1e9};
@@ -114,24 +124,10 @@ const PropSpec kBandColor{PropKind::Color, "536870912"};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::vector<std::string> split_dots(std::string_view path) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t dot = path.find('.', start);
-    out.emplace_back(path.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return out;
-}
-
-std::string join_lower(const std::vector<std::string>& segs, std::size_t from) {
-  std::string out;
-  for (std::size_t i = from; i < segs.size(); ++i) {
-    if (i > from) out += '.';
-    out += lower_ascii(segs[i]);
-  }
+std::string lower_text(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
 }
 
@@ -167,19 +163,12 @@ bool read_only_object_key(std::string_view key) {
 }  // namespace
 
 const PropSpec* object_property(std::string_view type, std::string_view key) {
-  const Specs* tables[] = {&common_specs(), &type_specs(type), has_font(type) ? &font_specs() : nullptr};
-  for (const Specs* t : tables) {
-    if (!t) continue;
-    auto it = t->find(key);
-    if (it != t->end()) return &it->second;
-  }
-  return nullptr;
+  if (const PropSpec* s = find_spec(kCommonSpecs, key)) return s;
+  if (const PropSpec* s = find_spec(type_specs(type), key)) return s;
+  return has_font(type) ? find_spec(kFontSpecs, key) : nullptr;
 }
 
-const PropSpec* datawindow_property(std::string_view key) {
-  auto it = dw_specs().find(key);
-  return it == dw_specs().end() ? nullptr : &it->second;
-}
+const PropSpec* datawindow_property(std::string_view key) { return find_spec(kDataWindowSpecs, key); }
 
 std::optional<std::string> normalize(const PropSpec& prop, std::string_view value, std::string* why) {
   auto refuse = [&](std::string reason) -> std::optional<std::string> {
@@ -234,33 +223,37 @@ std::optional<std::string> normalize(const PropSpec& prop, std::string_view valu
   return refuse("unknown property kind");
 }
 
-std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view path) {
-  if (path.empty()) return std::nullopt;
-  std::vector<std::string> segs = split_dots(path);
-  for (auto& s : segs)
-    if (s.empty()) return std::nullopt;
-  if (segs.size() < 2) return std::nullopt;
+namespace {
+
+// What a path names, and the object it names when it names one. Scripts ask these paths in the hundreds
+// (a column walk asks three for every object): the path is read where it lies, and only its key is kept.
+std::optional<PropertyRef> resolve(const Definition& d, std::string_view path, const ObjectDef** object) {
+  // "<first>.<key>", with no segment empty.
+  const std::size_t dot = path.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return std::nullopt;
+  const std::string_view first = path.substr(0, dot), rest = path.substr(dot + 1);
+  if (rest.empty() || rest.front() == '.' || rest.back() == '.' || rest.find("..") != std::string_view::npos)
+    return std::nullopt;
   PropertyRef ref;
-  std::string first = lower_ascii(segs[0]);
-  if (first == "datawindow") {
-    std::string key = join_lower(segs, 1);
+  ref.key = lower_text(rest);
+  if (same_name(first, "datawindow")) {
+    // "datawindow.<band>.<key>" names a band's own property: a band's name may hold dots ("header.1").
     for (const auto& b : d.bands) {
-      std::string prefix = lower_ascii(b.name) + ".";
-      if (key.size() > prefix.size() && key.compare(0, prefix.size(), prefix) == 0 &&
-          key.find('.', prefix.size()) == std::string::npos) {
+      const std::size_t n = b.name.size();
+      if (ref.key.size() > n + 1 && ref.key[n] == '.' && same_name(std::string_view(ref.key).substr(0, n), b.name) &&
+          ref.key.find('.', n + 1) == std::string::npos) {
         ref.target = PropertyRef::Target::Band;
         ref.object = b.name;
-        ref.key = key.substr(prefix.size());
+        ref.key.erase(0, n + 1);
         return ref;
       }
     }
     ref.target = PropertyRef::Target::DataWindow;
-    ref.key = std::move(key);
     return ref;
   }
   const ObjectDef* o = nullptr;
   if (first[0] == '#') {
-    std::string_view digits = std::string_view(first).substr(1);
+    const std::string_view digits = first.substr(1);
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
     const auto n = static_cast<std::size_t>(read_int64(digits).value_or(0));
@@ -270,20 +263,28 @@ std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view pa
     if (!o || o->type != "column") {
       ref.target = PropertyRef::Target::Column;
       ref.object = c.name;
-      ref.key = join_lower(segs, 1);
       return ref;
     }
   } else {
-    o = d.find_object(segs[0]);
+    o = d.find_object(first);
   }
   if (!o) return std::nullopt;
   ref.target = PropertyRef::Target::Object;
   ref.object = o->name;
-  ref.key = join_lower(segs, 1);
+  if (object) *object = o;
   return ref;
 }
 
-std::optional<std::string> read_property(const Definition& d, const PropertyRef& ref) {
+}  // namespace
+
+std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view path) {
+  return resolve(d, path, nullptr);
+}
+
+namespace {
+
+// read_property, with the object the path was found to name when it names one.
+std::optional<std::string> read(const Definition& d, const PropertyRef& ref, const ObjectDef* object) {
   switch (ref.target) {
     case PropertyRef::Target::DataWindow: {
       if (ref.key == "objects") {
@@ -326,7 +327,7 @@ std::optional<std::string> read_property(const Definition& d, const PropertyRef&
       return std::nullopt;
     }
     case PropertyRef::Target::Object: {
-      const ObjectDef* o = d.find_object(ref.object);
+      const ObjectDef* o = object ? object : d.find_object(ref.object);
       if (!o) return std::nullopt;
       if (ref.key == "name") return o->name;
       if (ref.key == "type") return o->type;
@@ -346,13 +347,18 @@ std::optional<std::string> read_property(const Definition& d, const PropertyRef&
   return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<std::string> read_property(const Definition& d, const PropertyRef& ref) { return read(d, ref, nullptr); }
+
 std::optional<Assignment> plan_assignment(const Definition& d, std::string_view path, std::string_view value,
                                           std::string* error) {
   auto refuse = [&](std::string reason) -> std::optional<Assignment> {
     if (error) *error = std::move(reason);
     return std::nullopt;
   };
-  auto ref = resolve_path(d, path);
+  const ObjectDef* object = nullptr;
+  auto ref = resolve(d, path, &object);
   if (!ref) {
     std::string first(path.substr(0, path.find('.')));
     return refuse("Unknown object \"" + first + "\".");
@@ -375,10 +381,9 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
       if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
       break;
     case PropertyRef::Target::Object: {
-      const ObjectDef* o = d.find_object(ref->object);
       if (read_only_object_key(ref->key)) return refuse("Property \"" + std::string(path) + "\" is read-only.");
-      prop = object_property(o->type, ref->key);
-      if (!prop && o->props.count(ref->key)) prop = &text_spec;
+      prop = object_property(object->type, ref->key);
+      if (!prop && object->props.count(ref->key)) prop = &text_spec;
       break;
     }
   }
@@ -387,7 +392,7 @@ std::optional<Assignment> plan_assignment(const Definition& d, std::string_view 
   auto kept = normalize(*prop, value, &why);
   if (!kept) return refuse("Invalid value for \"" + std::string(path) + "\": " + why + ".");
   Assignment a;
-  a.ref = *ref;
+  a.ref = std::move(*ref);
   a.kind = prop->kind;
   a.value = std::move(*kept);
   return a;
@@ -468,42 +473,46 @@ void apply(Definition& d, const Assignment& a) {
   if (PropertyMap* props = props_of(d, a.ref)) (*props)[a.ref.key] = a.value;
 }
 
-std::vector<std::string> split_describe(std::string_view text) {
-  std::vector<std::string> out;
-  std::string cur;
+namespace {
+
+// The next name of a describe text from `pos` on, and `pos` past it; empty at the end. A name runs to the
+// next blank outside quotes and brackets (an evaluate call is one name), so it is a piece of the text as it
+// stands.
+std::string_view next_describe_name(std::string_view text, std::size_t& pos) {
+  while (pos < text.size() && is_space(text[pos])) ++pos;
+  const std::size_t start = pos;
   int depth = 0;
   char q = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
+  for (; pos < text.size(); ++pos) {
+    const char c = text[pos];
     if (q) {
-      cur += c;
-      if (c == kEscape && i + 1 < text.size()) cur += text[++i];
+      if (c == kEscape && pos + 1 < text.size()) ++pos;
       else if (c == q) q = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') {
+    } else if (c == '\'' || c == '"') {
       q = c;
-      cur += c;
     } else if (c == '(') {
       ++depth;
-      cur += c;
     } else if (c == ')') {
       if (depth > 0) --depth;
-      cur += c;
     } else if (is_space(c) && depth == 0) {
-      if (!cur.empty()) out.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur += c;
+      break;
     }
   }
-  if (!cur.empty()) out.push_back(std::move(cur));
+  return text.substr(start, pos - start);
+}
+
+}  // namespace
+
+std::vector<std::string> split_describe(std::string_view text) {
+  std::vector<std::string> out;
+  std::size_t pos = 0;
+  for (std::string_view name; !(name = next_describe_name(text, pos)).empty();) out.emplace_back(name);
   return out;
 }
 
 std::optional<EvaluateCall> parse_evaluate(std::string_view name) {
   constexpr std::string_view kw = "evaluate";
-  if (name.size() < kw.size() || lower_ascii(name.substr(0, kw.size())) != kw) return std::nullopt;
+  if (name.size() < kw.size() || !same_name(name.substr(0, kw.size()), kw)) return std::nullopt;
   std::size_t i = kw.size();
   auto skip = [&] {
     while (i < name.size() && is_space(name[i])) ++i;
@@ -533,14 +542,16 @@ std::optional<EvaluateCall> parse_evaluate(std::string_view name) {
 std::string describe_text(const Definition& d, std::string_view text, const DescribeHooks& hooks) {
   std::string out;
   bool first = true;
-  for (const std::string& name : split_describe(text)) {
+  std::size_t pos = 0;
+  for (std::string_view name; !(name = next_describe_name(text, pos)).empty();) {
     if (!first) out += '\n';
     first = false;
     if (auto call = parse_evaluate(name)) {
       out += hooks.evaluate ? hooks.evaluate(*call) : std::string("!");
       continue;
     }
-    auto ref = resolve_path(d, name);
+    const ObjectDef* object = nullptr;
+    auto ref = resolve(d, name, &object);
     if (!ref) {
       out += '!';
       continue;
@@ -551,8 +562,9 @@ std::string describe_text(const Definition& d, std::string_view text, const Desc
         continue;
       }
     }
-    auto v = read_property(d, *ref);
-    out += v ? *v : std::string("!");
+    auto v = read(d, *ref, object);
+    if (v) out += *v;
+    else out += '!';
   }
   return out;
 }
