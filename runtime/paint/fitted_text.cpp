@@ -76,7 +76,8 @@ ReportText::ReportText(const dw::FontLayout& font, int device_scale, std::shared
 
 FittedText ReportText::fit(const QString& line, const dw::FitBox& box, int alignment, bool number) const {
   if (line.isEmpty()) return {};
-  const double whole = lines_->get(exact_id_, exact_, line).advance / kPaperFontScale;
+  // On paper the line is drawn in the very font it is fitted in: shaped once for both.
+  const double whole = lines_->get(exact_id_, exact_, line, exact_id_ == device_id_).advance / kPaperFontScale;
   return fit_measured(line, metrics_, whole, mark_width_, ellipsis_width_, box, alignment, number);
 }
 

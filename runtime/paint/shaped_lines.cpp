@@ -1,5 +1,6 @@
 #include "runtime/paint/shaped_lines.h"
 
+#include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QTextLayout>
 #include <QTextOption>
@@ -21,6 +22,7 @@ ShapedLine shape_line(const QFont& font, const QString& line) {
   const QTextLine text = layout.createLine();
   layout.endLayout();
   ShapedLine out;
+  out.has_runs = true;
   if (!text.isValid()) return out;
   out.advance = text.horizontalAdvance();
   out.runs = text.glyphRuns();
@@ -46,14 +48,28 @@ void ShapedLines::make_room() {
   recent_ = Lines();
 }
 
-const ShapedLine& ShapedLines::get(int font_id, const QFont& font, const QString& line) {
+namespace {
+
+ShapedLine measured(const QFont& font, const QString& line, bool runs) {
+  if (runs) return shape_line(font, line);
+  ShapedLine out;
+  out.advance = QFontMetricsF(font).horizontalAdvance(line);
+  return out;
+}
+
+}  // namespace
+
+const ShapedLine& ShapedLines::get(int font_id, const QFont& font, const QString& line, bool runs) {
   Key key{font_id, line};
-  if (auto it = recent_.find(key); it != recent_.end()) return it->second;
-  auto kept = older_.extract(key);
-  make_room();
-  if (!kept.empty()) return recent_.insert(std::move(kept)).position->second;
-  ShapedLine shaped = shape_line(font, line);
-  return recent_.emplace(std::move(key), std::move(shaped)).first->second;
+  auto it = recent_.find(key);
+  if (it == recent_.end()) {
+    auto kept = older_.extract(key);
+    make_room();
+    it = kept.empty() ? recent_.emplace(std::move(key), measured(font, line, runs)).first
+                      : recent_.insert(std::move(kept)).position;
+  }
+  if (runs && !it->second.has_runs) it->second = shape_line(font, line);
+  return it->second;
 }
 
 void ShapedLines::clear() {

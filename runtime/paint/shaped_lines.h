@@ -14,8 +14,9 @@ namespace pb::paint {
 
 struct ShapedLine {
   // A run per face the line's characters come from, in the order drawn; positions in the font's pixels from
-  // the start of the line's baseline.
+  // the start of the line's baseline. None where only the advance was asked for.
   QList<QGlyphRun> runs;
+  bool has_runs = false;
   // How far the line advances, in the font's pixels: what QFontMetricsF::horizontalAdvance says of it.
   double advance = 0;
 };
@@ -28,8 +29,10 @@ class ShapedLines {
  public:
   explicit ShapedLines(std::size_t capacity = 1024);
 
-  // `line` shaped in `font`, known here by `font_id`. The answer holds until the next call.
-  const ShapedLine& get(int font_id, const QFont& font, const QString& line);
+  // `line` shaped in `font`, known here by `font_id`: its glyphs and advance, or with `runs` false its
+  // advance alone (measured as QFontMetricsF measures it, which costs less than glyphs placed for drawing).
+  // The answer holds until the next call.
+  const ShapedLine& get(int font_id, const QFont& font, const QString& line, bool runs = true);
   void clear();
   std::size_t size() const { return recent_.size() + older_.size(); }
 
