@@ -10,7 +10,14 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev nlohmann-json3-dev libxml2-dev libcups2-dev cups poppler-utils
           qt6-base-dev libfontconfig-dev fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2
-          qt6-translations-l10n dpkg-dev file)
+          qt6-translations-l10n dpkg-dev file locales)
+# The tests run in the shell's locale and in the windows' users' Chinese one, and read and write numbers under
+# a decimal-comma one too.
+USERS_LOCALE=zh_CN.UTF-8
+DECIMAL_COMMA_LOCALE=de_DE.UTF-8
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 
 install_deps() {
   local missing=() p
@@ -18,11 +25,26 @@ install_deps() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}"
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# Generates the locales named (like "zh_CN.UTF-8") that the machine lacks and can generate. They go into
+# /etc/locale.gen, so that a later locale-gen keeps them.
+generate_locales() {
+  local missing=() l
+  local have; have=$(locale -a 2>/dev/null | tr 'A-Z' 'a-z' | tr -d '-')
+  for l in "$@"; do
+    grep -qx "$l UTF-8" /usr/share/i18n/SUPPORTED 2>/dev/null || continue
+    grep -qx "$(echo "$l" | tr 'A-Z' 'a-z' | tr -d '-')" <<<"$have" || missing+=("$l")
+  done
+  ((${#missing[@]})) || return 0
+  echo "generating locales: ${missing[*]}"
+  for l in "${missing[@]}"; do
+    grep -q "^$l UTF-8\$" /etc/locale.gen 2>/dev/null || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${sudo[@]}" locale-gen
 }
 
 configure_and_build() {
@@ -48,13 +70,21 @@ case "${1:-}" in
     ;;
   tests)
     install_deps
+    generate_locales "$DECIMAL_COMMA_LOCALE" "$USERS_LOCALE" "${LC_ALL:-${LANG:-C}}"
     configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
     ctest --test-dir build/release --output-on-failure -j "$jobs"
     # Line tables are all a sanitizer's report needs; full debug information only slows the build.
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
       -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    # intercept_tls_get_addr=0: GCC 12's LeakSanitizer takes a thread-local block that glibc allocated on the
+    # heap (libjpeg's, once Qt's JPEG reader has run) for one with the header glibc 2.19 wrote whenever it
+    # starts 16 bytes into a page, reads a range from the allocator's own header and crashes scanning it
+    # ("Tracer caught signal 11"); whether a block lies so depends on the heap, and so on the locale.
+    # Unintercepted, those blocks are still scanned: the leak check roots every block the dynamic linker
+    # allocated.
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+      UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
       ctest --test-dir build/asan --output-on-failure -j "$jobs"
     ;;

@@ -2,8 +2,8 @@
 // - opening it on 100,000 rows from a DataWindow control and from a DataStore, against a plain
 //   getitemnumber scan of the same rows taken in turn with it, and the heap the open window adds against the
 //   host's own rows;
-// - the first opening from a DataStore in a process of its own (a person opens a report's preview once),
-//   against a scan in the same process;
+// - the first opening from a DataStore in a freshly started process (a person opens a report's preview
+//   once), on 10,000 and 100,000 rows, against a scan in the same process;
 // - a step of the zoom's spin bar and a page turn on a grouped report of 10,000 and 1,000,000 rows, on the
 //   report and on the print page;
 // - opening it, ue_preview and the template save and apply on reports of 100 and 1,000 columns.
@@ -20,9 +20,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "bench/ratio_reporter.h"
 #include "bench/wide_report.h"
@@ -40,6 +42,8 @@ namespace {
 using printer::w_print_preview;
 
 constexpr long kRows = 100000;
+// The fewest rows at which the first opening is held to twice a scan.
+constexpr long kFirstOpenRows = 10000;
 
 // Bytes the program holds on the heap now.
 double heap_in_use() { return static_cast<double>(mallinfo2().uordblks); }
@@ -201,8 +205,33 @@ void BM_OpenPreview_DataStore(benchmark::State& state) {
   open_preview(state, s, ds, pb::Value(ds), heap_in_use() - before_rows);
 }
 
-// The first opening from a DataStore, each in a process of its own: the host's DataStore made, its rows
-// scanned, then the preview opened on it; the child process sends the two times back.
+// The first opening from a DataStore, in a process of its own started afresh (this program run again with
+// kFirstOpenChild): the host's DataStore made, its rows scanned, then the preview opened on it; the process
+// sends the two times back through a pipe. A forked copy of this process would start with this one's caches
+// and with every page it writes to be copied first: neither is a fresh process.
+constexpr const char* kFirstOpenChild = "--first-open-child";
+
+// In the fresh process: the scan and the opening, in milliseconds of processor time, to `fd`.
+int first_open_child(long rows, int fd) {
+  double times[2] = {-1, -1};
+  {
+    Session s;
+    pb::dw::define("bench_ledger", ledger_definition());
+    pb::DataStore ds;
+    ds.set_dataobject("bench_ledger");
+    ds.importstring(ledger_rows(rows));
+    double t = cpu_ms();
+    benchmark::DoNotOptimize(scan(ds));
+    times[0] = cpu_ms() - t;
+    t = cpu_ms();
+    auto w = s.open(pb::Value(ds));
+    times[1] = cpu_ms() - t;
+    if (!w.valid() || w->dw_temp->page_count() < 2) times[1] = -1;
+    s.close(w);
+  }
+  return write(fd, times, sizeof times) == static_cast<ssize_t>(sizeof times) ? 0 : 1;
+}
+
 void BM_FirstOpenPreview_DataStore(benchmark::State& state) {
   double scan_ms = 0, open_ms = 0;
   for (auto _ : state) {
@@ -211,27 +240,12 @@ void BM_FirstOpenPreview_DataStore(benchmark::State& state) {
       state.SkipWithError("no pipe");
       break;
     }
+    const std::string rows = std::to_string(state.range(0)), fd = std::to_string(fds[1]);
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
-      double times[2] = {-1, -1};
-      {
-        Session s;
-        pb::dw::define("bench_ledger", ledger_definition());
-        pb::DataStore ds;
-        ds.set_dataobject("bench_ledger");
-        ds.importstring(ledger_rows(state.range(0)));
-        double t = cpu_ms();
-        benchmark::DoNotOptimize(scan(ds));
-        times[0] = cpu_ms() - t;
-        t = cpu_ms();
-        auto w = s.open(pb::Value(ds));
-        times[1] = cpu_ms() - t;
-        if (!w.valid() || w->dw_temp->page_count() < 2) times[1] = -1;
-        s.close(w);
-      }
-      const bool sent = write(fds[1], times, sizeof times) == static_cast<ssize_t>(sizeof times);
-      _exit(sent ? 0 : 1);
+      execl("/proc/self/exe", "preview_bench", kFirstOpenChild, rows.c_str(), fd.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
     close(fds[1]);
     double times[2] = {-1, -1};
@@ -375,7 +389,12 @@ void BM_Wide_TemplateApply(benchmark::State& state) {
 BENCHMARK(BM_Scan)->Arg(kRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPreview_DataWindow)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_OpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_FirstOpenPreview_DataStore)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+BENCHMARK(BM_FirstOpenPreview_DataStore)
+    ->Arg(kFirstOpenRows)
+    ->Arg(kRows)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseManualTime();
 BENCHMARK(BM_ZoomAndTurn_Grouped)->Args({10000, 0})->Args({1000000, 0})->Args({10000, 1})->Args({1000000, 1});
 BENCHMARK(BM_Wide_OpenPreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Wide_UePreview)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -385,14 +404,18 @@ BENCHMARK(BM_Wide_TemplateApply)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisec
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string_view(argv[1]) == kFirstOpenChild) return first_open_child(std::atol(argv[2]), std::atoi(argv[3]));
   const std::string rows = "/" + std::to_string(kRows);
   const std::string from_dw = "BM_OpenPreview_DataWindow" + rows, from_ds = "BM_OpenPreview_DataStore" + rows;
   const std::string first_ds = "BM_FirstOpenPreview_DataStore" + rows;
+  const std::string first_ds_few = "BM_FirstOpenPreview_DataStore/" + std::to_string(kFirstOpenRows) + "/";
   return bench::run(argc, argv, {
       {"open from a DataWindow control / scan", {from_dw, "open_s"}, {from_dw, "scan_s"}, "goal <= 2"},
       {"open from a DataStore / scan", {from_ds, "open_s"}, {from_ds, "scan_s"}, "goal <= 4"},
+      {"first open from a DataStore in a fresh process / scan, 10,000 rows", {first_ds_few, "open_s"},
+       {first_ds_few, "scan_s"}, "goal <= 2"},
       {"first open from a DataStore in a fresh process / scan", {first_ds, "open_s"}, {first_ds, "scan_s"},
-       "goal <= 4"},
+       "goal <= 2"},
       {"open from a DataWindow control / scan alone (warm)", {from_dw, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
       {"open from a DataStore / scan alone (warm)", {from_ds, "open_s"}, {"BM_Scan" + rows, "cpu_s"}, "-"},
       {"heap added by the open window / host rows, DataWindow", {from_dw, "added_B_row"}, {from_dw, "host_B_row"},

@@ -154,7 +154,7 @@ printing_install_package(printer
   HEADERS
     runtime/*.h
     runtime/dw/datawindow.h runtime/dw/definition.h runtime/dw/person.h runtime/dw/print.h
-    runtime/dw/quote.h runtime/dw/row.h runtime/dw/row_buffer.h
+    runtime/dw/quote.h runtime/dw/row.h runtime/dw/row_buffer.h runtime/dw/row_values.h
     runtime/dw/page_content.h runtime/dw/layout.h runtime/dw/pagination.h runtime/dw/expression.h
     runtime/sql/sql_value.h runtime/sql/template_tables.h runtime/sql/transaction.h
     host/dialog_font.h host/dw_export.h host/gf_substr.h host/globals.h host/n_printer.h host/uo_button.h

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
+#include "runtime/number_text.h"
 #include "runtime/utf8.h"
 
 namespace pb {
@@ -130,8 +130,7 @@ bool isnumber(std::string_view raw) {
 
 double to_double_value(std::string_view s) {
   if (!isnumber(s)) return 0;
-  std::string t = trim(s);
-  return std::strtod(t.c_str(), nullptr);
+  return read_double(trim(s)).value_or(0);
 }
 
 std::int64_t to_long_value(std::string_view s) {
@@ -151,13 +150,11 @@ std::string number_string(std::int64_t n) { return std::to_string(n); }
 std::string number_string(double d) {
   if (std::isnan(d)) return "0";
   if (std::isinf(d)) return d > 0 ? "1.#INF" : "-1.#INF";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", d);  // 15 significant digits
-  std::string text(buf);
+  std::string text = scientific_text(d, 14);  // 15 significant digits
   bool negative = text[0] == '-';
   if (negative) text.erase(0, 1);
   std::size_t e = text.find('e');
-  int exponent = std::atoi(text.c_str() + e + 1);
+  const auto exponent = static_cast<int>(read_int64(std::string_view(text).substr(e + 1)).value_or(0));
   std::string digits = text.substr(0, 1) + text.substr(2, e - 2);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
   if (digits == "0") return "0";
@@ -183,15 +180,12 @@ double truncate(double x, int digits) {
 
 double round(double x, int digits) {
   // Round through the 15-digit decimal text so that 2.675 rounds as written, not as stored.
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", x);
-  double v = std::strtod(buf, nullptr);
+  double v = read_double(general_text(x, 15)).value_or(0);
   double f = std::pow(10.0, digits);
   double scaled = v * f;
   if (!std::isfinite(scaled)) return v;  // more digits than a double holds: nothing to round
   if (f == 0) return 0;                  // rounded above every digit a double has
-  std::snprintf(buf, sizeof buf, "%.15g", scaled);
-  scaled = std::strtod(buf, nullptr);
+  scaled = read_double(general_text(scaled, 15)).value_or(0);
   double r = std::floor(std::fabs(scaled) + 0.5);
   r = scaled < 0 ? -r : r;
   return r / f;

@@ -1,9 +1,7 @@
 #include "runtime/decimal.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "runtime/builtins.h"
+#include "runtime/number_text.h"
 
 namespace pb {
 namespace {
@@ -53,16 +51,14 @@ void Decimal::align(Decimal& a, Decimal& b) {
 }
 
 Decimal Decimal::from_double(double d) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", d);
-  return parse(number_string(std::strtod(buf, nullptr)));
+  return parse(number_string(read_double(general_text(d, 15)).value_or(0)));
 }
 
 Decimal Decimal::parse(std::string_view raw) {
   std::string s = trim(raw);
   if (!isnumber(s)) return {};
   // Expand an exponent through the plain number text.
-  if (s.find_first_of("eE") != std::string::npos) s = number_string(std::strtod(s.c_str(), nullptr));
+  if (s.find_first_of("eE") != std::string::npos) s = number_string(read_double(s).value_or(0));
   Decimal d;
   bool negative = false;
   std::size_t i = 0;
@@ -82,7 +78,7 @@ Decimal Decimal::parse(std::string_view raw) {
   return d;
 }
 
-double Decimal::to_double() const { return std::strtod(to_string().c_str(), nullptr); }
+double Decimal::to_double() const { return read_double(to_string()).value_or(0); }
 
 std::string Decimal::to_string() const {
   Int128 m = m_ < 0 ? -m_ : m_;

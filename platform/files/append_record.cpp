@@ -11,12 +11,14 @@
 namespace platform {
 namespace {
 
-// Whether no one but the user (and root) can have put a name into the folder.
+// Whether no one but the user (and root) can have put a name into the folder. A folder its group may write
+// is the user's alone when that group is the user's own (umask 002 with a group per user, the Debian way).
 int safe_folder(int folder) {
     struct stat st {};
     if (::fstat(folder, &st) != 0) return errno;
     if (st.st_uid != ::geteuid() && st.st_uid != 0) return EACCES;
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return EACCES;
+    if ((st.st_mode & S_IWOTH) != 0) return EACCES;
+    if ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getegid()) return EACCES;
     return 0;
 }
 

@@ -194,7 +194,7 @@ std::function<int(long)> group_breaks(const Definition& d, std::shared_ptr<RowDa
     const auto& b = rows->primary.values(static_cast<std::size_t>(r - 1));
     for (std::size_t g = 0; g < cols.size(); ++g)
       for (int c : cols[g])
-        if (c >= 0 && !(a[static_cast<std::size_t>(c)] == b[static_cast<std::size_t>(c)])) return static_cast<int>(g);
+        if (c >= 0 && !a.equal(static_cast<std::size_t>(c), b, static_cast<std::size_t>(c))) return static_cast<int>(g);
     return static_cast<int>(cols.size());
   };
 }
@@ -419,7 +419,7 @@ long DataWindowBase::filteredcount() const { return static_cast<long>(s_->rows->
 long DataWindowBase::modifiedcount() const {
   long n = 0;
   for (const dw::Row& r : std::as_const(s_->rows->primary))
-    if (r.status == DwItemStatus::DataModified || r.status == DwItemStatus::NewModified) ++n;
+    if (r.status() == DwItemStatus::DataModified || r.status() == DwItemStatus::NewModified) ++n;
   return n;
 }
 
@@ -441,7 +441,7 @@ int DataWindowBase::deleterow(long row) {
   const long n = static_cast<long>(rows.primary.size());
   if (row < 1 || row > n) return -1;
   dw::Row r = rows.primary.take(static_cast<std::size_t>(row - 1));
-  if (r.status == DwItemStatus::NotModified || r.status == DwItemStatus::DataModified)
+  if (r.status() == DwItemStatus::NotModified || r.status() == DwItemStatus::DataModified)
     rows.deleted.push_back(std::move(r));
   rows.touch();
   if (s_->current_row > row) --s_->current_row;
@@ -466,11 +466,11 @@ const dw::Row& item_row(const dw::RowData& rows, long row, int column, DwBuffer 
   return rows.buffer(buffer)[item_index(rows, row, column, buffer)];
 }
 
-// Values are read without taking rows shared with another buffer for this one's own.
-const Value& item_value(const dw::RowData& rows, long row, int column, DwBuffer buffer, bool original) {
+// The values an item is read from: the row's, or its original values (null where the row has none that
+// are not null). Values are read without taking rows shared with another buffer for this one's own.
+const dw::RowValues* item_values(const dw::RowData& rows, long row, int column, DwBuffer buffer, bool original) {
   const std::size_t r = item_index(rows, row, column, buffer);
-  const auto i = static_cast<std::size_t>(column - 1);
-  return original ? rows.buffer(buffer)[r].original(i) : rows.buffer(buffer).values(r)[i];
+  return original ? rows.buffer(buffer)[r].originals() : &rows.buffer(buffer).values(r);
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ int DataWindowBase::setitem(long row, int column, const Value& value) {
   if (row < 1 || row > rowcount() || column < 1 || static_cast<std::size_t>(column) > rows.column_count()) return -1;
   auto v = rows.convert(static_cast<std::size_t>(column - 1), value);
   if (!v) return -1;
-  rows.set(rows.primary[static_cast<std::size_t>(row - 1)], static_cast<std::size_t>(column - 1), std::move(*v));
+  rows.set(rows.primary[static_cast<std::size_t>(row - 1)], static_cast<std::size_t>(column - 1), *v);
   return 1;
 }
 
@@ -496,9 +496,11 @@ std::optional<std::string> DataWindowBase::getitemstring(long row, std::string_v
 }
 
 std::optional<std::string> DataWindowBase::getitemstring(long row, int column, DwBuffer buffer, bool original) const {
-  const Value& v = item_value(*s_->rows, row, column, buffer, original);
-  if (v.is_null()) return std::nullopt;
-  return dw::display_text(v);
+  const dw::RowValues* values = item_values(*s_->rows, row, column, buffer, original);
+  const auto i = static_cast<std::size_t>(column - 1);
+  if (!values || values->is_null(i)) return std::nullopt;
+  if (values->kind(i) == dw::RowValues::Kind::Text) return std::string(values->text(i));
+  return dw::display_text((*values)[i]);
 }
 
 std::optional<double> DataWindowBase::getitemnumber(long row, std::string_view column, DwBuffer buffer,
@@ -509,9 +511,16 @@ std::optional<double> DataWindowBase::getitemnumber(long row, std::string_view c
 }
 
 std::optional<double> DataWindowBase::getitemnumber(long row, int column, DwBuffer buffer, bool original) const {
-  const Value& v = item_value(*s_->rows, row, column, buffer, original);
-  if (v.is_null()) return std::nullopt;
-  if (v.is_number()) return v.to_double();
+  const dw::RowValues* values = item_values(*s_->rows, row, column, buffer, original);
+  const auto i = static_cast<std::size_t>(column - 1);
+  if (!values) return std::nullopt;
+  switch (values->kind(i)) {
+    case dw::RowValues::Kind::Null: return std::nullopt;
+    case dw::RowValues::Kind::Whole: return static_cast<double>(values->whole(i));
+    case dw::RowValues::Kind::Fraction: return values->fraction(i);
+    default: break;
+  }
+  const Value v = (*values)[i];
   std::string t = v.to_string();
   if (!isnumber(t)) throw RuntimeError("Column " + std::to_string(column) + " holds no number");
   return to_double_value(t);
@@ -522,11 +531,11 @@ DwItemStatus DataWindowBase::getitemstatus(long row, std::string_view column, Dw
     const auto& buf = s_->rows->buffer(buffer);
     if (row < 1 || row > static_cast<long>(buf.size()))
       throw RuntimeError("Row " + std::to_string(row) + " does not exist");
-    return buf[static_cast<std::size_t>(row - 1)].status;
+    return buf[static_cast<std::size_t>(row - 1)].status();
   }
   int c = column_number(s_->def(), column);
   const dw::Row& r = item_row(*s_->rows, row, c, buffer);
-  if (r.status == DwItemStatus::New || r.status == DwItemStatus::NewModified)
+  if (r.status() == DwItemStatus::New || r.status() == DwItemStatus::NewModified)
     return r.changed(static_cast<std::size_t>(c - 1)) ? DwItemStatus::NewModified : DwItemStatus::New;
   return r.changed(static_cast<std::size_t>(c - 1)) ? DwItemStatus::DataModified : DwItemStatus::NotModified;
 }
@@ -607,6 +616,8 @@ long DataWindowBase::importstring(std::string_view text) {
   auto& rows = *s_->rows;
   if (s_->def().columns.empty()) return -1;
   std::vector<dw::Row> imported;
+  // A line a row: room for all at once, so that a large import holds no list of rows twice its size.
+  imported.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t nl = text.find('\n', pos);
@@ -638,11 +649,11 @@ long DataWindowBase::importstring(std::string_view text) {
     }
     // The items the line gives are changed; a short line leaves the others as a new row has them.
     if (col >= values.size()) {
-      imported.push_back(dw::Row::copied(std::move(values)));
+      imported.push_back(dw::Row::copied(dw::RowValues(values)));
     } else {
       std::vector<bool> changed(values.size(), false);
       std::fill_n(changed.begin(), col, true);
-      imported.push_back(dw::Row::with(std::move(values), std::vector<Value>(changed.size()), std::move(changed),
+      imported.push_back(dw::Row::with(dw::RowValues(values), dw::RowValues::nulls(values.size()), std::move(changed),
                                        DwItemStatus::NewModified, std::nullopt));
     }
   }

@@ -109,12 +109,13 @@ long retrieve_rows(EngineState& s, const Args& arguments) {
   const auto& kinds = rows.kinds();
   const std::size_t offset = t.rowid_key ? 1 : 0;
   std::vector<Row> read;
+  std::vector<Value> values;  // a row's values on their way into its packed form
+  values.reserve(kinds.size());
   const long rc = tr.query_rows(sql, params, [&](const SqlRow& sr) {
-    std::vector<Value> values;
-    values.reserve(kinds.size());
+    values.clear();
     for (std::size_t c = 0; c < kinds.size(); ++c)
       values.push_back(from_sql(sr, static_cast<int>(c + offset), kinds[c]));
-    read.push_back(Row::stored(std::move(values), t.rowid_key ? sr.integer(0) : std::nullopt));
+    read.push_back(Row::stored(RowValues(values), t.rowid_key ? sr.integer(0) : std::nullopt));
   });
   if (rc != 0) {
     report(s, tr, sql, DwBuffer::Primary, 0);
@@ -140,7 +141,7 @@ int update_rows(EngineState& s, bool resetflag) {
   // Keys given to new rows in this attempt, taken back when it fails so that a retry inserts them again.
   std::vector<Row*> inserted;
   auto undo = [&] {
-    for (Row* r : inserted) r->rowid.reset();
+    for (Row* r : inserted) r->set_rowid(std::nullopt);
   };
 
   // The texts depend on the table and, for a change, on the columns changed, never on the values: the
@@ -158,8 +159,9 @@ int update_rows(EngineState& s, bool resetflag) {
   // The key's values of a row; false when it has none (never stored, or no key columns).
   auto key_values = [&](const Row& r, std::vector<SqlValue>& params) {
     if (t.rowid_key) {
-      if (!r.rowid) return false;
-      params.emplace_back(static_cast<std::int64_t>(*r.rowid));
+      const std::optional<std::int64_t> rowid = r.rowid();
+      if (!rowid) return false;
+      params.emplace_back(static_cast<std::int64_t>(*rowid));
       return true;
     }
     for (std::size_t c = 0; c < cols.size(); ++c)
@@ -207,7 +209,7 @@ int update_rows(EngineState& s, bool resetflag) {
     Row& r = rows.primary[i];
     const long row = static_cast<long>(i + 1);
     params.clear();
-    if (r.status == DwItemStatus::DataModified) {
+    if (r.status() == DwItemStatus::DataModified) {
       update_sql = "UPDATE " + table + " SET ";
       bool any = false;
       for (std::size_t c = 0; c < cols.size(); ++c) {
@@ -231,7 +233,7 @@ int update_rows(EngineState& s, bool resetflag) {
         undo();
         return -1;
       }
-    } else if (r.status == DwItemStatus::NewModified) {
+    } else if (r.status() == DwItemStatus::NewModified) {
       for (std::size_t c = 0; c < cols.size(); ++c)
         if (cols[c].update) params.push_back(to_sql(r.values()[c], rows.kinds()[c]));
       if (!run_one(insert_sql, params, DwBuffer::Primary, row)) {
@@ -239,7 +241,7 @@ int update_rows(EngineState& s, bool resetflag) {
         return -1;
       }
       if (t.rowid_key) {
-        r.rowid = tr.last_insert_rowid();
+        r.set_rowid(tr.last_insert_rowid());
         inserted.push_back(&r);
       }
     }

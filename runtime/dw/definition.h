@@ -138,6 +138,9 @@ std::vector<std::string> search_directories();
 // In-memory definitions (generated reports, benchmarks): found when no file has the name.
 void define(std::string name, std::string json_text);
 void undefine(std::string_view name);
+// A definition built into a library from a file's bytes (tools/definition_code.cpp), made now, as the library
+// loads: a file found with exactly these bytes gives it instead of being parsed. The text must outlive its use.
+void build_in(std::string_view file_text, Definition (*build)());
 
 // The engine's identifier rule for object, column, table and argument names.
 bool valid_identifier(std::string_view s);

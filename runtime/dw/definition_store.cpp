@@ -1,15 +1,20 @@
 // Where DataObjects are found (the search directories, then the definitions given in memory) and the
 // definitions read from them: each is parsed once per process and shared, read again only when its file
 // changes. A preview's opening asks for the same DataObject several times (its report, the print page's
-// nested report, the nesting checks), and a wide definition costs far more to parse than to share.
+// nested report, the nesting checks), and a wide definition costs far more to parse than to share. The
+// library's own objects are built into it (tools/definition_code.cpp) as it loads: a file of theirs with
+// the bytes they were built from gives them without being parsed.
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <sstream>
 
 #include "runtime/builtins.h"
 #include "runtime/data_directory.h"
@@ -28,11 +33,18 @@ struct MemoryDefinition {
   SharedDefinition parsed;
 };
 
+// A regular file found, with its size and time, as one stat gives them.
+struct FoundFile {
+  std::string path;
+  std::uintmax_t size = 0;
+  std::int64_t written_ns = 0;  // the file's time, in nanoseconds of the wall clock
+};
+
 // A definition read from a file, with what tells whether the file is still the one read.
 struct FileDefinition {
   std::uintmax_t size = 0;
-  fs::file_time_type written;  // the file's time when it was read
-  fs::file_time_type read_at;
+  std::int64_t written_ns = 0;  // the file's time when it was read
+  std::int64_t read_at_ns = 0;
   std::string text;
   SharedDefinition parsed;
 };
@@ -40,7 +52,13 @@ struct FileDefinition {
 // A file's time has a coarse resolution (a few milliseconds, two seconds on some file systems): a file
 // rewritten within it at the same size keeps its time. A file whose time was this close to the reading is
 // therefore compared by its bytes; an older one by its size and time alone.
-constexpr std::chrono::seconds kTimeResolution{2};
+constexpr std::int64_t kTimeResolutionNs = 2'000'000'000;
+
+std::int64_t wall_clock_ns() {
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 std::mutex store_mutex;
 
@@ -54,31 +72,45 @@ std::map<std::string, FileDefinition, std::less<>>& file_definitions() {
   return m;
 }
 
+// Read through stdio: a stream of the standard library would first set up its locale, which a preview's
+// first opening would pay for.
 std::optional<std::string> read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(p.c_str(), "rb"), &std::fclose);
+  if (!f) return std::nullopt;
+  std::string text;
+  char block[8192];
+  for (std::size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) text.append(block, n);
+  if (std::ferror(f.get())) return std::nullopt;
+  return text;
 }
 
-std::optional<fs::path> find_file(const std::string& dir, std::string_view name) {
+std::optional<FoundFile> regular_file(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FoundFile{path.string(), static_cast<std::uintmax_t>(st.st_size),
+                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FoundFile> find_file(const std::string& dir, std::string_view name) {
+  if (auto exact = regular_file(fs::path(dir) / (std::string(name) + ".json"))) return exact;
   std::error_code ec;
-  fs::path exact = fs::path(dir) / (std::string(name) + ".json");
-  if (fs::is_regular_file(exact, ec)) return exact;
   std::string wanted = lower_ascii(name) + ".json";
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    if (lower_ascii(it->path().filename().string()) == wanted) return it->path();
+    if (lower_ascii(it->path().filename().string()) == wanted) return regular_file(it->path());
   }
   return std::nullopt;
 }
 
-// The definition parsed from `text`, named as it was asked for. Throws DefinitionError.
-SharedDefinition parse_shared(const std::string& text, std::string_view dataobject) {
-  Definition d = parse_definition(text, dataobject);
-  d.name = std::string(dataobject);
-  return std::make_shared<Definition>(std::move(d));
+// The definitions built into libraries, by the bytes of the files they were built from.
+struct BuiltIn {
+  std::string_view text;
+  SharedDefinition def;
+};
+
+std::vector<BuiltIn>& built_in_definitions() {
+  static std::vector<BuiltIn> v;
+  return v;
 }
 
 // The same definition under the name asked for (names are found without regard to case).
@@ -89,32 +121,39 @@ SharedDefinition named(SharedDefinition d, std::string_view dataobject) {
   return copy;
 }
 
+// The definition of a file's text, built in or parsed, named as it was asked for. Throws DefinitionError.
+SharedDefinition parse_shared(const std::string& text, std::string_view dataobject) {
+  const auto& built = built_in_definitions();
+  auto it = std::find_if(built.begin(), built.end(), [&](const BuiltIn& b) { return b.text == text; });
+  if (it != built.end()) return named(it->def, dataobject);
+  Definition d = parse_definition(text, dataobject);
+  d.name = std::string(dataobject);
+  return std::make_shared<Definition>(std::move(d));
+}
+
 // The file's definition, parsed again only when the file is no longer the one read. Throws DefinitionError.
-SharedDefinition file_definition(const fs::path& path, std::string_view dataobject, std::string* error) {
-  std::error_code ec;
-  const std::uintmax_t size = fs::file_size(path, ec);
-  const fs::file_time_type written = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
+SharedDefinition file_definition(const FoundFile& file, std::string_view dataobject, std::string* error) {
   auto& cache = file_definitions();
-  auto it = cache.find(path.string());
-  if (!ec && it != cache.end() && it->second.size == size && it->second.written == written &&
-      written + kTimeResolution < it->second.read_at)
+  auto it = cache.find(file.path);
+  if (it != cache.end() && it->second.size == file.size && it->second.written_ns == file.written_ns &&
+      file.written_ns + kTimeResolutionNs < it->second.read_at_ns)
     return named(it->second.parsed, dataobject);
 
-  const auto read_at = fs::file_time_type::clock::now();
-  auto text = read_file(path);
+  const std::int64_t read_at = wall_clock_ns();
+  auto text = read_file(file.path);
   if (!text) {
-    if (error) *error = "cannot read " + path.string();
+    if (error) *error = "cannot read " + file.path;
     return nullptr;
   }
   if (it != cache.end() && it->second.text == *text) {
-    it->second.size = size;
-    it->second.written = written;
-    it->second.read_at = read_at;
+    it->second.size = file.size;
+    it->second.written_ns = file.written_ns;
+    it->second.read_at_ns = read_at;
     return named(it->second.parsed, dataobject);
   }
   if (it != cache.end()) cache.erase(it);
   SharedDefinition parsed = parse_shared(*text, dataobject);
-  if (!ec) cache[path.string()] = FileDefinition{size, written, read_at, std::move(*text), parsed};
+  cache[file.path] = FileDefinition{file.size, file.written_ns, read_at, std::move(*text), parsed};
   return parsed;
 }
 
@@ -153,6 +192,20 @@ void undefine(std::string_view name) {
   memory_definitions().erase(lower_ascii(name));
 }
 
+void build_in(std::string_view file_text, Definition (*build)()) {
+  SharedDefinition d = std::make_shared<Definition>(build());
+  std::lock_guard lock(store_mutex);
+  built_in_definitions().push_back(BuiltIn{file_text, d});
+  // Its file in the library's folder is read now too, as the library loads: the first report that shows it
+  // then only looks whether the file is still the one read. A file of other bytes is left for then.
+  auto file = regular_file(fs::path(library_directory()) / (d->name + ".json"));
+  if (!file) return;
+  const std::int64_t read_at = wall_clock_ns();
+  auto text = read_file(file->path);
+  if (text && *text == file_text)
+    file_definitions()[file->path] = FileDefinition{file->size, file->written_ns, read_at, std::move(*text), d};
+}
+
 SharedDefinition shared_definition(std::string_view dataobject, std::string* error) {
   auto fail = [&](std::string why) -> SharedDefinition {
     if (error) *error = std::move(why);
@@ -166,10 +219,10 @@ SharedDefinition shared_definition(std::string_view dataobject, std::string* err
   std::lock_guard lock(store_mutex);
   try {
     for (const std::string& dir : search_directories()) {
-      auto path = find_file(dir, dataobject);
-      if (!path) continue;
+      auto file = find_file(dir, dataobject);
+      if (!file) continue;
       std::string why;
-      SharedDefinition d = file_definition(*path, dataobject, &why);
+      SharedDefinition d = file_definition(*file, dataobject, &why);
       return d ? d : fail(why);
     }
     auto& mem = memory_definitions();

@@ -1,7 +1,6 @@
 #include "runtime/dw/expression.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "runtime/builtins.h"
 #include "runtime/dw/quote.h"
+#include "runtime/number_text.h"
 #include "runtime/object.h"
 
 namespace pb::dw {
@@ -168,11 +168,10 @@ class Parser {
       }
       std::string num(t_.substr(start, i_ - start));
       if (num == ".") fail("number expected");
-      errno = 0;
-      long long whole = point ? 0 : std::strtoll(num.c_str(), nullptr, 10);
       // A whole number past 64 bits is kept as the double it is near, never clamped.
-      if (point || errno == ERANGE) n->literal = Value(std::strtod(num.c_str(), nullptr));
-      else n->literal = Value(whole);
+      const std::optional<std::int64_t> whole = point ? std::nullopt : read_int64(num);
+      if (whole) n->literal = Value(static_cast<long long>(*whole));
+      else n->literal = Value(read_double(num).value_or(0));
       return n;
     }
     if (ident_start(c)) {

@@ -6,8 +6,8 @@
 //
 // getfullstate takes the state into its blob as it is, and the bytes are written from that only when they
 // are first read. Such a blob set while its bytes are unchanged (the preview's intake of a DataStore) gives
-// its rows to the report set without their going out as text and back: the two share them until either side
-// changes them.
+// its rows and its definition to the report set without their going out as text and back: the two share them
+// until either side changes them.
 //
 // Texts travel byte for byte. JSON strings hold UTF-8 only, so a text that is not well-formed UTF-8 (GBK
 // bytes, a stray byte) is written as {"$bytes": "<hex>"} in its place, and read back as the same bytes.
@@ -16,8 +16,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-#include <type_traits>
-#include <variant>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition_json.h"
@@ -247,34 +245,26 @@ char* write_number(char* p, T n) {
 
 char* write_flag(char* p, bool flag) { return flag ? copy(p, "true") : copy(p, "false"); }
 
-std::size_t value_room(const Value& v) {
-  if (const auto* text = std::get_if<std::string>(&v.storage())) return string_room(text->size());
-  if (v.is_object()) return string_room(v.to_string().size());
-  return kItemRoom;
+// What an item takes written at most.
+std::size_t item_room(const RowValues& values, std::size_t i) {
+  return values.kind(i) == RowValues::Kind::Text ? string_room(values.text(i).size()) : kItemRoom;
 }
 
-// The kinds of value by their place in Value::Storage, as write_value chooses by it.
-static_assert(std::is_same_v<std::variant_alternative_t<0, Value::Storage>, std::monostate> &&
-              std::is_same_v<std::variant_alternative_t<1, Value::Storage>, bool> &&
-              std::is_same_v<std::variant_alternative_t<2, Value::Storage>, std::int64_t> &&
-              std::is_same_v<std::variant_alternative_t<3, Value::Storage>, double> &&
-              std::is_same_v<std::variant_alternative_t<4, Value::Storage>, std::string>);
-
-char* write_value(char* p, const Value& v) {
-  const Value::Storage& x = v.storage();
-  switch (x.index()) {
-    case 0: return copy(p, "null");
-    case 1: return write_flag(p, *std::get_if<bool>(&x));
-    case 2: return write_number(p, *std::get_if<std::int64_t>(&x));
-    case 3: {
+char* write_item(char* p, const RowValues& values, std::size_t i) {
+  switch (values.kind(i)) {
+    case RowValues::Kind::Null: return copy(p, "null");
+    case RowValues::Kind::False: return write_flag(p, false);
+    case RowValues::Kind::True: return write_flag(p, true);
+    case RowValues::Kind::Whole: return write_number(p, values.whole(i));
+    case RowValues::Kind::Fraction: {
       // The shortest text that reads back as the same double, and as a double.
       char* const from = p;
-      p = write_shortest(p, *std::get_if<double>(&x));
+      p = write_shortest(p, values.fraction(i));
       return std::find_if(from, p, [](char c) { return c == '.' || c == 'e'; }) == p ? copy(p, ".0") : p;
     }
-    case 4: return write_string(p, *std::get_if<std::string>(&x));
-    default: return write_string(p, v.to_string());
+    case RowValues::Kind::Text: return write_string(p, values.text(i));
   }
+  return copy(p, "null");
 }
 
 // A list of one item per column.
@@ -301,30 +291,31 @@ void put_rows(TextOut& out, const RowBuffer& buffer) {
   out.put('[');
   bool first = true;
   for (const Row& r : buffer.rows()) {
-    const auto& values = r.values();
-    const bool originals = !r.originals_null();
+    const RowValues& values = r.values();
+    const RowValues* originals = r.originals_null() ? nullptr : r.originals();
     const std::optional<bool> flag = r.uniform_changed();
     std::size_t room = 128 + kItemRoom;
-    for (const Value& v : values) room += value_room(v) + 1;
+    for (std::size_t i = 0; i < values.size(); ++i) room += item_room(values, i) + 1;
     if (originals)
-      for (std::size_t i = 0; i < r.size(); ++i) room += value_room(r.original(i)) + 1;
+      for (std::size_t i = 0; i < originals->size(); ++i) room += item_room(*originals, i) + 1;
     if (!flag) room += 6 * r.size();
 
     char* p = out.room(room);
     if (!first) *p++ = ',';
     first = false;
     p = copy(p, "{\"status\":\"");
-    p = write_status(p, r.status);
+    p = write_status(p, r.status());
     p = copy(p, "\",\"values\":");
-    p = write_list(p, values.size(), [&](char* q, std::size_t i) { return write_value(q, values[i]); });
+    p = write_list(p, values.size(), [&](char* q, std::size_t i) { return write_item(q, values, i); });
     p = copy(p, ",\"original\":");
-    if (originals) p = write_list(p, r.size(), [&](char* q, std::size_t i) { return write_value(q, r.original(i)); });
+    if (originals)
+      p = write_list(p, originals->size(), [&](char* q, std::size_t i) { return write_item(q, *originals, i); });
     else p = copy(p, "null");
     p = copy(p, ",\"changed\":");
     if (flag) p = write_flag(p, *flag);
     else p = write_list(p, r.size(), [&](char* q, std::size_t i) { return write_flag(q, r.changed(i)); });
     p = copy(p, ",\"rowid\":");
-    if (r.rowid) p = write_number(p, *r.rowid);
+    if (const std::optional<std::int64_t> rowid = r.rowid()) p = write_number(p, *rowid);
     else p = copy(p, "null");
     *p++ = '}';
     out.advance(p);
@@ -336,6 +327,10 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
   std::vector<Row> out;
   if (!j.is_array()) refuse("a buffer must be a list");
   const std::size_t n = shape.column_count();
+  // A row's values on their way into its packed form.
+  std::vector<Value> row_values, row_original;
+  row_values.reserve(n);
+  row_original.reserve(n);
   for (const json& rj : j) {
     const json& values = rj.at("values");
     const json& original = rj.at("original");
@@ -344,10 +339,9 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
     if (!values.is_array() || values.size() != n || !(original.is_null() || (original.is_array() && original.size() == n)) ||
         !(changed.is_boolean() || (changed.is_array() && changed.size() == n)))
       refuse("a row does not match the columns");
-    std::vector<Value> row_values, row_original;
+    row_values.clear();
+    row_original.clear();
     std::vector<bool> row_changed;
-    row_values.reserve(n);
-    row_original.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
       auto v = shape.convert(i, json_value(values[i]));
       auto o = shape.convert(i, original.is_null() ? Value() : json_value(original[i]));
@@ -358,7 +352,7 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
     }
     std::optional<std::int64_t> rowid;
     if (!rj.at("rowid").is_null()) rowid = whole(rj.at("rowid"), "rowid", INT64_MIN, INT64_MAX);
-    out.push_back(Row::with(std::move(row_values), std::move(row_original), std::move(row_changed),
+    out.push_back(Row::with(RowValues(row_values), RowValues(row_original), std::move(row_changed),
                             status_of(rj.at("status").get<std::string>()), rowid));
   }
   return out;
@@ -368,14 +362,12 @@ std::vector<Row> json_rows(const json& j, const RowData& shape) {
 
 // A report's state as getfullstate took it: what its bytes are written from, and what setfullstate takes
 // straight from its blob while the blob's bytes are still those it would write. The rows are shared with
-// the report until either side changes them.
+// the report until either side changes them; the definition stays the report's as it was, the report making
+// a copy of its own at its next change. Its text is written only with the bytes.
 struct Taken {
   std::string object;  // a nested report's report object
   std::string dataobject;
-  // The definition as the bytes hold it, tree and text, made at once: a definition that cannot be written
-  // fails getfullstate rather than a later read of the bytes.
-  json def_json;
-  std::string def_text;
+  SharedDefinition def;
   std::size_t columns = 0;
   RowBuffer primary, deleted, filtered;
   long current_row = 0;
@@ -397,8 +389,7 @@ Taken take(const EngineState& s, std::string object = {}) {
   Taken t;
   t.object = std::move(object);
   t.dataobject = s.dataobject;
-  t.def_json = definition_json(s.def());
-  t.def_text = json_text(t.def_json);
+  t.def = s.def_;
   t.columns = s.rows->column_count();
   t.primary = s.rows->primary;
   t.deleted = s.rows->deleted;
@@ -411,7 +402,7 @@ Taken take(const EngineState& s, std::string object = {}) {
 // About what the state's text takes: the rows' items at a guess, and the rest as a little.
 std::size_t expected_size(const Taken& t) {
   std::size_t rows = t.primary.size() + t.deleted.size() + t.filtered.size();
-  std::size_t size = 4096 + t.def_text.size() + rows * (80 + t.columns * 16);
+  std::size_t size = 16384 + rows * (80 + t.columns * 16);
   for (const Taken& child : t.children) size += expected_size(child);
   return size;
 }
@@ -422,7 +413,7 @@ void put_state(TextOut& out, const Taken& t) {
   out.put("\",\"version\":1,\"dataobject\":");
   put_string(out, t.dataobject);
   out.put(",\"definition\":");
-  out.put(t.def_text);
+  out.put(json_text(definition_json(*t.def)));
   out.put(",\"primary\":");
   put_rows(out, t.primary);
   out.put(",\"delete\":");
@@ -463,7 +454,7 @@ class TakenState final : public Blob::Content {
 // A state read and checked, ready to install.
 struct Loaded {
   std::string dataobject;
-  Definition def;
+  SharedDefinition def;
   RowData rows;
   long current_row = 0;
   std::vector<std::pair<std::string, Loaded>> children;
@@ -475,9 +466,10 @@ Loaded load_state(const json& j) {
     refuse("not a DataWindow state");
   Loaded l;
   l.dataobject = j.at("dataobject").get<std::string>();
-  l.def = definition_from_json(j.at("definition"), l.dataobject);
-  l.def.name = l.dataobject;
-  l.rows = RowData::for_definition(l.def);
+  Definition def = definition_from_json(j.at("definition"), l.dataobject);
+  def.name = l.dataobject;
+  l.def = std::make_shared<Definition>(std::move(def));
+  l.rows = RowData::for_definition(*l.def);
   l.rows.primary = json_rows(j.at("primary"), l.rows);
   l.rows.deleted = json_rows(j.at("delete"), l.rows);
   l.rows.filtered = json_rows(j.at("filter"), l.rows);
@@ -489,13 +481,17 @@ Loaded load_state(const json& j) {
   return l;
 }
 
-// As load_state reads the bytes of a taken state: the definition through its JSON form, the rows shared.
+// As load_state reads the bytes of a taken state, the definition and the rows shared.
 Loaded load_taken(const Taken& t) {
   Loaded l;
   l.dataobject = t.dataobject;
-  l.def = definition_from_json(t.def_json, l.dataobject);
-  l.def.name = l.dataobject;
-  l.rows = RowData::for_definition(l.def);
+  l.def = t.def;
+  if (l.def->name != l.dataobject) {
+    auto named = std::make_shared<Definition>(*l.def);
+    named->name = l.dataobject;
+    l.def = std::move(named);
+  }
+  l.rows = RowData::for_definition(*l.def);
   l.rows.primary = t.primary;
   l.rows.deleted = t.deleted;
   l.rows.filtered = t.filtered;
@@ -506,14 +502,14 @@ Loaded load_taken(const Taken& t) {
 
 // Installing a state loads its nested reports' DataObjects by name, as set_dataobject does: check them first.
 void check_nesting(const Loaded& l, std::vector<std::string> outer) {
-  std::string why = nesting_problem(outer, l.dataobject, l.def);
+  std::string why = nesting_problem(outer, l.dataobject, *l.def);
   if (!why.empty()) refuse(why);
   outer.push_back(l.dataobject);
   for (auto& [name, child] : l.children) check_nesting(child, outer);
 }
 
 void install_state(EngineState& s, Loaded l) {
-  s.install(std::make_shared<Definition>(std::move(l.def)), std::move(l.dataobject));
+  s.install(std::move(l.def), std::move(l.dataobject));
   *s.rows = std::move(l.rows);
   s.rows->touch();
   s.current_row = l.current_row;
@@ -527,12 +523,7 @@ void install_state(EngineState& s, Loaded l) {
 }  // namespace dw
 
 long DataWindowBase::getfullstate(Blob& blob) const {
-  try {
-    blob = Blob(std::make_shared<const dw::TakenState>(dw::take(*s_)));
-  } catch (const dw::json::exception& e) {
-    blob = Blob();
-    return s_->fail(std::string("getfullstate: ") + e.what());
-  }
+  blob = Blob(std::make_shared<const dw::TakenState>(dw::take(*s_)));
   return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/files/temporary_directory.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
+#include "runtime/number_text.h"
 #include "runtime/print_queue.h"
 
 namespace pb::dw {
@@ -25,7 +26,7 @@ PagePrinter* g_page_printer = nullptr;
 std::optional<long> page_number(std::string_view s) {
   std::string t = trim(s);
   if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  long n = std::stol(t);
+  const long n = static_cast<long>(read_int64(t).value_or(0));
   if (n < 1) return std::nullopt;
   return n;
 }

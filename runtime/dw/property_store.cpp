@@ -7,6 +7,7 @@
 #include "runtime/builtins.h"
 #include "runtime/dw/expression.h"
 #include "runtime/dw/quote.h"
+#include "runtime/number_text.h"
 #include "runtime/object.h"
 
 namespace pb::dw {
@@ -262,7 +263,7 @@ std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view pa
     std::string_view digits = std::string_view(first).substr(1);
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
-    std::size_t n = static_cast<std::size_t>(std::stol(std::string(digits)));
+    const auto n = static_cast<std::size_t>(read_int64(digits).value_or(0));
     if (n < 1 || n > d.columns.size()) return std::nullopt;
     const ColumnDef& c = d.columns[n - 1];
     o = d.find_object(c.name);

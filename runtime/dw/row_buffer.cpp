@@ -37,7 +37,7 @@ RowBuffer& RowBuffer::operator=(std::vector<Row> rows) {
   return *this;
 }
 
-const std::vector<Value>& RowBuffer::values(std::size_t i) const {
+const RowValues& RowBuffer::values(std::size_t i) const {
   const std::size_t n = head_->size();
   return i < n ? (*head_)[i].values() : tail_[i - n].values();
 }
@@ -74,6 +74,10 @@ void RowBuffer::insert(std::size_t at, Row r) {
 
 void RowBuffer::insert(std::size_t at, std::vector<Row> rows) {
   auto& into = list_to_change(at);
+  if (into.empty()) {
+    into = std::move(rows);
+    return;
+  }
   into.insert(into.begin() + static_cast<std::ptrdiff_t>(at), std::make_move_iterator(rows.begin()),
               std::make_move_iterator(rows.end()));
 }
@@ -158,7 +162,7 @@ Row RowData::new_row(const Definition* d) const {
       if (auto v = convert(i, Value(*d->columns[i].initial))) values[i] = std::move(*v);
     }
   }
-  return Row::fresh(std::move(values));
+  return Row::fresh(RowValues(values));
 }
 
 std::optional<Value> RowData::convert(std::size_t column, const Value& v) const {
@@ -194,8 +198,8 @@ std::optional<Value> RowData::convert(std::size_t column, const Value& v) const 
   return std::nullopt;
 }
 
-void RowData::set(Row& r, std::size_t column, Value v) {
-  r.set(column, std::move(v));
+void RowData::set(Row& r, std::size_t column, const Value& v) {
+  r.set(column, v);
   touch();
 }
 

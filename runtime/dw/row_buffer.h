@@ -45,7 +45,7 @@ class RowBuffer {
   std::size_t size() const { return head_->size() + tail_.size(); }
   bool empty() const { return size() == 0; }
   // The values of row i (from 0).
-  const std::vector<Value>& values(std::size_t i) const;
+  const RowValues& values(std::size_t i) const;
 
   const Row& operator[](std::size_t i) const;
   Row& operator[](std::size_t i);
@@ -114,7 +114,7 @@ class RowData {
   // number column).
   std::optional<Value> convert(std::size_t column, const Value& v) const;
   // Sets a value and the statuses it changes.
-  void set(Row& r, std::size_t column, Value v);
+  void set(Row& r, std::size_t column, const Value& v);
   // After a successful update: every row not modified, the delete buffer emptied.
   void reset_update();
 

@@ -142,14 +142,24 @@ int QtUi::save_file_dialog(SaveFileRequest& request) {
 int QtUi::color_dialog(ColorRequest& request) {
   const QPalette palette = QApplication::palette();
   const int custom = std::min(static_cast<int>(request.custom.size()), QColorDialog::customCount());
+  // Qt keeps custom colours for the whole process (and saves them with its settings); the caller's array is
+  // all the dialog may show, the slots past it empty, and nothing is left behind for the next dialog.
+  const auto empty_slots = [](int from) {
+    for (int i = from; i < QColorDialog::customCount(); ++i) QColorDialog::setCustomColor(i, Qt::white);
+  };
   for (int i = 0; i < custom; ++i)
     QColorDialog::setCustomColor(i, to_color(request.custom[static_cast<std::size_t>(i)], QPalette::Base, palette));
+  empty_slots(custom);
   QColorDialog dialog(to_color(request.color, QPalette::WindowText, palette), dialog_parent());
   dialog.setOption(QColorDialog::DontUseNativeDialog);
-  if (dialog.exec() != QDialog::Accepted) return 0;
-  request.color = from_color(dialog.currentColor());
-  for (int i = 0; i < custom; ++i) request.custom[static_cast<std::size_t>(i)] = from_color(QColorDialog::customColor(i));
-  return 1;
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  if (chosen) {
+    request.color = from_color(dialog.currentColor());
+    for (int i = 0; i < custom; ++i)
+      request.custom[static_cast<std::size_t>(i)] = from_color(QColorDialog::customColor(i));
+  }
+  empty_slots(0);
+  return chosen ? 1 : 0;
 }
 
 bool QtUi::run_modal(Window& window) {

@@ -303,33 +303,16 @@ TEST_F(Export, AnExportIsWrittenWithTheUsersRights) {
   const std::string target = (top.path() / "staff.xls").string();
   auto staff = staff_store(20);
   auto excel = detail_rows();
-  struct Case {
-    const char* what;
-    mode_t folder_mode, file_mode;
-    int answer;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"the user's read-only (444) file", 0755, 0444, -1,
-       "Cannot write the export file \"" + target + "\": Permission denied"},
-      {"the user's writable file in a read-only folder", 0555, 0644, 1, ""},
-  };
-  for (const Case& c : cases) {
+  const std::string refused = "Cannot write the export file \"" + target + "\": Permission denied";
+  for (const child_process::RightsCase& c : child_process::kRightsCases) {
     SCOPED_TRACE(c.what);
-    ::chmod(top.path().c_str(), 0755);
-    std::ofstream(target, std::ios::binary) << "yesterday's export";
-    ASSERT_EQ(::chown(target.c_str(), user.uid, user.gid), 0);
-    ASSERT_EQ(::chown(top.path().c_str(), user.uid, user.gid), 0);
-    ASSERT_EQ(::chmod(target.c_str(), c.file_mode), 0);
-    ASSERT_EQ(::chmod(top.path().c_str(), c.folder_mode), 0);
-    const std::string failed = child_process::run([&](child_process::Checks& check) {
-      const std::string not_become = child_process::become(user);
-      if (!not_become.empty()) return check.expect(false, not_become);
-      check.expect_eq(host::gf_dw_to_excel_parm(*staff, target, excel), c.answer, "the answer");
-      if (c.answer == -1) check.expect_eq(staff->last_error(), c.reason, "the reason");
-    });
+    const std::string failed =
+        child_process::write_as_user(user, top.path(), target, c, "yesterday's export", [&](child_process::Checks& check) {
+          check.expect_eq(host::gf_dw_to_excel_parm(*staff, target, excel), c.written ? 1 : -1, "the answer");
+          if (!c.written) check.expect_eq(staff->last_error(), refused, "the reason");
+        });
     EXPECT_EQ(failed, "");
-    if (c.answer == 1) {
+    if (c.written) {
       EXPECT_EQ(workbook(target).rows.size(), 21u);  // the header and the rows
     } else {
       EXPECT_EQ(read_file(target), "yesterday's export");

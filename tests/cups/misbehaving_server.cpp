@@ -157,18 +157,7 @@ bool send_all(int fd, std::string_view bytes) {
 }  // namespace
 
 MisbehavingServer::MisbehavingServer(Script script) : script_(std::move(script)) {
-  listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof at;
-  if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-      ::listen(listening_, 64) != 0 || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
-    const std::string why = std::strerror(errno);
-    if (listening_ >= 0) ::close(listening_);
-    throw std::runtime_error("cannot listen on a loopback port: " + why);
-  }
-  address_ = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  listening_ = listen_on_loopback(address_);
   taker_ = std::thread([this] { take_connections(); });
   pointed_ = std::make_unique<ScopedServer>(address_);
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -216,19 +217,24 @@ ScopedEnvironment::~ScopedEnvironment() {
   }
 }
 
-SilentServer::SilentServer() {
-  listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+int listen_on_loopback(std::string& address) {
+  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof at;
-  if (listening_ < 0 || ::bind(listening_, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-      ::listen(listening_, 64) != 0 || ::getsockname(listening_, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+  if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      ::listen(listening, 64) != 0 || ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
     const std::string why = std::strerror(errno);
-    if (listening_ >= 0) ::close(listening_);
+    if (listening >= 0) ::close(listening);
     throw std::runtime_error("cannot listen on a loopback port: " + why);
   }
-  address_ = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  address = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
+  return listening;
+}
+
+SilentServer::SilentServer() {
+  listening_ = listen_on_loopback(address_);
   taker_ = std::thread([this] { take_connections(); });
   pointed_ = std::make_unique<ScopedServer>(address_);
 }
@@ -467,6 +473,16 @@ std::string Server::log() const {
   return out;
 }
 
+// The number a text starts with, read in the C form whatever the process locale: the printing tests run in
+// the user's locale, where a Qt application may have made the decimal point a comma.
+namespace {
+double leading_number(std::string_view text) {
+  double d = 0;
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  return d;
+}
+}  // namespace
+
 std::map<std::string, std::string> pdfinfo(const fs::path& pdf) {
   std::map<std::string, std::string> fields;
   std::stringstream in(capture({"pdfinfo", pdf.string()}));
@@ -486,7 +502,10 @@ PrintedPdf read_printed(const fs::path& pdf) {
   auto info = pdfinfo(pdf);
   out.pages = std::atoi(info["Pages"].c_str());
   out.title = info["Title"];
-  std::sscanf(info["Page size"].c_str(), "%lf x %lf", &out.width, &out.height);
+  // "595.28 x 841.89 pts (A4)"
+  const std::string& size = info["Page size"];
+  out.width = leading_number(size);
+  if (const auto x = size.find(" x "); x != std::string::npos) out.height = leading_number(size.substr(x + 3));
   std::string text = pdftotext(pdf);
   for (std::size_t start = 0, end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
     out.texts.push_back(text.substr(start, end - start));
@@ -505,7 +524,7 @@ std::vector<Word> words(const fs::path& pdf, int page) {
   const std::string html = capture({"pdftotext", "-bbox", "-enc", "UTF-8", "-f", n, "-l", n, pdf.string(), "-"});
   auto number = [](const std::string& tag, const char* name) {
     auto at = tag.find(std::string(name) + "=\"");
-    return at == std::string::npos ? 0.0 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+    return at == std::string::npos ? 0.0 : leading_number(std::string_view(tag).substr(at + std::strlen(name) + 2));
   };
   std::vector<Word> out;
   for (std::size_t at = 0; (at = html.find("<word ", at)) != std::string::npos;) {

@@ -129,5 +129,54 @@ TEST_F(DefinitionStore, ADefinitionGivenAnewInMemoryReplacesTheOld) {
   EXPECT_EQ(ds.set_dataobject("d_given"), -1);
 }
 
+// A definition built into a library stands for a file of exactly the bytes it was built from, found under any
+// name, and for nothing else: a file changed by one byte is parsed as it now is.
+TEST_F(DefinitionStore, ABuiltInDefinitionStandsOnlyForTheBytesItWasBuiltFrom) {
+  // Built, the column's object says so; parsed, it says what the file says.
+  static const std::string text =
+      R"j({"columns": [{"name": "c", "type": "char(10)"}], "objects": [{"name": "c", "type": "column",)j"
+      R"j( "band": "detail", "tag": "parsed"}], "$comment": "ABuiltInDefinitionStandsOnlyForTheBytes"})j";
+  dw::build_in(text, [] {
+    dw::Definition d = dw::parse_definition(text);
+    d.objects[0].props["tag"] = "built";
+    return d;
+  });
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / (name + ".json"), std::ios::trunc | std::ios::binary) << bytes;
+  };
+  put("d_built", text);
+  put("d_same_bytes", text);
+  std::string changed = text;
+  changed.replace(changed.find("Bytes"), 5, "bytes");
+  put("d_changed", changed);
+
+  struct Case {
+    const char* dataobject;
+    const char* tag;
+  };
+  for (const Case& c : {Case{"d_built", "built"}, Case{"D_SAME_BYTES", "built"}, Case{"d_changed", "parsed"}}) {
+    SCOPED_TRACE(c.dataobject);
+    DataStore ds;
+    ASSERT_EQ(ds.set_dataobject(c.dataobject), 1) << ds.last_error();
+    EXPECT_EQ(ds.describe("c.tag"), c.tag);
+    EXPECT_EQ(ds.dataobject(), c.dataobject);
+    ds.importstring("x\n");
+    EXPECT_EQ(ds.getitemstring(1, "c"), "x");
+  }
+  // Written again with other bytes, the file is parsed; with the built bytes again, it is the built one.
+  put("d_built", changed);
+  DataStore ds;
+  ASSERT_EQ(ds.set_dataobject("d_built"), 1);
+  EXPECT_EQ(ds.describe("c.tag"), "parsed");
+  put("d_built", text);
+  ASSERT_EQ(ds.set_dataobject("d_built"), 1);
+  EXPECT_EQ(ds.describe("c.tag"), "built");
+  // What a report changes stays its own, the built definition as it was.
+  ASSERT_EQ(ds.modify("c.tag='mine'"), "");
+  DataStore other;
+  ASSERT_EQ(other.set_dataobject("d_built"), 1);
+  EXPECT_EQ(other.describe("c.tag"), "built");
+}
+
 }  // namespace
 }  // namespace pb::dwtest

@@ -587,34 +587,17 @@ TEST_F(Printing, APrintFileIsWrittenWithTheUsersRights) {
   const child_process::User user = *child_process::unprivileged_user();
   child_process::ReachableFolder top("dw-print-rights");
   const std::filesystem::path file = top.path() / "out.prn";
-  struct Case {
-    const char* what;
-    mode_t folder_mode, file_mode;
-    int answer;
-    std::string reason;
-  };
-  const Case cases[] = {
-      {"the user's read-only (444) file", 0755, 0444, -1,
-       "Cannot write the print file \"" + file.string() + "\": Permission denied"},
-      {"the user's writable file in a read-only folder", 0555, 0644, 1, ""},
-  };
+  const std::string refused = "Cannot write the print file \"" + file.string() + "\": Permission denied";
   report.modify("datawindow.print.filename=" + quote(file.string()));
-  for (const Case& c : cases) {
+  for (const child_process::RightsCase& c : child_process::kRightsCases) {
     SCOPED_TRACE(c.what);
-    ::chmod(top.path().c_str(), 0755);
-    std::ofstream(file, std::ios::binary) << "yesterday's pages";
-    ASSERT_EQ(::chown(file.c_str(), user.uid, user.gid), 0);
-    ASSERT_EQ(::chown(top.path().c_str(), user.uid, user.gid), 0);
-    ASSERT_EQ(::chmod(file.c_str(), c.file_mode), 0);
-    ASSERT_EQ(::chmod(top.path().c_str(), c.folder_mode), 0);
-    const std::string failed = child_process::run([&](child_process::Checks& check) {
-      const std::string not_become = child_process::become(user);
-      if (!not_become.empty()) return check.expect(false, not_become);
-      check.expect_eq(report.print(), c.answer, "the answer");
-      if (c.answer == -1) check.expect_eq(report.last_error(), c.reason, "the reason");
-    });
+    const std::string failed =
+        child_process::write_as_user(user, top.path(), file, c, "yesterday's pages", [&](child_process::Checks& check) {
+          check.expect_eq(report.print(), c.written ? 1 : -1, "the answer");
+          if (!c.written) check.expect_eq(report.last_error(), refused, "the reason");
+        });
     EXPECT_EQ(failed, "");
-    EXPECT_EQ(file_faults::slurp(file), c.answer == 1 ? sheets({1, 2, 3}, 3) : "yesterday's pages");
+    EXPECT_EQ(file_faults::slurp(file), c.written ? sheets({1, 2, 3}, 3) : "yesterday's pages");
     EXPECT_EQ(file_faults::names_in(top.path()), std::vector<std::string>{"out.prn"});
   }
 }

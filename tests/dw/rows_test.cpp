@@ -571,6 +571,42 @@ TEST_F(FullState, ABlobsBytesHoldTheStateOfTheMomentItWasTaken) {
   EXPECT_EQ(bytes_of(copy), bytes_of(page));
 }
 
+// A state set from its blob as taken shares the report's definitions, its nested reports' too, until either
+// side changes one: a change on one side is seen neither on the other nor in the blob's bytes.
+TEST_F(FullState, DefinitionsHandedOverStayApartFromTheirSource) {
+  DataStore page;
+  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+  ASSERT_EQ(page.modify("rpt.dataobject='d_emp' title_main.text='Report'"), "");
+  Ref<DataWindowChild> child;
+  ASSERT_EQ(page.getchild("rpt", child), 1);
+  child->importstring(employees(3));
+  const std::string then = bytes_of(page);
+  Blob blob;
+  ASSERT_EQ(page.getfullstate(blob), 1);
+
+  DataStore first;
+  ASSERT_EQ(first.setfullstate(blob), 1) << first.last_error();
+  Ref<DataWindowChild> first_child;
+  ASSERT_EQ(first.getchild("rpt", first_child), 1);
+  ASSERT_EQ(first.modify("title_main.text='First' datawindow.print.orientation=1"), "");
+  ASSERT_EQ(first_child->modify("emp_name.visible=0"), "");
+  EXPECT_EQ(page.describe("title_main.text datawindow.print.orientation"), "Report\n0");
+  EXPECT_EQ(child->describe("emp_name.visible"), "1");
+
+  DataStore second;
+  ASSERT_EQ(second.setfullstate(blob), 1) << second.last_error();
+  ASSERT_EQ(page.modify("title_main.text='Later'"), "");
+  ASSERT_EQ(child->modify("salary.x=5"), "");
+  Ref<DataWindowChild> second_child;
+  ASSERT_EQ(second.getchild("rpt", second_child), 1);
+  EXPECT_EQ(second.describe("title_main.text datawindow.print.orientation"), "Report\n0");
+  EXPECT_EQ(second_child->describe("emp_name.visible salary.x"), "1\n1400");
+  EXPECT_EQ(first.describe("title_main.text datawindow.print.orientation"), "First\n1");
+  EXPECT_EQ(first_child->describe("emp_name.visible salary.x"), "0\n1400");
+  EXPECT_EQ(blob.bytes(), then);
+  EXPECT_EQ(bytes_of(second), then);
+}
+
 TEST_F(FullState, ABlobThatIsNoStateChangesNothing) {
   DataStore ds;
   ds.set_dataobject("d_emp");

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -183,5 +184,34 @@ class ReachableFolder {
  private:
     std::filesystem::path path_;
 };
+
+// What a writer does with the user's rights, tried as the user: the user's read-only file is refused ("…:
+// Permission denied") and keeps its bytes; the user's writable file in a folder that takes no new file is
+// written in place.
+struct RightsCase {
+    const char* what;
+    mode_t folder_mode, file_mode;
+    bool written;
+};
+inline constexpr RightsCase kRightsCases[] = {
+    {"the user's read-only (444) file", 0755, 0444, false},
+    {"the user's writable file in a read-only folder", 0555, 0644, true},
+};
+
+// Gives `file` (holding `earlier`) and its folder to `user` with the case's modes, then runs `write` as the
+// user in a child: what did not hold there, "" when all did.
+inline std::string write_as_user(const User& user, const std::filesystem::path& folder, const std::filesystem::path& file,
+                                 const RightsCase& c, const std::string& earlier, const std::function<void(Checks&)>& write) {
+    ::chmod(folder.c_str(), 0755);
+    { std::ofstream(file, std::ios::binary) << earlier; }
+    if (::chown(file.c_str(), user.uid, user.gid) != 0 || ::chown(folder.c_str(), user.uid, user.gid) != 0 ||
+        ::chmod(file.c_str(), c.file_mode) != 0 || ::chmod(folder.c_str(), c.folder_mode) != 0)
+        return std::string("cannot give the file to the user: ") + std::strerror(errno);
+    return run([&](Checks& check) {
+        const std::string not_become = become(user);
+        if (!not_become.empty()) return check.expect(false, not_become);
+        write(check);
+    });
+}
 
 }  // namespace child_process

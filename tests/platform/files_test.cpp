@@ -83,7 +83,7 @@ TEST(Files, ARecordGoesOnlyIntoAFileOfASafeFolderNeverThroughALink) {
          ELOOP},
         {"a folder open to all", folder_with(0777), EACCES},
         {"a folder open to all with the sticky bit", folder_with(01777), EACCES},
-        {"a folder its group may write", folder_with(0775), EACCES},
+        {"a folder the user's own group may write", folder_with(0775), 0},
         {"a folder reached through a link to the user's folder",
          [&](const fs::path& folder) {
              fs::create_symlink(folder, top.path() / "linked");
@@ -115,6 +115,14 @@ TEST(Files, ARecordGoesOnlyIntoAFileOfASafeFolderNeverThroughALink) {
         ASSERT_EQ(::chown(theirs.c_str(), other->uid, other->gid), 0);
         EXPECT_EQ(platform::append_record((theirs / "Receipt.txt").string(), "record\n"), EACCES);
         EXPECT_FALSE(fs::exists(theirs / "Receipt.txt"));
+
+        // The user's folder that another group may write.
+        const fs::path shared = top.path() / "shared";
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), ::geteuid(), other->gid), 0);
+        ::chmod(shared.c_str(), 0775);
+        EXPECT_EQ(platform::append_record((shared / "Receipt.txt").string(), "record\n"), EACCES);
+        EXPECT_FALSE(fs::exists(shared / "Receipt.txt"));
     }
 }
 

@@ -66,29 +66,10 @@ TEST_F(Events, PostedEventsKeepTheirOrderAndArguments) {
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2"}));
 }
 
-TEST_F(Events, AFailingOperationEndsOnlyTheRunningScript) {
-  NonVisualObject o("n_obj");
-  o.on_event("caller", [&] {
-    log.push_back("caller before");
-    o.trigger_event("failing");
-    log.push_back("caller after");
-  });
-  o.on_event("failing", [&] {
-    log.push_back("failing before");
-    Ref<NonVisualObject> gone;
-    gone->classname();  // no object there
-    log.push_back("never");
-  });
-  o.trigger_event("caller");
-  EXPECT_EQ(log, (std::vector<std::string>{"caller before", "failing before", "caller after"}));
-  ASSERT_EQ(app().errors().size(), 1u);
-  EXPECT_NE(app().errors()[0].find("failing"), std::string::npos);
-  EXPECT_EQ(ui->errors.size(), 1u);
-}
-
-// What a script's work may throw besides the run time's own errors (a file system's error, a library's
-// runtime_error, no memory left) ends that script like a run-time error: the caller goes on, the error is
-// shown, and nothing leaves the event. A test person asked what the test did not foresee still ends the test.
+// A failing run-time operation, and whatever else a script's work may throw (a file system's error, a
+// library's runtime_error, no memory left), ends that script: the caller goes on, the error is shown to the
+// person with the event it ended, and nothing leaves the event. A test person asked what the test did not
+// foresee still ends the test.
 TEST_F(Events, AnyErrorAScriptThrowsEndsOnlyThatScript) {
   struct Case {
     const char* what;
@@ -96,6 +77,12 @@ TEST_F(Events, AnyErrorAScriptThrowsEndsOnlyThatScript) {
     const char* shown;  // part of the error's text
   };
   const Case cases[] = {
+      {"a failing run-time operation",
+       [] {
+         Ref<NonVisualObject> gone;
+         gone->classname();  // no object there
+       },
+       "failing"},
       {"a file system's error",
        [] {
          throw std::filesystem::filesystem_error("temp_directory_path", "/nowhere",
@@ -109,6 +96,7 @@ TEST_F(Events, AnyErrorAScriptThrowsEndsOnlyThatScript) {
     SCOPED_TRACE(c.what);
     log.clear();
     app().clear_errors();
+    ui->errors.clear();
     NonVisualObject o("n_obj");
     o.on_event("caller", [&] {
       log.push_back("caller before");
@@ -123,6 +111,8 @@ TEST_F(Events, AnyErrorAScriptThrowsEndsOnlyThatScript) {
     EXPECT_EQ(log, (std::vector<std::string>{"caller before", "caller after"}));
     ASSERT_EQ(app().errors().size(), 1u);
     EXPECT_NE(app().errors()[0].find(c.shown), std::string::npos) << app().errors()[0];
+    EXPECT_NE(app().errors()[0].find("failing"), std::string::npos) << app().errors()[0];
+    EXPECT_EQ(ui->errors.size(), 1u);
   }
   NonVisualObject o("n_obj");
   o.on_event("asks", [&] { messagebox("提示", "没有预料的问题"); });

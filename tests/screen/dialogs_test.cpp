@@ -257,6 +257,30 @@ TEST_F(Dialogs, TheColourDialogStartsAtThePresetWithTheCustomColoursAndAnswersTh
   EXPECT_EQ(color, pb::rgb(0, 128, 255));
 }
 
+TEST_F(Dialogs, ACustomColourAddedInOneColourDialogIsGoneInTheNext) {
+  // The column menu opens the dialog with an empty array at every click: what the person added the time
+  // before shows neither in the dialog nor in Qt's remembered colours.
+  const QColor empty(Qt::white);
+  for (int round = 0; round < 2; ++round) {
+    long color = pb::rgb(255, 0, 0);
+    std::vector<long> custom;
+    when_modal([&](QWidget& w) {
+      auto* dialog = dynamic_cast<QColorDialog*>(&w);
+      ASSERT_NE(dialog, nullptr);
+      for (int i = 0; i < QColorDialog::customCount(); ++i)
+        EXPECT_EQ(QColorDialog::customColor(i), empty) << "round " << round << ", slot " << i;
+      QColorDialog::setCustomColor(0, QColor(40, 50, 60));
+      QColorDialog::setCustomColor(5, QColor(70, 80, 90));
+      dialog->accept();
+    });
+    int rc = 0;
+    pb::app().step([&] { rc = pb::choosecolor(color, custom); });
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(custom.empty());
+    for (int i = 0; i < QColorDialog::customCount(); ++i) EXPECT_EQ(QColorDialog::customColor(i), empty);
+  }
+}
+
 TEST_F(Dialogs, TheBusyPointerShowsWhileAScriptHoldsItAndGoesWhenTheScriptFails) {
   auto w = open_opener();
   std::vector<bool> busy_inside;
