@@ -1,6 +1,8 @@
 // Drawing a page costs what the rows on that page cost, whatever the report's length: one page of the
-// ledger and of its print page, drawn at 100 % on an image, in reports of 1,000 and 100,000 rows. And the
-// screen adds little to opening the preview window on 100,000 rows: opened with the screen (the windows
+// ledger and of its print page, drawn at 100 % on an image, in reports of 1,000 and 100,000 rows. A screen
+// keeps the report's fonts and shaped texts (paint::TextCache) from one drawing to the next: a page turned to
+// shapes only the texts the pages before did not show, and a page drawn again (exposed, scrolled) none. And
+// the screen adds little to opening the preview window on 100,000 rows: opened with the screen (the windows
 // shown and drawn) against opened with the scripted person alone.
 // The ratios and their goals are printed after the table.
 //
@@ -19,6 +21,7 @@
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
 #include "runtime/paint/page_painter.h"
+#include "runtime/paint/text_cache.h"
 #include "host/globals.h"
 #include "preview/w_print_preview.h"
 #include "runtime/screen/qt_ui.h"
@@ -60,6 +63,28 @@ void draw(benchmark::State& state, bool print_page) {
 void BM_DrawPage_Report(benchmark::State& state) { draw(state, false); }
 void BM_DrawPage_PrintPage(benchmark::State& state) { draw(state, true); }
 
+// The print page drawn as the preview's view draws it, with the texts it kept: each iteration the next page
+// (turning through the report from its middle), or the same page again.
+void draw_kept(benchmark::State& state, bool turn) {
+  Reports r(state.range(0));
+  const long middle = r.page.page_count() / 2 + 1;
+  QImage image(820, 1150, QImage::Format_RGB32);
+  pb::paint::TextCache texts;
+  auto draw_page = [&](long n) {
+    QPainter p(&image);
+    pb::paint::paint_page(p, r.page, n, {QPointF(10, 10), 1, {}}, &texts);
+  };
+  draw_page(middle - 1);
+  long n = middle;
+  for (auto _ : state) {
+    draw_page(n);
+    if (turn && ++n > r.page.page_count()) n = 1;
+  }
+}
+
+void BM_TurnPage_PrintPage(benchmark::State& state) { draw_kept(state, true); }
+void BM_DrawPageAgain_PrintPage(benchmark::State& state) { draw_kept(state, false); }
+
 // Opening the preview window on the ledger, then closing it; with the screen, until its windows are shown
 // and drawn.
 void open_preview(benchmark::State& state, bool with_screen) {
@@ -98,6 +123,8 @@ BENCHMARK(BM_OpenPreview_Scripted)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenPreview_Screen)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage_Report)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPage_PrintPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TurnPage_PrintPage)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPageAgain_PrintPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -109,6 +136,10 @@ int main(int argc, char** argv) {
        {"BM_DrawPage_Report/1000", ""}, "goal <= 1.2"},
       {"draw a print page, 100,000 / 1,000 rows", {"BM_DrawPage_PrintPage/100000", ""},
        {"BM_DrawPage_PrintPage/1000", ""}, "goal <= 1.2"},
+      {"a print page turned to on screen, its texts kept / drawn afresh", {"BM_TurnPage_PrintPage/100000", ""},
+       {"BM_DrawPage_PrintPage/100000", ""}, "goal < 1"},
+      {"a print page drawn again on screen / drawn afresh", {"BM_DrawPageAgain_PrintPage/100000", ""},
+       {"BM_DrawPage_PrintPage/100000", ""}, "goal < 1"},
       {"open the preview on 100,000 rows, with / without the screen", {"BM_OpenPreview_Screen/100000", ""},
        {"BM_OpenPreview_Scripted/100000", ""}, "goal <= 1.5"},
   });

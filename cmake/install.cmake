@@ -173,7 +173,7 @@ printing_install_package(pbpaint
   FIND_DEPENDENCIES "Qt6 COMPONENTS Gui"
   PKGCONFIG_REQUIRES Qt6Gui
   COMPONENT runtime DEV_COMPONENT paint_dev
-  HEADERS runtime/paint/page_painter.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h)
+  HEADERS runtime/paint/page_painter.h runtime/paint/text_cache.h runtime/print/pdf_page_printer.h runtime/print/gui_application.h)
 
 # The screen on Qt Widgets: the run time's windows, controls and dialogs as widgets, the DataWindow control
 # drawn by the page painter. Its library goes with the others (the preview a host opens shows on it); a

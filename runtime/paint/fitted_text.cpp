@@ -1,31 +1,30 @@
 #include "runtime/paint/fitted_text.h"
 
 #include <QPainter>
+#include <QPointF>
 #include <QTextBoundaryFinder>
+#include <utility>
 #include <vector>
+
+#include "runtime/paint/text_runs.h"
 
 namespace pb::paint {
 namespace {
 
 const QChar kEllipsis(0x2026);
+const QString kMark(u'#');
 
-}  // namespace
-
-FittedText fit_text(const QString& line, const ReportMetrics& metrics, const dw::FitBox& box, int alignment,
-                    bool number) {
+// What fit_text says, of a line whose whole width is known, with the widths of a mark and of the ellipsis.
+FittedText fit_measured(const QString& line, const ReportMetrics& metrics, double whole, double mark_width,
+                        double ellipsis_width, const dw::FitBox& box, int alignment, bool number) {
   using Show = dw::FittedLine::Show;
-  if (line.isEmpty()) return {};
-  const QString mark(u'#');
-  const double mark_width = metrics.horizontalAdvance(mark);
-  const double ellipsis_width = metrics.horizontalAdvance(kEllipsis);
-  const double whole = metrics.horizontalAdvance(line);
   // Most lines fit, and a number shows whole or as marks: the line taken as one piece answers those.
   const dw::FittedLine at_once = dw::fit_line({1, [&](std::size_t k) { return k ? whole : 0.0; }, mark_width,
                                                ellipsis_width},
                                               box, alignment, number);
   switch (at_once.show) {
     case Show::Whole: return {line, at_once.x, at_once.width};
-    case Show::Marks: return {mark.repeated(static_cast<qsizetype>(at_once.count)), at_once.x, at_once.width};
+    case Show::Marks: return {kMark.repeated(static_cast<qsizetype>(at_once.count)), at_once.x, at_once.width};
     case Show::Nothing:
     case Show::Part:
       if (number) return {};
@@ -47,17 +46,58 @@ FittedText fit_text(const QString& line, const ReportMetrics& metrics, const dw:
   return {shown, f.x, f.width};
 }
 
-ReportText::ReportText(const dw::FontLayout& font, int device_scale)
-    : ReportText(report_font(font, device_scale), report_font(font, kPaperFontScale), device_scale) {}
+}  // namespace
 
-ReportText::ReportText(const QFont& device, const QFont& exact, int device_scale)
-    : font_(device), scale_(device_scale), metrics_(exact, kPaperFontScale) {
-  if (scale_ != kPaperFontScale && device.pixelSize() > 0)
-    stretch_ = exact.pixelSize() / (static_cast<double>(kPaperFontScale) * device.pixelSize());
+FittedText fit_text(const QString& line, const ReportMetrics& metrics, const dw::FitBox& box, int alignment,
+                    bool number) {
+  if (line.isEmpty()) return {};
+  return fit_measured(line, metrics, metrics.horizontalAdvance(line), metrics.horizontalAdvance(kMark),
+                      metrics.horizontalAdvance(kEllipsis), box, alignment, number);
+}
+
+ReportText::ReportText(const dw::FontLayout& font, int device_scale)
+    : ReportText(font, device_scale, std::make_shared<ShapedLines>(64), 0, device_scale == kPaperFontScale ? 0 : 1) {}
+
+ReportText::ReportText(const dw::FontLayout& font, int device_scale, std::shared_ptr<ShapedLines> lines,
+                       int exact_id, int device_id)
+    : font_(report_font(font, device_scale)),
+      exact_(report_font(font, kPaperFontScale)),
+      scale_(device_scale),
+      metrics_(exact_, kPaperFontScale),
+      mark_width_(metrics_.horizontalAdvance(kMark)),
+      ellipsis_width_(metrics_.horizontalAdvance(kEllipsis)),
+      decorated_(font.underline || font.strikethrough),
+      lines_(std::move(lines)),
+      exact_id_(exact_id),
+      device_id_(device_id) {
+  if (scale_ != kPaperFontScale && font_.pixelSize() > 0)
+    stretch_ = exact_.pixelSize() / (static_cast<double>(kPaperFontScale) * font_.pixelSize());
+}
+
+FittedText ReportText::fit(const QString& line, const dw::FitBox& box, int alignment, bool number) const {
+  if (line.isEmpty()) return {};
+  // On paper the line is drawn in the very font it is fitted in: shaped once for both.
+  const double whole = lines_->get(exact_id_, exact_, line, exact_id_ == device_id_).advance / kPaperFontScale;
+  return fit_measured(line, metrics_, whole, mark_width_, ellipsis_width_, box, alignment, number);
 }
 
 void ReportText::draw(QPainter& painter, const FittedText& fitted, double baseline_y) const {
   if (fitted.text.isEmpty()) return;
+  if (decorated_ || !draws_glyphs(painter)) return draw_text(painter, fitted, baseline_y);
+  draw_line(painter, lines_->get(device_id_, font_, fitted.text), QPointF(fitted.x, baseline_y), stretch_, scale_);
+}
+
+void ReportText::draw(TextRuns& runs, const FittedText& fitted, double baseline_y, const QColor& color) const {
+  if (fitted.text.isEmpty()) return;
+  if (decorated_ || !draws_glyphs(runs.painter())) {
+    runs.finish();
+    runs.painter().setPen(color);
+    return draw_text(runs.painter(), fitted, baseline_y);
+  }
+  runs.draw(lines_->get(device_id_, font_, fitted.text), QPointF(fitted.x, baseline_y), stretch_, scale_, color);
+}
+
+void ReportText::draw_text(QPainter& painter, const FittedText& fitted, double baseline_y) const {
   painter.setFont(font_);
   if (scale_ == 1 && stretch_ == 1) return painter.drawText(QPointF(fitted.x, baseline_y), fitted.text);
   painter.save();

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -16,6 +17,8 @@
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "runtime/paint/pictures.h"
+#include "runtime/paint/text_cache.h"
+#include "runtime/paint/text_runs.h"
 
 namespace pb::paint {
 namespace {
@@ -40,6 +43,9 @@ QColor shade(int gray) { return QColor(gray, gray, gray); }
 
 // The lines of an object's text, cut to what can show.
 QStringList text_lines(const std::string& text) {
+  // Most cells hold one short line.
+  if (text.size() <= static_cast<std::size_t>(kMaxLineChars) && text.find_first_of("\r\n\t") == std::string::npos)
+    return {QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))};
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<std::size_t>(text.size(),
                                                                                        kMaxLineChars * kMaxLines * 4)));
   s.remove(u'\r');
@@ -73,11 +79,12 @@ bool in_layer(const ObjectLayout& o) { return o.band == "foreground" || o.band =
 class Drawer {
  public:
   Drawer(QPainter& p, const PageContent& c, const QRectF& sheet, const QRectF& visible, const QPointF& frame,
-         double width)
-      : p_(p), c_(c), sheet_(sheet), visible_(visible), frame_(frame), width_(width) {}
+         double width, TextCache& texts)
+      : p_(p), c_(c), sheet_(sheet), visible_(visible), frame_(frame), width_(width), texts_(texts) {}
 
   void draw() {
     for (const PageBlock& b : c_.blocks) block(b);
+    runs_.finish();
   }
 
  private:
@@ -91,7 +98,10 @@ class Drawer {
       if (const dw::BandLayout* bl = layout->band(band_name(b))) {
         const QColor color = report_color(bl->color.value, Qt::transparent);
         const QRectF area = band.intersected(visible_);
-        if (color.alpha() != 0 && !area.isEmpty()) p_.fillRect(area, color);
+        if (color.alpha() != 0 && !area.isEmpty()) {
+          runs_.finish();
+          p_.fillRect(area, color);
+        }
       }
     }
     // An item is cut at its band's edges, the page layer's only at the sheet's: `bounds` whatever part is
@@ -123,9 +133,9 @@ class Drawer {
   }
 
   const ReportText& font(const ObjectLayout& o) {
-    auto it = fonts_.find(&o);
-    if (it == fonts_.end()) it = fonts_.emplace(&o, ReportText(o.font, font_scale_)).first;
-    return it->second;
+    auto [it, added] = fonts_.try_emplace(&o, nullptr);
+    if (added) it->second = &texts_.font(o.font, font_scale_);
+    return *it->second;
   }
 
   // The printable width across the sheet, on the paper.
@@ -187,14 +197,17 @@ class Drawer {
   void background(const PageItem& item, const QRectF& shown, const QRectF& area) {
     if (item.object->background_mode != 0) return;
     const QColor color = report_color(item.background_color, Qt::transparent);
-    if (color.alpha() != 0) p_.fillRect(shown.intersected(area), color);
+    if (color.alpha() == 0) return;
+    runs_.finish();
+    p_.fillRect(shown.intersected(area), color);
   }
 
   // The text's lines in the box: each fitted across as fit_text says (whole characters ended by "…", or "#"
   // marks for a number too wide), down centred when they fit, else from the top, with the lines whose middle
   // lies below the box left out. `room`: the part of the sheet that may show text, whatever part is in
   // sight (the box's, or with `move_in` the printable width the text keeps whole on); `area`: the part drawn
-  // now. Only what shows is drawn, so a PDF holds no hidden text.
+  // now. Only what shows is drawn, so a PDF holds no hidden text. Lines drawn whole go in runs_ with the
+  // lines before them.
   void text(const PageItem& item, const QRectF& box, const QRectF& room, const QRectF& area, int alignment,
             bool move_in = false) {
     const QRectF clip = room.intersected(area);
@@ -206,7 +219,7 @@ class Drawer {
     const double total = line_height * static_cast<double>(lines.size());
     const double top = total <= box.height() ? box.top() + (box.height() - total) / 2 : box.top();
     const dw::FitBox across{box.left(), box.width(), room.left(), room.right(), move_in};
-    p_.setPen(report_color(item.color, Qt::black));
+    const QColor color = report_color(item.color, Qt::black);
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const double y = top + line_height * static_cast<double>(i);
       if (y > clip.bottom() || (i > 0 && y + line_height / 2 > room.bottom())) break;
@@ -214,18 +227,22 @@ class Drawer {
       const FittedText fitted = f.fit(lines[i], across, alignment, item.number);
       if (fitted.text.isEmpty() || fitted.x > clip.right() || fitted.x + fitted.width < clip.left()) continue;
       const QRectF ink(fitted.x, y, fitted.width, line_height);
-      const bool cut = !clip.contains(ink);
-      if (cut) {
-        p_.save();
-        p_.setClipRect(clip, Qt::IntersectClip);
+      if (clip.contains(ink)) {
+        f.draw(runs_, fitted, y + fm.ascent(), color);
+        continue;
       }
+      runs_.finish();
+      p_.save();
+      p_.setClipRect(clip, Qt::IntersectClip);
+      p_.setPen(color);
       f.draw(p_, fitted, y + fm.ascent());
-      if (cut) p_.restore();
+      p_.restore();
     }
   }
 
   void border(int kind, const QRectF& r, const QRectF& area) {
     if (kind <= 0 || kind > 6 || r.isEmpty()) return;
+    runs_.finish();
     p_.save();
     p_.setClipRect(area.adjusted(-3, -3, 3, 3), Qt::IntersectClip);
     p_.setBrush(Qt::NoBrush);
@@ -270,6 +287,7 @@ class Drawer {
   }
 
   void panel(const QRectF& r, const QRectF& area, bool raised) {
+    runs_.finish();
     p_.fillRect(r.intersected(area), report_color(67108864u, Qt::lightGray));
     p_.save();
     p_.setClipRect(area.adjusted(-3, -3, 3, 3), Qt::IntersectClip);
@@ -282,6 +300,7 @@ class Drawer {
     if (shown.isEmpty()) return;
     const QImage image = report_picture(o.filename);
     if (image.isNull()) return;
+    runs_.finish();
     const double sx = image.width() / box.width(), sy = image.height() / box.height();
     const QRectF source((shown.left() - box.left()) * sx, (shown.top() - box.top()) * sy, shown.width() * sx,
                         shown.height() * sy);
@@ -321,6 +340,7 @@ class Drawer {
     const QLineF whole(frame_.x() + item.x1, top + item.y1, frame_.x() + item.x2, top + item.y2);
     const auto seen = clip_line(whole, area.adjusted(-reach, -reach, reach, reach));
     if (!seen) return;
+    runs_.finish();
     p_.save();
     p_.setClipRect(area.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
     p_.setPen(pen);
@@ -332,6 +352,7 @@ class Drawer {
   // the shape's own, and the cut edges lie outside what is drawn.
   void shape(const PageItem& item, const QRectF& box, const QRectF& reach, const QRectF& area) {
     const ObjectKind kind = item.object->kind;
+    runs_.finish();
     p_.save();
     p_.setClipRect(area.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
     p_.setRenderHint(QPainter::Antialiasing, kind != ObjectKind::Rectangle);
@@ -356,8 +377,10 @@ class Drawer {
 
   void group_box(const PageItem& item, const QRectF& box, const QRectF& shown, const QRectF& bounds,
                  const QRectF& area) {
-    const ReportMetrics& fm = font(*item.object).metrics();
+    const ReportText& f = font(*item.object);
+    const ReportMetrics& fm = f.metrics();
     const double half = fm.height() / 2;
+    runs_.finish();
     p_.save();
     p_.setClipRect(area.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
     p_.setPen(QPen(shade(128), 1));
@@ -368,7 +391,7 @@ class Drawer {
     p_.restore();
     const QRectF caption(box.left() + 8, box.top(), std::max(0.0, box.width() - 16), fm.height());
     if (!item.text.empty()) {
-      const double w = fit_text(text_lines(item.text).value(0), fm, {0, caption.width()}, 0, false).width;
+      const double w = f.fit(text_lines(item.text).value(0), {0, caption.width()}, 0, false).width;
       const QRectF gap = QRectF(caption.left() - 2, caption.top(), w + 4, caption.height()).intersected(area);
       if (!gap.isEmpty()) p_.fillRect(gap, Qt::white);
     }
@@ -381,8 +404,11 @@ class Drawer {
   QRectF visible_;
   QPointF frame_;
   double width_;
+  TextCache& texts_;
   const int font_scale_ = font_scale(p_);
-  std::unordered_map<const ObjectLayout*, ReportText> fonts_;
+  std::unordered_map<const ObjectLayout*, const ReportText*> fonts_;
+  // Lines drawn whole, gathered into runs where the device writes its text state with each (a PDF).
+  TextRuns runs_{p_};
 };
 
 // Sets up the painter for a sheet of `size` page pixels at the placement: the part of the sheet in sight,
@@ -402,14 +428,17 @@ QRectF begin_sheet(QPainter& painter, const QSizeF& size, const Placement& at) {
 }
 
 void draw_sheet(QPainter& painter, const PageContent& content, const QSizeF& size, const QColor& fill,
-                const QPointF& frame, double frame_width, const Placement& at) {
+                const QPointF& frame, double frame_width, const Placement& at, TextCache* texts) {
   if (size.isEmpty() || !std::isfinite(size.width()) || !std::isfinite(size.height())) return;
   painter.save();
   const QRectF visible = begin_sheet(painter, size, at);
   if (!visible.isEmpty()) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.fillRect(visible, fill);
-    Drawer(painter, content, QRectF(QPointF(0, 0), size), visible, frame, frame_width).draw();
+    std::optional<TextCache> own;
+    TextCache& kept = texts ? *texts : own.emplace();
+    kept.trim();
+    Drawer(painter, content, QRectF(QPointF(0, 0), size), visible, frame, frame_width, kept).draw();
   }
   painter.restore();
 }
@@ -432,22 +461,22 @@ QPageLayout page_layout(const dw::PageGeometry& g) {
   return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 
-void paint_page(QPainter& painter, const PageContent& page, const Placement& at) {
+void paint_page(QPainter& painter, const PageContent& page, const Placement& at, TextCache* texts) {
   if (page.blocks.empty()) return;
   const dw::PageGeometry& g = page.geometry;
-  draw_sheet(painter, page, paper_size(g), Qt::white, QPointF(g.left, g.top), g.printable_width(), at);
+  draw_sheet(painter, page, paper_size(g), Qt::white, QPointF(g.left, g.top), g.printable_width(), at, texts);
 }
 
-bool paint_page(QPainter& painter, const DataWindowBase& report, long page, const Placement& at) {
+bool paint_page(QPainter& painter, const DataWindowBase& report, long page, const Placement& at, TextCache* texts) {
   if (page < 1 || page > report.page_count()) return false;
-  paint_page(painter, report.page_content(page), at);
+  paint_page(painter, report.page_content(page), at, texts);
   return true;
 }
 
 void paint_form(QPainter& painter, const PageContent& form, const QSizeF& size, const QColor& background,
-                const Placement& at) {
+                const Placement& at, TextCache* texts) {
   draw_sheet(painter, form, size, background.alpha() == 0 ? QColor(Qt::white) : background, QPointF(0, 0),
-             size.width(), at);
+             size.width(), at, texts);
 }
 
 }  // namespace pb::paint

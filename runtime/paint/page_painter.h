@@ -18,6 +18,9 @@
 // lands on the device and how many device pixels one page pixel takes. Only what lies in the exposed part of
 // the device is drawn, and every number a report holds is held to that part first: no position, size, font
 // or picture of a report makes the painter allocate beyond the device it draws on.
+//
+// Pages of one report drawn one after another share a TextCache (text_cache.h): its fonts are resolved and
+// its repeated texts shaped once, not once a page.
 #include <QColor>
 #include <QPageLayout>
 #include <QPointF>
@@ -25,6 +28,7 @@
 #include <QSizeF>
 
 #include "runtime/dw/page_content.h"
+#include "runtime/paint/text_cache.h"
 
 class QPainter;
 class QPaintDevice;
@@ -55,14 +59,16 @@ QPageLayout page_layout(const dw::PageGeometry& geometry);
 
 // Draws a page: the white paper with the report inside its margins, each item in its box with its font,
 // colours, alignment and border, lines, shapes and pictures. Draws nothing for a content without blocks.
-void paint_page(QPainter& painter, const dw::PageContent& page, const Placement& at);
+// `texts`: the report's fonts and shaped texts kept from earlier pages (none: this page's own).
+void paint_page(QPainter& painter, const dw::PageContent& page, const Placement& at, TextCache* texts = nullptr);
 // Page `page` of a report (a DataWindow control, a DataStore, a nested report, the composite print page):
 // false, with nothing drawn, for a page the report does not have.
-bool paint_page(QPainter& painter, const DataWindowBase& report, long page, const Placement& at);
+bool paint_page(QPainter& painter, const DataWindowBase& report, long page, const Placement& at,
+                TextCache* texts = nullptr);
 
 // Outside print preview: a continuous form (form_content.h), `size` page pixels on `background` from
 // at.origin, without paper or margins.
 void paint_form(QPainter& painter, const dw::PageContent& form, const QSizeF& size, const QColor& background,
-                const Placement& at);
+                const Placement& at, TextCache* texts = nullptr);
 
 }  // namespace pb::paint

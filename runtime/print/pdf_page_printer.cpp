@@ -69,6 +69,8 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
     writer.setTitle(QString::fromStdString(title));
     writer.setCreator(QStringLiteral("printing"));
     QPainter painter;
+    // The report's fonts and its texts that come again, from page to page.
+    paint::TextCache texts;
     dw::PageContent content;
     for (long sheet = 0; sheet < run.sheets() && !file.failed(); ++sheet) {
       const long n = run.page_at(sheet);
@@ -82,7 +84,7 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
         if (!layout.isEquivalentTo(writer.pageLayout())) writer.setPageLayout(layout);
         writer.newPage();
       }
-      paint::paint_page(painter, content, {QPointF(0, 0), paint::scale_for(writer, 100), {}});
+      paint::paint_page(painter, content, {QPointF(0, 0), paint::scale_for(writer, 100), {}}, &texts);
     }
     painter.end();
   }

@@ -172,13 +172,13 @@ void DataWindowView::paintEvent(QPaintEvent* event) {
   paint::Placement at = placement();
   at.exposed = exposed;
   if (!preview_) {
-    paint::paint_form(p, content(), form_size(), form_color_, at);
+    paint::paint_form(p, content(), form_size(), form_color_, at, &texts_);
     return;
   }
   p.fillRect(exposed, kDesk);
   const QRectF paper(at.origin, paint::paper_size(geometry_) * at.scale);
   p.fillRect(paper.translated(4, 4).intersected(QRectF(exposed)), QColor(96, 96, 96));
-  paint::paint_page(p, content(), at);
+  paint::paint_page(p, content(), at, &texts_);
   if (rulers())
     paint::paint_rulers(p, QRectF(viewport()->rect()), at, paint::paper_size(geometry_),
                         paint::ruler_unit(dw->definition().units()));

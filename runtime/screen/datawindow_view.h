@@ -80,6 +80,9 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
   bool arranging_ = false;
   bool own_scroll_ = false;
   int wheel_past_page_ = 0;  // the wheel's turn past the page's end or start, in eighths of a degree
+  // The report's fonts and shaped texts, from one drawing to the next: a page drawn again (exposed,
+  // scrolled, zoomed) or the next one with the same customers and goods is not shaped again.
+  paint::TextCache texts_;
 };
 
 }  // namespace pb::screen
