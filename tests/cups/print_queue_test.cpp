@@ -1,6 +1,5 @@
 // Print jobs on CUPS: a PDF sent to a queue reaches the printer whole as one job of one copy, and a queue
 // that would not print it now (stopped, refusing jobs, missing) answers why and keeps no job.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -206,14 +205,8 @@ TEST(PrintQueueWithoutServer, AServerThatCannotBeReachedIsNamedWithWhatHappened)
   std::strncpy(at.sun_path, deaf.c_str(), sizeof at.sun_path - 1);
   ASSERT_EQ(::bind(bound, reinterpret_cast<sockaddr*>(&at), sizeof at), 0) << std::strerror(errno);
   // A loopback port nobody listens on any more.
-  const int taken = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in port{};
-  port.sin_family = AF_INET;
-  port.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof port;
-  ASSERT_EQ(::bind(taken, reinterpret_cast<sockaddr*>(&port), sizeof port), 0);
-  ASSERT_EQ(::getsockname(taken, reinterpret_cast<sockaddr*>(&port), &length), 0);
-  ::close(taken);
+  std::string closed;
+  ::close(testcups::listen_on_loopback(closed));
 
   struct Case {
     std::string server;
@@ -222,7 +215,7 @@ TEST(PrintQueueWithoutServer, AServerThatCannotBeReachedIsNamedWithWhatHappened)
   const Case cases[] = {
       {testcups::kNoServer, "No such file or directory"},
       {deaf, "Connection refused"},
-      {"127.0.0.1:" + std::to_string(ntohs(port.sin_port)), "Connection refused"},
+      {closed, "Connection refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.server);
@@ -261,20 +254,16 @@ TEST(PrintQueueWithoutServer, ClientSettingsThatAreNoRegularFileHoldNothing) {
 
 // A server whose backlog is full takes no connection: the question gives up at its bound.
 TEST(PrintQueueWithoutServer, AServerThatTakesNoConnectionIsGivenUpAtTheQuestionsBound) {
-  const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  std::string server;
+  const int listening = testcups::listen_on_loopback(server, 0);
   sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof at;
-  ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(::listen(listening, 0), 0);
   ASSERT_EQ(::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length), 0);
   std::vector<int> waiting;  // connections that fill the backlog, never taken
   for (int i = 0; i < 4; ++i) {
     waiting.push_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     ::connect(waiting.back(), reinterpret_cast<sockaddr*>(&at), sizeof at);
   }
-  const std::string server = "127.0.0.1:" + std::to_string(ntohs(at.sin_port));
   testcups::ScopedServer pointed(server);
   pb::PrinterQueues queues;
   EXPECT_LT(file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }), 4 + testcups::kLateness);

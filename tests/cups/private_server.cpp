@@ -217,14 +217,14 @@ ScopedEnvironment::~ScopedEnvironment() {
   }
 }
 
-int listen_on_loopback(std::string& address) {
+int listen_on_loopback(std::string& address, int backlog) {
   const int listening = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof at;
   if (listening < 0 || ::bind(listening, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
-      ::listen(listening, 64) != 0 || ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
+      ::listen(listening, backlog) != 0 || ::getsockname(listening, reinterpret_cast<sockaddr*>(&at), &length) != 0) {
     const std::string why = std::strerror(errno);
     if (listening >= 0) ::close(listening);
     throw std::runtime_error("cannot listen on a loopback port: " + why);

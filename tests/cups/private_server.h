@@ -46,9 +46,9 @@ class ScopedServer {
 // A socket path where no server ever listens.
 inline constexpr const char* kNoServer = "/nonexistent/printing-tests/cups.sock";
 
-// A socket listening on a free loopback port, and its "127.0.0.1:port" as CUPS_SERVER names it; throws
-// when there is none.
-int listen_on_loopback(std::string& address);
+// A socket listening on a free loopback port with room for `backlog` waiting connections, and its
+// "127.0.0.1:port" as CUPS_SERVER names it; throws when there is none.
+int listen_on_loopback(std::string& address, int backlog = 64);
 
 // A print server that has stalled: it takes every connection on a loopback port and never answers a
 // request. The process is pointed at it while it lives.
