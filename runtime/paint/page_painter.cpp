@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/dw/datawindow.h"
 #include "runtime/paint/clip.h"
@@ -74,6 +75,15 @@ std::string band_name(const PageBlock& b) {
 
 bool in_layer(const ObjectLayout& o) { return o.band == "foreground" || o.band == "background"; }
 
+bool writes_text(const ObjectLayout& o) {
+  return o.kind == ObjectKind::Text || o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute;
+}
+
+// Where a text's lines are fitted in its box: a little room inside the box's edges, more inside a border.
+QRectF text_box(const ObjectLayout& o, const QRectF& box) {
+  return box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0);
+}
+
 // Draws the blocks of a page or form. Coordinates: page pixels from the sheet's top-left corner (the
 // paper's, or the form's); the items stand in the frame whose origin is `frame` (the margins' corner).
 class Drawer {
@@ -83,6 +93,7 @@ class Drawer {
       : p_(p), c_(c), sheet_(sheet), visible_(visible), frame_(frame), width_(width), texts_(texts) {}
 
   void draw() {
+    place_frame_texts();
     for (const PageBlock& b : c_.blocks) block(b);
     runs_.finish();
   }
@@ -144,6 +155,59 @@ class Drawer {
     return to > from ? QRectF(from, sheet_.top(), to - from, sheet_.height()) : QRectF();
   }
 
+  // The page frame's texts move in from the paper's edge; on a narrow paper one moved in would print over
+  // the text left of it on its line (the print date over the company). Each starts one blank past the
+  // texts left of it instead, cut where the printable width ends, as the text rendering keeps them apart.
+  void place_frame_texts() {
+    if (!c_.nested_layout) return;
+    const QRectF printable_width = printable();
+    if (printable_width.isEmpty()) return;
+    struct Placed {
+      const PageItem* item;
+      QRectF box;
+      double left = 0, right = 0;  // what its lines show across
+    };
+    std::vector<Placed> texts;
+    for (const PageBlock& b : c_.blocks) {
+      if (b.nested) continue;
+      for (const PageItem& item : b.items)
+        if (item.object && writes_text(*item.object) && !item.text.empty()) {
+          const QRectF box = finite_rect(frame_.x() + item.x, frame_.y() + b.y + item.y, item.width, item.height);
+          if (!box.isEmpty()) texts.push_back({&item, text_box(*item.object, box)});
+        }
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) {
+      return a.box.left() < b.box.left();
+    });
+    for (auto t = texts.begin(); t != texts.end(); ++t) {
+      const ReportText& f = font(*t->item->object);
+      const double blank = f.metrics().horizontalAdvance(QChar(u' '));
+      double from = printable_width.left();
+      // Moving past one neighbour can bring it onto the next: until it overlaps none.
+      for (bool moved = true; moved;) {
+        moved = false;
+        t->left = t->right = from;
+        bool shows = false;
+        for (const QString& line : text_lines(t->item->text)) {
+          const FittedText fitted = f.fit(line, {t->box.left(), t->box.width(), from, printable_width.right(), true},
+                                          t->item->object->alignment, t->item->number);
+          if (fitted.text.isEmpty()) continue;
+          t->left = shows ? std::min(t->left, fitted.x) : fitted.x;
+          t->right = shows ? std::max(t->right, fitted.x + fitted.width) : fitted.x + fitted.width;
+          shows = true;
+        }
+        if (!shows) break;
+        for (auto n = texts.begin(); n != t; ++n)
+          if (n->right > n->left && n->box.top() < t->box.bottom() && t->box.top() < n->box.bottom() &&
+              t->left < n->right + blank && n->left < t->right && n->right + blank > from) {
+            from = n->right + blank;
+            moved = true;
+          }
+      }
+      if (from > printable_width.left()) frame_from_[t->item] = from;
+    }
+  }
+
   void draw_item(const PageItem& item, double top, const QRectF& bounds, const QRectF& area, bool frame) {
     const ObjectLayout& o = *item.object;
     if (o.kind == ObjectKind::Line) {
@@ -156,11 +220,14 @@ class Drawer {
     const double pen = pen_width(o);
     const QRectF reach = area.adjusted(-pen - 4, -pen - 4, pen + 4, pen + 4);
     // The page frame's texts may stand anywhere across the printable width (text_fit.h).
-    const bool writes = o.kind == ObjectKind::Text || o.kind == ObjectKind::Column || o.kind == ObjectKind::Compute;
-    const bool moves_in = frame && writes;
-    const QRectF printable_width = moves_in ? printable() : QRectF();
-    const QRectF across =
-        moves_in ? QRectF(printable_width.left(), box.top(), printable_width.width(), box.height()) : QRectF();
+    const bool moves_in = frame && writes_text(o);
+    QRectF across;
+    if (moves_in) {
+      const QRectF printable_width = printable();
+      const auto neighbour = frame_from_.find(&item);
+      const double from = neighbour == frame_from_.end() ? printable_width.left() : neighbour->second;
+      across = QRectF(from, box.top(), std::max(0.0, printable_width.right() - from), box.height());
+    }
     if (!box.intersects(reach) && !across.intersects(reach)) return;
     const QRectF shown = box.intersected(reach);
     switch (o.kind) {
@@ -168,9 +235,8 @@ class Drawer {
       case ObjectKind::Column:
       case ObjectKind::Compute:
         background(item, shown, area);
-        // A little room inside the box's edges, more inside a border.
-        text(item, box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0),
-             moves_in ? across.intersected(bounds) : box.intersected(bounds), area, o.alignment, moves_in);
+        text(item, text_box(o, box), moves_in ? across.intersected(bounds) : box.intersected(bounds), area,
+             o.alignment, moves_in);
         border(o.border, shown, area);
         break;
       case ObjectKind::Picture:
@@ -407,6 +473,8 @@ class Drawer {
   TextCache& texts_;
   const int font_scale_ = font_scale(p_);
   std::unordered_map<const ObjectLayout*, const ReportText*> fonts_;
+  // Where a frame text kept apart from its neighbours may start (place_frame_texts).
+  std::unordered_map<const PageItem*, double> frame_from_;
   // Lines drawn whole, gathered into runs where the device writes its text state with each (a PDF).
   TextRuns runs_{p_};
 };

@@ -125,8 +125,9 @@ TEST_F(Fit, WhatShowsIsDecidedAtTheExactSizeAndTheScreenDrawsItThatWide) {
 
 // The print page's own texts on every paper the print-setup dialog offers, lying and upright, with margins
 // of 0 to 10 cm at the sides (the dialog's centimetres, through its whole pixels into the print page's
-// units): each stands whole within the printable width where it is no wider than that width, moved in from
-// the edge its place would run past, and is otherwise cut to it with "…"; none runs past the paper.
+// units): each stands whole within the printable width where it is no wider than the room it has there
+// (beside the texts left of it on its line, one blank after them), moved in from the edge its place would
+// run past, and is otherwise cut to it with "…"; none runs past the paper or over another.
 TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
   const auto page = print_page(3);
   const QString date = QString::fromUtf8("打印日期：2026年12月1日");
@@ -159,24 +160,48 @@ TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
         QPainter p(&drawn);
         paint::paint_page(p, c, {QPointF(0, 0), 1, {}});
         p.end();
-        for (const Own& o : own) {
-          SCOPED_TRACE(o.object);
-          const auto [block, item] = find_item(fresh, o.object);
-          ASSERT_NE(item, nullptr);
-          const paint::ReportText font(item->object->font, 1);
+        struct Seen {
+          const Own* own;
+          const dw::PageItem* item;
+          paint::ReportText font;
           const DrawnText* shown = nullptr;
+        };
+        std::vector<Seen> seen;
+        for (const Own& o : own) {
+          const auto [block, item] = find_item(fresh, o.object);
+          ASSERT_NE(item, nullptr) << o.object;
+          seen.push_back({&o, item, paint::ReportText(item->object->font, 1)});
           for (const DrawnText& t : drawn.texts())
-            if (t.text.startsWith(o.text.left(2))) shown = &t;
-          if (font.metrics().horizontalAdvance(o.text) <= to - from) {
-            ASSERT_NE(shown, nullptr);
-            EXPECT_EQ(shown->text, o.text);
-          } else if (shown) {
-            EXPECT_TRUE(shown->text.endsWith(kEllipsis)) << shown->text.toStdString();
-            EXPECT_TRUE(o.text.startsWith(shown->text.chopped(1))) << shown->text.toStdString();
+            if (t.text.startsWith(o.text.left(2))) seen.back().shown = &t;
+        }
+        auto same_line = [](const Seen& a, const Seen& b) {
+          return a.shown && b.shown && std::abs(a.shown->at.y() - b.shown->at.y()) < a.font.metrics().height();
+        };
+        for (const Seen& s : seen) {
+          SCOPED_TRACE(s.own->object);
+          // Where it may start: past the texts its design puts left of it on its line.
+          double start = from;
+          for (const Seen& n : seen)
+            if (&n != &s && n.item->x < s.item->x && (!s.shown || same_line(n, s)) && n.shown &&
+                (s.shown || std::abs(n.item->y - s.item->y) < 1))
+              start = std::max(start, n.shown->at.x() + n.shown->width + s.font.metrics().horizontalAdvance(u' '));
+          const double whole = s.font.metrics().horizontalAdvance(s.own->text);
+          if (whole <= to - start - 0.01) {
+            ASSERT_NE(s.shown, nullptr);
+            EXPECT_EQ(s.shown->text, s.own->text);
+          } else if (s.shown) {
+            EXPECT_TRUE(s.shown->text.endsWith(kEllipsis)) << s.shown->text.toStdString();
+            EXPECT_TRUE(s.own->text.startsWith(s.shown->text.chopped(1))) << s.shown->text.toStdString();
           }
-          if (!shown) continue;
-          EXPECT_GE(shown->at.x(), from - 0.01);
-          EXPECT_LE(shown->at.x() + shown->width, to + 0.01);
+          if (!s.shown) continue;
+          EXPECT_GE(s.shown->at.x(), from - 0.01);
+          EXPECT_LE(s.shown->at.x() + s.shown->width, to + 0.01);
+          for (const Seen& n : seen) {
+            if (&n == &s || !same_line(n, s)) continue;
+            EXPECT_TRUE(s.shown->at.x() >= n.shown->at.x() + n.shown->width - 0.01 ||
+                          n.shown->at.x() >= s.shown->at.x() + s.shown->width - 0.01)
+                << s.shown->text.toStdString() << " over " << n.shown->text.toStdString();
+          }
         }
       }
 }
