@@ -17,7 +17,7 @@ namespace {
 // without building anything first, also the first one in a process.
 struct NamedSpec {
   std::string_view key;
-  PropSpec spec;
+  PropSpec property;
 };
 using Specs = std::span<const NamedSpec>;
 
@@ -115,7 +115,7 @@ constexpr NamedSpec kDataWindowSpecs[] = {
 
 const PropSpec* find_spec(Specs specs, std::string_view key) {
   for (const NamedSpec& s : specs)
-    if (s.key == key) return &s.spec;
+    if (s.key == key) return &s.property;
   return nullptr;
 }
 
