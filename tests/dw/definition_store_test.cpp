@@ -105,10 +105,8 @@ TEST_F(DefinitionStore, WhatAReportChangesStaysItsOwn) {
 
   // The print page's nested report changes its own copy too.
   DataWindow page("dw_temp");
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
   Ref<DataWindowChild> child;
-  ASSERT_EQ(page.getchild("rpt", child), 1);
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 0, child));
   ASSERT_EQ(child->modify("emp_name.x=5"), "");
   EXPECT_EQ(later.describe("emp_name.x"), x);
   ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");

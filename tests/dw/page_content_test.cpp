@@ -100,11 +100,8 @@ TEST_F(PageContent, AReportPageHoldsItsHeaderRowsLayerAndFooterInPixels) {
 
 TEST_F(PageContent, ThePrintPageFramesItsNestedReportOnEveryPage) {
   DataWindow page("dw_temp");
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp' title_main.text='Staff'"), "");
   Ref<DataWindowChild> child;
-  ASSERT_EQ(page.getchild("rpt", child), 1);
-  child->importstring(employees(120));
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 120, child, "title_main.text='Staff'"));
 
   const dw::PageContent c = page.page_content(2);
   ASSERT_GE(c.page_count, 2);

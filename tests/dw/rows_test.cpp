@@ -124,10 +124,8 @@ TEST_F(Rows, RowsCopyFillsTheNestedReportAsTheRefreshDoes) {
   DataStore report, page;
   ASSERT_EQ(report.set_dataobject("d_emp"), 1);
   ASSERT_EQ(report.importstring(employees(25)), 25);
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
   Ref<DataWindowChild> child;
-  ASSERT_EQ(page.getchild("rpt", child), 1);
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 0, child));
   EXPECT_EQ(child->insertrow(0), 1);
   EXPECT_EQ(report.rowscopy(1, report.rowcount(), DwBuffer::Primary, *child, 1, DwBuffer::Primary), 1);
   EXPECT_EQ(child->deleterow(child->rowcount()), 1);
@@ -204,20 +202,16 @@ TEST_F(Rows, CopiesOfEveryRowStayApartFromTheirSourceWhicheverSideChanges) {
     // The refresh: every row to the front of the nested report at once.
     DataStore shared_report, shared_page;
     report(shared_report);
-    shared_page.set_dataobject("dw_general_print");
-    shared_page.modify("rpt.dataobject='d_emp'");
     Ref<DataWindowChild> shared_copy;
-    shared_page.getchild("rpt", shared_copy);
+    ASSERT_NO_FATAL_FAILURE(employees_on_print_page(shared_page, 0, shared_copy));
     shared_copy->insertrow(0);
     ASSERT_EQ(shared_report.rowscopy(1, 5, DwBuffer::Primary, *shared_copy, 1, DwBuffer::Primary), 1);
     shared_copy->deleterow(shared_copy->rowcount());
     // The same rows copied in two pieces, each row copied on its own.
     DataStore own_report, own_page;
     report(own_report);
-    own_page.set_dataobject("dw_general_print");
-    own_page.modify("rpt.dataobject='d_emp'");
     Ref<DataWindowChild> own_copy;
-    own_page.getchild("rpt", own_copy);
+    ASSERT_NO_FATAL_FAILURE(employees_on_print_page(own_page, 0, own_copy));
     ASSERT_EQ(own_report.rowscopy(1, 2, DwBuffer::Primary, *own_copy, 1, DwBuffer::Primary), 1);
     ASSERT_EQ(own_report.rowscopy(3, 5, DwBuffer::Primary, *own_copy, 99, DwBuffer::Primary), 1);
     // Values only before the change: reading statuses of the copies makes rows of their own.
@@ -234,10 +228,8 @@ TEST_F(Rows, CopiesOfEveryRowStayApartFromTheirSourceWhicheverSideChanges) {
 
 TEST_F(Rows, CopiesOutliveTheReportTheyCameFrom) {
   DataStore page;
-  page.set_dataobject("dw_general_print");
-  page.modify("rpt.dataobject='d_emp'");
   Ref<DataWindowChild> copy;
-  page.getchild("rpt", copy);
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 0, copy));
   {
     DataStore report;
     report.set_dataobject("d_emp");
@@ -516,11 +508,8 @@ TEST_F(FullState, AStateOfManyBlocksArrivesWhole) {
 
 TEST_F(FullState, NestedReportsTravelWithTheirState) {
   DataStore page;
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  page.modify("rpt.dataobject='d_emp' title_main.text='Report'");
   Ref<DataWindowChild> child;
-  page.getchild("rpt", child);
-  child->importstring(employees(3));
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 3, child, "title_main.text='Report'"));
   child->modify("emp_id.x=0");
   Blob taken;
   page.getfullstate(taken);
@@ -540,11 +529,8 @@ TEST_F(FullState, NestedReportsTravelWithTheirState) {
 // its definition and its nested report do afterwards is not in them.
 TEST_F(FullState, ABlobsBytesHoldTheStateOfTheMomentItWasTaken) {
   DataStore page;
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp' title_main.text='Report'"), "");
   Ref<DataWindowChild> child;
-  ASSERT_EQ(page.getchild("rpt", child), 1);
-  child->importstring(employees(4));
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 4, child, "title_main.text='Report'"));
   child->resetupdate();
   child->setitem(2, "emp_name", Value("Changed"));
   child->deleterow(4);
@@ -575,11 +561,8 @@ TEST_F(FullState, ABlobsBytesHoldTheStateOfTheMomentItWasTaken) {
 // side changes one: a change on one side is seen neither on the other nor in the blob's bytes.
 TEST_F(FullState, DefinitionsHandedOverStayApartFromTheirSource) {
   DataStore page;
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp' title_main.text='Report'"), "");
   Ref<DataWindowChild> child;
-  ASSERT_EQ(page.getchild("rpt", child), 1);
-  child->importstring(employees(3));
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 3, child, "title_main.text='Report'"));
   const std::string then = bytes_of(page);
   Blob blob;
   ASSERT_EQ(page.getfullstate(blob), 1);

@@ -35,6 +35,18 @@ class DwTest : public ::testing::Test {
     return s;
   }
 
+  // `page` made the print page over d_emp, with `also` modified besides, and `rows` employees imported into
+  // its nested report `child`. Call it inside ASSERT_NO_FATAL_FAILURE.
+  static void employees_on_print_page(DataWindowBase& page, int rows, Ref<DataWindowChild>& child,
+                                      const std::string& also = "") {
+    ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
+    ASSERT_EQ(page.modify("rpt.dataobject='d_emp'" + (also.empty() ? also : " " + also)), "");
+    ASSERT_EQ(page.getchild("rpt", child), 1);
+    if (rows > 0) {
+      ASSERT_EQ(child->importstring(employees(rows)), rows);
+    }
+  }
+
   std::shared_ptr<ScriptedUi> ui;
 };
 

@@ -161,11 +161,8 @@ TEST_F(TextRendering, ANumberTooWideForItsColumnShowsMarksAndATextItsStart) {
 
 TEST_F(TextRendering, ThePrintPagesOwnTextsMoveInFromThePapersEdgeWhole) {
   DataStore page;
-  ASSERT_EQ(page.set_dataobject("dw_general_print"), 1);
-  ASSERT_EQ(page.modify("rpt.dataobject='d_emp'"), "");
   Ref<DataWindowChild> rpt;
-  ASSERT_EQ(page.getchild("rpt", rpt), 1);
-  rpt->importstring(employees(3));
+  ASSERT_NO_FATAL_FAILURE(employees_on_print_page(page, 3, rpt));
   const std::string date = "打印日期：2026年12月1日";
   ASSERT_EQ(page.modify("title_main.text='销售台账' title_sub.text='示范商贸有限公司' current_date.text='" + date + "'"),
             "");
