@@ -115,7 +115,9 @@ database (libprinting-sql), the host's items (libprinting-host), the page
 painter (libprinting-paint), printing to PDF documents and print queues
 (libprinting-print) and the screen on Qt Widgets (libprinting-screen).")
 
+# The report engine's definitions (runtime/dw/definition.h) hold their properties in Boost's flat_map.
 printing_deb_package(dev NAME libprinting-dev SECTION libdevel DEPENDS libslipdrv1 libtollbill1 libprinter1
+  EXTRA_DEPENDS libboost-dev
   DESCRIPTION "printing layer: development files
 Headers, pkg-config files (slipdrv, tollbill, printer) and the CMake package
 printing with the targets printing::slipdrv, printing::tollbill and

@@ -106,6 +106,30 @@ BandDef parse_band(const std::string& name, const json& j, const std::string& wh
 
 }  // namespace
 
+const PropertyMap::Map& PropertyMap::map() const {
+  static const Map none;
+  return block_ ? *block_ : none;
+}
+
+PropertyMap::Map& PropertyMap::own() {
+  if (!block_) block_ = std::make_shared<Map>();
+  else if (block_.use_count() > 1) block_ = std::make_shared<Map>(*block_);
+  return *block_;
+}
+
+const std::string& PropertyMap::at(std::string_view key) const {
+  auto it = find(key);
+  if (it == end()) throw std::out_of_range("no property " + std::string(key));
+  return it->second;
+}
+
+std::size_t PropertyMap::erase(std::string_view key) {
+  if (!count(key)) return 0;
+  Map& m = own();
+  m.erase(m.find(key));
+  return 1;
+}
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // DataWindow object definitions: the in-memory form of a datawindows/*.json file and the lookup path
 // that finds one by its DataObject name. datawindows/README.md documents the file format.
+#include <boost/container/flat_map.hpp>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,8 +14,50 @@
 
 namespace pb::dw {
 
-// Properties are kept as the text describe answers, under lower-case dotted keys ("font.face").
-using PropertyMap = std::map<std::string, std::string, std::less<>>;
+// Properties are kept as the text describe answers, under lower-case dotted keys ("font.face"), in one
+// sorted block per object that copies of a definition share until one of them changes it: a report's
+// first modify copies its definition, and the copy then costs a count per object, not its properties.
+class PropertyMap {
+ public:
+  using Map = boost::container::flat_map<std::string, std::string, std::less<>>;
+  using value_type = Map::value_type;
+  using iterator = Map::iterator;
+  using const_iterator = Map::const_iterator;
+
+  const_iterator begin() const { return map().begin(); }
+  const_iterator end() const { return map().end(); }
+  // Iterating to change values takes a block of this map's own.
+  iterator begin() { return own().begin(); }
+  iterator end() { return own().end(); }
+  std::size_t size() const { return map().size(); }
+  bool empty() const { return map().empty(); }
+  const_iterator find(std::string_view key) const { return map().find(key); }
+  std::size_t count(std::string_view key) const { return map().count(key); }
+  bool contains(std::string_view key) const { return map().contains(key); }
+  const std::string& at(std::string_view key) const;  // throws std::out_of_range
+
+  std::string& operator[](const std::string& key) { return own()[key]; }
+  template <class... A>
+  iterator emplace_hint(const_iterator hint, A&&... args) {
+    const auto at = hint - map().begin();  // the block the hint is in may be shared, and copied below
+    Map& m = own();
+    return m.emplace_hint(m.begin() + at, std::forward<A>(args)...);
+  }
+  template <class... A>
+  std::pair<iterator, bool> emplace(A&&... args) {
+    return own().emplace(std::forward<A>(args)...);
+  }
+  std::size_t erase(std::string_view key);
+  void clear() { block_.reset(); }
+
+  friend bool operator==(const PropertyMap& a, const PropertyMap& b) { return a.map() == b.map(); }
+
+ private:
+  const Map& map() const;
+  Map& own();
+
+  std::shared_ptr<Map> block_;  // null while empty
+};
 
 // Names compared as the engine compares object, column and band names: without regard to ASCII case.
 bool same_name(std::string_view a, std::string_view b);

@@ -54,6 +54,12 @@ struct FileDefinition {
 // therefore compared by its bytes; an older one by its size and time alone.
 constexpr std::int64_t kTimeResolutionNs = 2'000'000'000;
 
+// Whether a file or folder whose time was `written_then` when it was read at `read_at`, and is `written_now`,
+// is still what was read.
+bool unchanged_since(std::int64_t written_then, std::int64_t written_now, std::int64_t read_at) {
+  return written_then == written_now && written_now + kTimeResolutionNs < read_at;
+}
+
 std::int64_t wall_clock_ns() {
   timespec t{};
   ::clock_gettime(CLOCK_REALTIME, &t);
@@ -91,15 +97,55 @@ std::optional<FoundFile> regular_file(const fs::path& path) {
                    static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
+// A search folder's regular files' names by their lower case, with what tells whether the folder is still as listed.
+// A DataObject given in memory is looked for in every search folder first; without the listing each look
+// would read the whole folder again.
+struct FolderListing {
+  std::int64_t written_ns = 0;  // the folder's time when it was listed
+  std::int64_t listed_at_ns = 0;
+  std::map<std::string, std::string, std::less<>> names;  // lower case → as written
+};
+
+std::map<std::string, FolderListing, std::less<>>& folder_listings() {
+  static std::map<std::string, FolderListing, std::less<>> m;
+  return m;
+}
+
+// The folder's listing, read again when the folder has changed since (or changed too close to the reading
+// for its time to tell). Null when the folder cannot be read.
+const FolderListing* listing(const std::string& dir) {
+  struct stat st {};
+  auto& listings = folder_listings();
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    listings.erase(dir);
+    return nullptr;
+  }
+  const std::int64_t written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  auto it = listings.find(dir);
+  if (it != listings.end() && unchanged_since(it->second.written_ns, written, it->second.listed_at_ns))
+    return &it->second;
+  FolderListing l{written, wall_clock_ns(), {}};
+  std::error_code ec;
+  for (fs::directory_iterator entry(dir, ec), end; !ec && entry != end; entry.increment(ec)) {
+    std::error_code type_ec;
+    if (!entry->is_regular_file(type_ec)) continue;
+    std::string name = entry->path().filename().string();
+    l.names.emplace(lower_ascii(name), std::move(name));
+  }
+  if (ec) {
+    listings.erase(dir);
+    return nullptr;
+  }
+  return &(listings.insert_or_assign(dir, std::move(l)).first->second);
+}
+
 std::optional<FoundFile> find_file(const std::string& dir, std::string_view name) {
   if (auto exact = regular_file(fs::path(dir) / (std::string(name) + ".json"))) return exact;
-  std::error_code ec;
-  std::string wanted = lower_ascii(name) + ".json";
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!it->is_regular_file(ec)) continue;
-    if (lower_ascii(it->path().filename().string()) == wanted) return regular_file(it->path());
-  }
-  return std::nullopt;
+  const FolderListing* l = listing(dir);
+  if (!l) return std::nullopt;
+  auto it = l->names.find(lower_ascii(name) + ".json");
+  if (it == l->names.end()) return std::nullopt;
+  return regular_file(fs::path(dir) / it->second);
 }
 
 // The definitions built into libraries, by the bytes of the files they were built from.
@@ -135,8 +181,8 @@ SharedDefinition parse_shared(const std::string& text, std::string_view dataobje
 SharedDefinition file_definition(const FoundFile& file, std::string_view dataobject, std::string* error) {
   auto& cache = file_definitions();
   auto it = cache.find(file.path);
-  if (it != cache.end() && it->second.size == file.size && it->second.written_ns == file.written_ns &&
-      file.written_ns + kTimeResolutionNs < it->second.read_at_ns)
+  if (it != cache.end() && it->second.size == file.size &&
+      unchanged_since(it->second.written_ns, file.written_ns, it->second.read_at_ns))
     return named(it->second.parsed, dataobject);
 
   const std::int64_t read_at = wall_clock_ns();

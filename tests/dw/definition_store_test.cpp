@@ -127,6 +127,30 @@ TEST_F(DefinitionStore, ADefinitionGivenAnewInMemoryReplacesTheOld) {
   EXPECT_EQ(ds.set_dataobject("d_given"), -1);
 }
 
+// A definition given in memory is looked for in the search folders first, by a name in any case; a file
+// put there later is found whether the folder was listed long ago or just now, and gone, the memory's again.
+TEST_F(DefinitionStore, AFileAddedToASearchFolderIsFoundUnderAnyCaseBeforeTheMemorysDefinition) {
+  dw::define("d_later", R"j({"columns": [{"name": "from_memory", "type": "char(5)"}]})j");
+  struct Case {
+    const char* what;
+    bool settled;  // the folder last changed long before it was listed
+  };
+  for (const Case& c : {Case{"folder changed just now", false}, Case{"folder settled", true}}) {
+    SCOPED_TRACE(c.what);
+    if (c.settled) fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    DataStore ds;
+    ASSERT_EQ(ds.set_dataobject("d_later"), 1) << ds.last_error();
+    EXPECT_EQ(first_column(ds), "from_memory");
+    write("D_Later", "from_file");
+    ASSERT_EQ(ds.set_dataobject("d_later"), 1) << ds.last_error();
+    EXPECT_EQ(first_column(ds), "from_file");
+    fs::remove(dir / "D_Later.json");
+    ASSERT_EQ(ds.set_dataobject("d_later"), 1) << ds.last_error();
+    EXPECT_EQ(first_column(ds), "from_memory");
+  }
+  dw::undefine("d_later");
+}
+
 // A definition built into a library stands for a file of exactly the bytes it was built from, found under any
 // name, and for nothing else: a file changed by one byte is parsed as it now is.
 TEST_F(DefinitionStore, ABuiltInDefinitionStandsOnlyForTheBytesItWasBuiltFrom) {

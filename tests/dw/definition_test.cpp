@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "runtime/dw/definition.h"
@@ -211,6 +212,53 @@ TEST_F(Definitions, ObjectsAndColumnsAreFoundByNameInAnyCaseInCopiesAndAfterAddi
   d.reindex();
   EXPECT_EQ(d.find_object("ADDED_LINE"), &d.objects.back());
   EXPECT_EQ(d.find_object("emp_name")->name, "emp_name");
+}
+
+// Copies of a definition share their objects' properties until one of them changes some: whichever way a
+// copy changes them, the other copies keep theirs.
+TEST_F(Definitions, ACopysPropertiesChangeWithoutChangingTheOriginals) {
+  auto loaded = dw::load_definition("d_emp");
+  ASSERT_TRUE(loaded);
+  const dw::Definition original = *loaded;
+  const std::string x = original.find_object("emp_name")->props.at("x");
+  struct Case {
+    const char* what;
+    void (*change)(dw::PropertyMap&);
+    const char* key;
+    const char* value;  // after the change, or null when the key has gone
+  };
+  const Case cases[] = {
+      {"set", [](dw::PropertyMap& p) { p["x"] = "999"; }, "x", "999"},
+      {"added at the end", [](dw::PropertyMap& p) { p.emplace_hint(p.end(), "zz.new", "1"); }, "zz.new", "1"},
+      {"added by a hint into a shared block",
+       [](dw::PropertyMap& p) {
+         const dw::PropertyMap& shared = p;
+         p.emplace_hint(shared.begin(), "a.first", "2");
+       },
+       "a.first", "2"},
+      {"erased", [](dw::PropertyMap& p) { EXPECT_EQ(p.erase("x"), 1u); }, "x", nullptr},
+      {"changed while iterated",
+       [](dw::PropertyMap& p) {
+         for (auto& [k, v] : p)
+           if (k == "x") v = "7";
+       },
+       "x", "7"},
+      {"cleared", [](dw::PropertyMap& p) { p.clear(); }, "x", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dw::Definition copy = original;
+    dw::PropertyMap& props = copy.find_object("emp_name")->props;
+    c.change(props);
+    if (c.value) EXPECT_EQ(props.at(c.key), c.value);
+    else EXPECT_FALSE(props.contains(c.key));
+    EXPECT_TRUE(std::is_sorted(props.begin(), props.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    // The original and a copy taken before the change are as they were.
+    EXPECT_EQ(original.find_object("emp_name")->props.at("x"), x);
+    EXPECT_EQ(original.find_object("emp_name")->props.count(c.key), std::string_view(c.key) == "x" ? 1u : 0u);
+    EXPECT_EQ(loaded->find_object("emp_name")->props, original.find_object("emp_name")->props);
+  }
 }
 
 TEST_F(Definitions, NestingWithinTheBoundLoads) {
