@@ -88,19 +88,15 @@ std::string item(const DataWindowBase& dw, long row, int column, DwBuffer buffer
 
 // Everything a script can read of the rows of both buffers: statuses, items and their original values.
 std::string snapshot(const DataWindowBase& dw) {
-  std::ostringstream out;
-  out << dw.rowcount() << " rows, " << dw.deletedcount() << " deleted, " << dw.modifiedcount() << " modified\n";
-  for (DwBuffer b : {DwBuffer::Primary, DwBuffer::Delete}) {
-    const long n = b == DwBuffer::Primary ? dw.rowcount() : dw.deletedcount();
-    for (long r = 1; r <= n; ++r) {
-      out << static_cast<int>(dw.getitemstatus(r, "", b)) << ":";
-      for (int c = 1; c <= kColumnCount; ++c)
-        out << " " << item(dw, r, c, b, false) << "/" << item(dw, r, c, b, true) << "/"
-            << static_cast<int>(dw.getitemstatus(r, kColumns[c - 1].name, b));
-      out << "\n";
-    }
-  }
-  return out.str();
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const Column& c : kColumns) v.emplace_back(c.name);
+    return v;
+  }();
+  return dwtest::rows_seen(dw, names, [](const DataWindowBase& d, long row, std::size_t column, DwBuffer b,
+                                         bool original) {
+    return item(d, row, static_cast<int>(column) + 1, b, original);
+  });
 }
 
 class RowStorage : public DwTest {

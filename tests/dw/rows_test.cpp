@@ -148,19 +148,11 @@ TEST_F(Rows, RowsCopyFillsTheNestedReportAsTheRefreshDoes) {
 
 // Everything a script can read of a report's rows.
 std::string rows_seen(const DataWindowBase& dw) {
-  std::ostringstream out;
-  out << dw.rowcount() << " rows, " << dw.deletedcount() << " deleted, " << dw.modifiedcount() << " modified\n";
-  for (DwBuffer b : {DwBuffer::Primary, DwBuffer::Delete}) {
-    const long n = b == DwBuffer::Primary ? dw.rowcount() : dw.deletedcount();
-    for (long r = 1; r <= n; ++r) {
-      out << static_cast<int>(dw.getitemstatus(r, "", b)) << ":";
-      for (const char* c : {"emp_id", "emp_name", "salary"})
-        out << " " << dw.getitemstring(r, c, b).value_or("<null>") << "/"
-            << dw.getitemstring(r, c, b, true).value_or("<null>") << "/" << static_cast<int>(dw.getitemstatus(r, c, b));
-      out << "\n";
-    }
-  }
-  return out.str();
+  static const std::vector<std::string> names = {"emp_id", "emp_name", "salary"};
+  return dwtest::rows_seen(dw, names, [](const DataWindowBase& d, long row, std::size_t column, DwBuffer b,
+                                         bool original) {
+    return d.getitemstring(row, names[column], b, original).value_or("<null>");
+  });
 }
 
 // The print page's refresh copies every row of the report to the front of its nested report: the copies must

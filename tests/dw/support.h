@@ -1,8 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
@@ -49,5 +52,27 @@ class DwTest : public ::testing::Test {
 
   std::shared_ptr<ScriptedUi> ui;
 };
+
+// An item as a test shows it: the report, the row, the column's position in the list given, the buffer, and
+// whether the original value is asked for.
+using ItemShown = std::function<std::string(const DataWindowBase&, long, std::size_t, DwBuffer, bool)>;
+
+// Everything a script can read of the rows of both buffers: the counts, and each row's status and, for each of
+// `columns`, its item, the item's original value and its status.
+inline std::string rows_seen(const DataWindowBase& dw, const std::vector<std::string>& columns, const ItemShown& item) {
+  std::ostringstream out;
+  out << dw.rowcount() << " rows, " << dw.deletedcount() << " deleted, " << dw.modifiedcount() << " modified\n";
+  for (DwBuffer b : {DwBuffer::Primary, DwBuffer::Delete}) {
+    const long n = b == DwBuffer::Primary ? dw.rowcount() : dw.deletedcount();
+    for (long r = 1; r <= n; ++r) {
+      out << static_cast<int>(dw.getitemstatus(r, "", b)) << ":";
+      for (std::size_t c = 0; c < columns.size(); ++c)
+        out << " " << item(dw, r, c, b, false) << "/" << item(dw, r, c, b, true) << "/"
+            << static_cast<int>(dw.getitemstatus(r, columns[c], b));
+      out << "\n";
+    }
+  }
+  return out.str();
+}
 
 }  // namespace pb::dwtest
