@@ -60,10 +60,14 @@ bool unchanged_since(std::int64_t written_then, std::int64_t written_now, std::i
   return written_then == written_now && written_now + kTimeResolutionNs < read_at;
 }
 
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 std::int64_t wall_clock_ns() {
   timespec t{};
   ::clock_gettime(CLOCK_REALTIME, &t);
-  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  return nanoseconds(t);
 }
 
 std::mutex store_mutex;
@@ -93,13 +97,12 @@ std::optional<std::string> read_file(const fs::path& p) {
 std::optional<FoundFile> regular_file(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FoundFile{path.string(), static_cast<std::uintmax_t>(st.st_size),
-                   static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return FoundFile{path.string(), static_cast<std::uintmax_t>(st.st_size), nanoseconds(st.st_mtim)};
 }
 
-// A search folder's regular files' names by their lower case, with what tells whether the folder is still as listed.
-// A DataObject given in memory is looked for in every search folder first; without the listing each look
-// would read the whole folder again.
+// A search folder's regular files' names by their lower case, with what tells whether the folder is still
+// as listed. A DataObject given in memory is looked for in every search folder first; without the listing
+// each look would read the whole folder again.
 struct FolderListing {
   std::int64_t written_ns = 0;  // the folder's time when it was listed
   std::int64_t listed_at_ns = 0;
@@ -120,7 +123,7 @@ const FolderListing* listing(const std::string& dir) {
     listings.erase(dir);
     return nullptr;
   }
-  const std::int64_t written = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  const std::int64_t written = nanoseconds(st.st_mtim);
   auto it = listings.find(dir);
   if (it != listings.end() && unchanged_since(it->second.written_ns, written, it->second.listed_at_ns))
     return &it->second;

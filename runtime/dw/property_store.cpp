@@ -58,19 +58,21 @@ constexpr NamedSpec kLineSpecs[] = {
     {"y1", {PropKind::Int, "0"}},
     {"x2", {PropKind::Int, "0"}},
     {"y2", {PropKind::Int, "0"}},
-    {"pen.width", {PropKind::Int, "1", 0, 1000}},
-    {"pen.style", {PropKind::Int, "0", 0, 5}},
-    {"pen.color", {PropKind::Color, "0"}},
 };
 constexpr NamedSpec kRectangleSpecs[] = {
     {"brush.color", {PropKind::Color, "16777215"}},
     {"brush.hatch", {PropKind::Int, "7", 0, 8}},
+};
+// Lines and shapes.
+constexpr NamedSpec kPenSpecs[] = {
     {"pen.width", {PropKind::Int, "1", 0, 1000}},
     {"pen.style", {PropKind::Int, "0", 0, 5}},
     {"pen.color", {PropKind::Color, "0"}},
 };
 
-// The properties an object of the type has beside the common ones.
+bool is_shape(std::string_view type) { return type == "rectangle" || type == "ellipse" || type == "roundrectangle"; }
+
+// The properties an object of the type has beside the common ones, its font's and its pen's.
 Specs type_specs(std::string_view type) {
   if (type == "text" || type == "groupbox" || type == "button") return kTextSpecs;
   if (type == "column") return kColumnSpecs;
@@ -78,7 +80,7 @@ Specs type_specs(std::string_view type) {
   if (type == "report") return kReportSpecs;
   if (type == "picture") return kPictureSpecs;
   if (type == "line") return kLineSpecs;
-  if (type == "rectangle" || type == "ellipse" || type == "roundrectangle") return kRectangleSpecs;
+  if (is_shape(type)) return kRectangleSpecs;
   return {};
 }
 
@@ -124,13 +126,6 @@ const PropSpec kBandColor{PropKind::Color, "536870912"};
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string lower_text(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool expression_ok(std::string_view text) { return Expression::parse(text).has_value(); }
 
 // "<number>\t<expression>": a default with a condition, as conditional properties are written.
@@ -165,7 +160,8 @@ bool read_only_object_key(std::string_view key) {
 const PropSpec* object_property(std::string_view type, std::string_view key) {
   if (const PropSpec* s = find_spec(kCommonSpecs, key)) return s;
   if (const PropSpec* s = find_spec(type_specs(type), key)) return s;
-  return has_font(type) ? find_spec(kFontSpecs, key) : nullptr;
+  if (has_font(type)) return find_spec(kFontSpecs, key);
+  return type == "line" || is_shape(type) ? find_spec(kPenSpecs, key) : nullptr;
 }
 
 const PropSpec* datawindow_property(std::string_view key) { return find_spec(kDataWindowSpecs, key); }
@@ -235,7 +231,7 @@ std::optional<PropertyRef> resolve(const Definition& d, std::string_view path, c
   if (rest.empty() || rest.front() == '.' || rest.back() == '.' || rest.find("..") != std::string_view::npos)
     return std::nullopt;
   PropertyRef ref;
-  ref.key = lower_text(rest);
+  ref.key = lower_ascii(rest);
   if (same_name(first, "datawindow")) {
     // "datawindow.<band>.<key>" names a band's own property: a band's name may hold dots ("header.1").
     for (const auto& b : d.bands) {
@@ -283,6 +279,15 @@ std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view pa
 
 namespace {
 
+// A property as set, else the default of its kind as `spec_of` finds it (only then); none when it is neither
+// set nor known.
+template <class SpecOf>
+std::optional<std::string> stored_or_default(const PropertyMap& props, const std::string& key, SpecOf spec_of) {
+  if (auto it = props.find(key); it != props.end()) return it->second;
+  if (const PropSpec* spec = spec_of()) return std::string(spec->default_value);
+  return std::nullopt;
+}
+
 // read_property, with the object the path was found to name when it names one.
 std::optional<std::string> read(const Definition& d, const PropertyRef& ref, const ObjectDef* object) {
   switch (ref.target) {
@@ -304,16 +309,12 @@ std::optional<std::string> read(const Definition& d, const PropertyRef& ref, con
         }
         return out;
       }
-      if (auto it = d.props.find(ref.key); it != d.props.end()) return it->second;
-      if (const PropSpec* s = datawindow_property(ref.key)) return std::string(s->default_value);
-      return std::nullopt;
+      return stored_or_default(d.props, ref.key, [&] { return datawindow_property(ref.key); });
     }
     case PropertyRef::Target::Band: {
       const BandDef* b = d.find_band(ref.object);
       if (!b) return std::nullopt;
-      if (auto it = b->props.find(ref.key); it != b->props.end()) return it->second;
-      if (const PropSpec* s = band_property(ref.key)) return std::string(s->default_value);
-      return std::nullopt;
+      return stored_or_default(b->props, ref.key, [&] { return band_property(ref.key); });
     }
     case PropertyRef::Target::Column: {
       int i = d.column_index(ref.object);
@@ -339,9 +340,7 @@ std::optional<std::string> read(const Definition& d, const PropertyRef& ref, con
         if (ref.key == "coltype") return d.columns[static_cast<std::size_t>(i)].type;
         return d.columns[static_cast<std::size_t>(i)].dbname;
       }
-      if (auto it = o->props.find(ref.key); it != o->props.end()) return it->second;
-      if (const PropSpec* s = object_property(o->type, ref.key)) return std::string(s->default_value);
-      return std::nullopt;
+      return stored_or_default(o->props, ref.key, [&] { return object_property(o->type, ref.key); });
     }
   }
   return std::nullopt;
