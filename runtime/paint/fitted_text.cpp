@@ -101,8 +101,7 @@ void ReportText::draw_text(QPainter& painter, const FittedText& fitted, double b
   painter.setFont(font_);
   if (scale_ == 1 && stretch_ == 1) return painter.drawText(QPointF(fitted.x, baseline_y), fitted.text);
   painter.save();
-  painter.translate(fitted.x, baseline_y);
-  painter.scale(stretch_ / scale_, 1.0 / scale_);
+  enter_line_space(painter, QPointF(fitted.x, baseline_y), stretch_, scale_);
   painter.drawText(QPointF(0, 0), fitted.text);
   painter.restore();
 }

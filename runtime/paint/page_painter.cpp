@@ -149,6 +149,11 @@ class Drawer {
     return *it->second;
   }
 
+  // An item's box, in a block whose top is at `top` (page pixels).
+  QRectF item_box(const PageItem& item, double top) const {
+    return finite_rect(frame_.x() + item.x, top + item.y, item.width, item.height);
+  }
+
   // The printable width across the sheet, on the paper.
   QRectF printable() const {
     const double from = std::max(frame_.x(), sheet_.left()), to = std::min(frame_.x() + width_, sheet_.right());
@@ -172,7 +177,7 @@ class Drawer {
       if (b.nested) continue;
       for (const PageItem& item : b.items)
         if (item.object && writes_text(*item.object) && !item.text.empty()) {
-          const QRectF box = finite_rect(frame_.x() + item.x, frame_.y() + b.y + item.y, item.width, item.height);
+          const QRectF box = item_box(item, frame_.y() + b.y);
           if (!box.isEmpty()) texts.push_back({&item, text_box(*item.object, box)});
         }
     }
@@ -214,7 +219,7 @@ class Drawer {
       line(item, top, area);
       return;
     }
-    const QRectF box = finite_rect(frame_.x() + item.x, top + item.y, item.width, item.height);
+    const QRectF box = item_box(item, top);
     if (box.isEmpty()) return;
     // Room around the area for borders and pens, so that the edges of a box cut to it stay out of sight.
     const double pen = pen_width(o);

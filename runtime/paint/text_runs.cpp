@@ -33,14 +33,18 @@ bool draws_glyphs(const QPainter& painter) {
   return engine && (engine->type() == QPaintEngine::Raster || engine->type() == QPaintEngine::Pdf);
 }
 
+void enter_line_space(QPainter& painter, const QPointF& origin, double stretch, int scale) {
+  painter.translate(origin);
+  painter.scale(stretch / scale, 1.0 / scale);
+}
+
 void draw_line(QPainter& painter, const ShapedLine& line, const QPointF& origin, double stretch, int scale) {
   if (scale == 1 && stretch == 1) {
     for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(origin, run);
     return;
   }
   painter.save();
-  painter.translate(origin);
-  painter.scale(stretch / scale, 1.0 / scale);
+  enter_line_space(painter, origin, stretch, scale);
   for (const QGlyphRun& run : line.runs) painter.drawGlyphRun(QPointF(0, 0), run);
   painter.restore();
 }
@@ -81,8 +85,7 @@ void TextRuns::place(const QPointF& origin, double stretch, int scale) {
   draw_gathered();
   if (placed_) painter_.restore();
   painter_.save();
-  painter_.translate(origin);
-  painter_.scale(stretch / scale, 1.0 / scale);
+  enter_line_space(painter_, origin, stretch, scale);
   placed_ = true;
   origin_ = origin;
   stretch_ = stretch;

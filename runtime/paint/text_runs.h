@@ -20,6 +20,11 @@ namespace pb::paint {
 // (a recording device, a picture, SVG) are given the text itself, characters and all.
 bool draws_glyphs(const QPainter& painter);
 
+// Puts the painter in a line's text space: its origin where the line's baseline starts (`origin`, page
+// pixels), its unit the pixel of a font `scale` times the page's, stretched across by `stretch`. Text and
+// glyphs drawn there from (0, 0) stand in the same places.
+void enter_line_space(QPainter& painter, const QPointF& origin, double stretch, int scale);
+
 // Draws a shaped line whose font is `scale` times the page's pixels, stretched across by `stretch`, its
 // baseline from `origin` (page pixels), in the painter's pen.
 void draw_line(QPainter& painter, const ShapedLine& line, const QPointF& origin, double stretch, int scale);
