@@ -180,12 +180,12 @@ double truncate(double x, int digits) {
 
 double round(double x, int digits) {
   // Round through the 15-digit decimal text so that 2.675 rounds as written, not as stored.
-  double v = read_double(general_text(x, 15)).value_or(0);
+  double v = as_written(x, 15);
   double f = std::pow(10.0, digits);
   double scaled = v * f;
   if (!std::isfinite(scaled)) return v;  // more digits than a double holds: nothing to round
   if (f == 0) return 0;                  // rounded above every digit a double has
-  scaled = read_double(general_text(scaled, 15)).value_or(0);
+  scaled = as_written(scaled, 15);
   double r = std::floor(std::fabs(scaled) + 0.5);
   r = scaled < 0 ? -r : r;
   return r / f;

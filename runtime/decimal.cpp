@@ -51,7 +51,7 @@ void Decimal::align(Decimal& a, Decimal& b) {
 }
 
 Decimal Decimal::from_double(double d) {
-  return parse(number_string(read_double(general_text(d, 15)).value_or(0)));
+  return parse(number_string(as_written(d, 15)));
 }
 
 Decimal Decimal::parse(std::string_view raw) {

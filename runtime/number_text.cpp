@@ -88,4 +88,6 @@ std::string general_text(double d, int significant) {
   return chars(d, std::chars_format::general, significant);
 }
 
+double as_written(double d, int significant) { return read_double(general_text(d, significant)).value_or(0); }
+
 }  // namespace pb

@@ -18,5 +18,8 @@ std::optional<std::int64_t> read_int64(std::string_view text);
 // printf's "%.<places>e" and "%.<significant>g" (places and significant digits up to 17).
 std::string scientific_text(double d, int places);
 std::string general_text(double d, int significant);
+// The number general_text writes, read back: `d` rounded to so many significant decimal digits (0 for an
+// infinity or NaN, which read_double does not take).
+double as_written(double d, int significant);
 
 }  // namespace pb
