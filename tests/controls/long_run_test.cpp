@@ -22,6 +22,8 @@ class LongRun : public ControlsTest {
   void forget_what_the_person_saw() {
     ui->messages.clear();
     ui->save_dialogs.clear();
+    ui->color_dialogs.clear();
+    ui->modal_windows.clear();
     ui->popups.clear();
     ui->pointer_history.clear();
   }
