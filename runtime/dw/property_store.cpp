@@ -279,12 +279,12 @@ std::optional<PropertyRef> resolve_path(const Definition& d, std::string_view pa
 
 namespace {
 
-// A property as set, else the default of its kind as `spec_of` finds it (only then); none when it is neither
+// A property as set, else the default of its kind as `kind_of` finds it (only then); none when it is neither
 // set nor known.
-template <class SpecOf>
-std::optional<std::string> stored_or_default(const PropertyMap& props, const std::string& key, SpecOf spec_of) {
+template <class KindOf>
+std::optional<std::string> stored_or_default(const PropertyMap& props, const std::string& key, KindOf kind_of) {
   if (auto it = props.find(key); it != props.end()) return it->second;
-  if (const PropSpec* spec = spec_of()) return std::string(spec->default_value);
+  if (const PropSpec* kind = kind_of()) return std::string(kind->default_value);
   return std::nullopt;
 }
 
