@@ -55,6 +55,10 @@ configure_and_build() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# What build/release is, whichever command configured it last: a plain Release build of the libraries, the
+# examples and the benchmarks.
+RELEASE_OPTIONS=(-DPRINTING_SANITIZE=OFF -DPRINTING_FUZZ=OFF -DPRINTING_EXAMPLES=ON -DPRINTING_BENCH=ON)
+
 case "${1:-}" in
   examples)
     default_printer=OFF
@@ -64,18 +68,21 @@ case "${1:-}" in
       *) echo "usage: $0 examples [--default-printer]" >&2; exit 2 ;;
     esac
     install_deps
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release -DPRINTING_TESTS=OFF \
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release "${RELEASE_OPTIONS[@]}" -DPRINTING_TESTS=OFF \
       -DPRINTING_EXAMPLES_DEFAULT_PRINTER=$default_printer
     cmake --build build/release --target run-examples
     ;;
   tests)
     install_deps
     generate_locales "$DECIMAL_COMMA_LOCALE" "$USERS_LOCALE" "${LC_ALL:-${LANG:-C}}"
-    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release
-    ctest --test-dir build/release --output-on-failure -j "$jobs"
+    # The options are set every time: build/release may have been configured by the examples command, which
+    # builds no tests, and a cached option would otherwise leave the Release suite out.
+    configure_and_build build/release -DCMAKE_BUILD_TYPE=Release "${RELEASE_OPTIONS[@]}" -DPRINTING_TESTS=ON \
+      -DPRINTING_EXAMPLES_DEFAULT_PRINTER=OFF
+    ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
     # Line tables are all a sanitizer's report needs; full debug information only slows the build.
     configure_and_build build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPRINTING_SANITIZE=ON \
-      -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF \
+      -DPRINTING_TESTS=ON -DPRINTING_BENCH=OFF -DPRINTING_EXAMPLES=OFF -DPRINTING_FUZZ=OFF \
       "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
     # intercept_tls_get_addr=0: GCC 12's LeakSanitizer takes a thread-local block that glibc allocated on the
     # heap (libjpeg's, once Qt's JPEG reader has run) for one with the header glibc 2.19 wrote whenever it
@@ -86,7 +93,7 @@ case "${1:-}" in
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
       LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
-      ctest --test-dir build/asan --output-on-failure -j "$jobs"
+      ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
     ;;
   packages)
     install_deps
