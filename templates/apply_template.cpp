@@ -2,6 +2,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/globals.h"
@@ -77,8 +78,10 @@ HeaderRow read_header_row(const pb::DataWindowBase& header, long row) {
   auto num = [&](const char* column) { return header.getitemnumber(row, column); };
   auto str = [&](const char* column) { return header.getitemstring(row, column); };
   HeaderRow r;
-  for (const PrintSetting& s : kPrintSettings)
-    r.print.push_back({std::string("datawindow.print.") + s.property, s.text ? str(s.column) : number_text(num(s.column))});
+  for (const PrintSetting& s : kPrintSettings) {
+    std::optional<std::string> value = s.text ? str(s.column) : number_text(num(s.column));
+    r.print.push_back({std::string("datawindow.print.") + s.property, std::move(value)});
+  }
 
   r.titles = {
       assignment("title_main.Font.Face", str("mainfont")),

@@ -243,7 +243,8 @@ TEST_F(TollBill, ControlBytesInTheFieldsReachThePrinterAsBlanks) {
   const Case cases[] = {
       {"ESC @ in a station name", "A\x1B@B", "", "", "", line_with({{4, "A @B"}}), line_with({})},
       {"GS V 1 in the code", "", "", "\x1DV\x01", "", line_with({{33, " V "}}), line_with({})},
-      {"CR LF in the remark", "", "", "", "line one\r\nline two", line_with({}), line_with({{14, "line one  line two"}})},
+      {"CR LF in the remark", "", "", "", "line one\r\nline two", line_with({}),
+       line_with({{14, "line one  line two"}})},
       {"a remark that is one line feed", "", "", "", "\n", line_with({}), line_with({})},
       {"DEL and CAN in a station name", "", "X\x7F\x18Y", "", "", line_with({{14, "X  Y"}}), line_with({})},
       {"tab and unit separator", "", "", "a\tb\x1F", "", line_with({{33, "a b "}}), line_with({})},
