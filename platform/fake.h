@@ -139,8 +139,11 @@ public:
     void clear_trace();
 
     std::string log_dir = log_root_from_environment();
+    // What unread_port_names() answers: a port-name file the test makes out to be unreadable.
+    std::string unread_port_names_reason;
 
     Result<std::unique_ptr<Port>> open_port(std::string_view name) override;
+    std::string unread_port_names() override { return unread_port_names_reason; }
     void sleep_ms(std::uint32_t ms) override;
     LocalTime local_time() override;
     Status make_directory(const std::string& path) override;

@@ -341,6 +341,7 @@ Result<std::unique_ptr<Port>> open_device(std::string name, const std::string& p
 
 Result<std::unique_ptr<Port>> LinuxSystem::open_port(std::string_view name) {
     const PortTable table = table_ ? *table_ : PortTable::from_environment();
+    unread_port_names_ = table.unread_file();
     auto path = table.resolve(name);
     if (!path) return path.status();
     return open_device(std::string(name), *path);

@@ -36,6 +36,7 @@ public:
     explicit LinuxSystem(PortTable table) : table_(std::move(table)) {}
 
     Result<std::unique_ptr<Port>> open_port(std::string_view name) override;
+    std::string unread_port_names() override { return unread_port_names_; }
     void sleep_ms(std::uint32_t ms) override;
     LocalTime local_time() override;
     Status make_directory(const std::string& path) override;
@@ -45,6 +46,7 @@ public:
 
 private:
     std::optional<PortTable> table_;
+    std::string unread_port_names_;
 };
 
 // Opens a device path (already resolved) as a port named `name`; the device tells its kind.

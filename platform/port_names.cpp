@@ -1,10 +1,13 @@
 #include "platform/port_names.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
+
+#include "platform/files/regular_file.h"
 
 namespace platform {
 namespace {
@@ -72,15 +75,17 @@ void PortTable::add_entries(std::string_view text) {
 
 PortTable PortTable::from_environment() {
     PortTable table;
-    std::string file = "/etc/printing/ports";
-    if (const char* f = std::getenv("PRINTING_PORTS_FILE"); f != nullptr) file = f;
-    if (!file.empty()) {
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
-            std::ostringstream text;
-            text << in.rdbuf();
-            table.add_entries(text.str());
-        }
+    const char* named = std::getenv("PRINTING_PORTS_FILE");
+    const std::string file = named != nullptr ? named : "/etc/printing/ports";
+    struct stat st {};
+    // The default file is optional; one that is named must be there.
+    const bool optional_and_absent = named == nullptr && ::stat(file.c_str(), &st) != 0 && errno == ENOENT;
+    if (!file.empty() && !optional_and_absent) {
+        const FileContents text = read_regular_file(file, kMaxFileSize);
+        if (text.ok())
+            table.add_entries(text.bytes);
+        else
+            table.unread_file_ = "port names not read from " + text.reason;
     }
     if (const char* e = std::getenv("PRINTING_PORTS"); e != nullptr) table.add_entries(e);
     return table;

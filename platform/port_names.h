@@ -9,6 +9,7 @@
 // replace built-in ones. A name starting with '/' is taken as a device path as it is.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -23,8 +24,17 @@ public:
     PortTable() = default;
 
     // Built-in names, then the file named by PRINTING_PORTS_FILE (or /etc/printing/ports
-    // when that variable is not set and the file exists), then PRINTING_PORTS.
+    // when that variable is not set and the file exists), then PRINTING_PORTS. The file is
+    // read only when it is a regular file of at most kMaxFileSize bytes: a FIFO would hold
+    // the open, a device such as /dev/zero never ends. Otherwise its names are left out
+    // and unread_file() says why.
     static PortTable from_environment();
+
+    static constexpr std::size_t kMaxFileSize = 1 << 20;
+
+    // Why from_environment() left the port-name file out ("port names not read from
+    // <path>: <why>"); empty when it was read, or when the default file is not there.
+    const std::string& unread_file() const { return unread_file_; }
 
     // Adds "NAME=/path" entries separated by ';' or newlines; blanks around the parts
     // are dropped, '#' starts a comment to the end of the line, an entry without '=' or
@@ -40,6 +50,7 @@ public:
 
 private:
     std::map<std::string, std::string> entries_;  // normalized name -> path
+    std::string unread_file_;
 };
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 //                        file below and the built-in defaults (see platform/port_names.h).
 //   PRINTING_PORTS_FILE  a file of port names, one "NAME = /dev/path" per line, '#'
 //                        starts a comment. Default /etc/printing/ports when it exists.
+//                        Read only when it is a regular file of at most 1 MB.
 //   PRINTING_LOG_DIR     the directory where a library's daily log files go (the place of
 //                        "c:\logfile\" on Windows). Default $HOME/logfile, or
 //                        /tmp/logfile when HOME is not set (made private to the user; one
@@ -50,6 +51,10 @@ public:
     // answers Errc::busy until the first is closed. A regular file is Errc::refused. A
     // serial line is put in raw mode at open and keeps its other settings.
     virtual Result<std::unique_ptr<Port>> open_port(std::string_view name) = 0;
+
+    // Why the latest open_port went without the names of the port-name file, which was
+    // there but not read (PortTable::unread_file()); empty when it had them.
+    virtual std::string unread_port_names() = 0;
 
     virtual void sleep_ms(std::uint32_t ms) = 0;
 

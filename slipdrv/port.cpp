@@ -39,6 +39,9 @@ platform::Port* port_of(HANDLE hPort) {
 int PortOpen(const char* name, HANDLE* phPort) {
     *phPort = INVALID_HANDLE_VALUE;
     auto opened = platform::system().open_port(name);
+    // A port-name file that was there but not read: its names were missing from this open.
+    if (const std::string unread = platform::system().unread_port_names(); !unread.empty())
+        WriteLog(0, "%s\n", unread.c_str());
     if (!opened) return -1;
     std::unique_ptr<platform::Port> port = std::move(opened.value());
 

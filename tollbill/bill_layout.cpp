@@ -11,9 +11,21 @@ namespace {
 // Lead bytes of GBK's two-byte characters; everything else is a single byte.
 bool is_gbk_lead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
-// Length in bytes of the longest prefix of `text` that fits `width` bytes and ends on a
-// character boundary.
-std::size_t fitting_prefix(std::string_view text, std::size_t width) {
+// Bytes a printer takes as commands rather than text.
+bool is_control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+}  // namespace
+
+bool vehicle_class_in_table(int index) {
+  return index >= 0 && index < static_cast<int>(texts::kVehicleClasses.size());
+}
+
+std::string_view vehicle_class_text(int index) {
+  if (!vehicle_class_in_table(index)) return {};
+  return texts::kVehicleClasses[static_cast<std::size_t>(index)];
+}
+
+std::size_t whole_characters(std::string_view text, std::size_t width) {
   std::size_t used = 0;
   while (used < text.size()) {
     const std::size_t step =
@@ -24,19 +36,16 @@ std::size_t fitting_prefix(std::string_view text, std::size_t width) {
   return used;
 }
 
-}  // namespace
-
-std::string_view vehicle_class_text(int index) {
-  if (index < 0 || index >= static_cast<int>(texts::kVehicleClasses.size())) return {};
-  return texts::kVehicleClasses[static_cast<std::size_t>(index)];
-}
-
 void PutCentered(std::string& line, std::string_view text, int start, int end) {
   if (start < 0 || end <= start || static_cast<std::size_t>(end) > line.size()) return;
   const std::size_t width = static_cast<std::size_t>(end - start);
-  const std::size_t length = fitting_prefix(text, width);
+  const std::size_t length = whole_characters(text, width);
   const std::size_t position = static_cast<std::size_t>(start) + (width - length) / 2;
-  line.replace(position, length, text.substr(0, length));
+  // Byte for byte, so every width and position stays as counted.
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    line[position + i] = is_control(static_cast<unsigned char>(c)) ? ' ' : c;
+  }
 }
 
 std::string NewLines(int n) { return n > 0 ? std::string(static_cast<std::size_t>(n), '\n') : std::string(); }

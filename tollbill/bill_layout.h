@@ -1,6 +1,7 @@
 // The toll bill's fixed layout: three 39-byte lines placed within 21 line feeds.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,13 +23,23 @@ struct Bill {
   std::string remark;
 };
 
+// Whether a vehicle class is a row of the table (0 to 15); a bill of any other class is
+// not printed.
+bool vehicle_class_in_table(int index);
+
 // The GBK text of a vehicle class; empty for the unused rows and for any index outside
 // the table.
 std::string_view vehicle_class_text(int index);
 
+// The length of the longest start of `text` that fits `width` bytes and ends on a
+// character boundary: a GBK lead byte (0x81 to 0xFE) and the byte after it are one.
+std::size_t whole_characters(std::string_view text, std::size_t width);
+
 // Places `text` centred in the byte columns [start, end) of `line`, an odd spare byte
-// falling to the right. A text wider than the columns is cut to the longest run of
-// whole GBK characters that fits, never inside a two-byte character.
+// falling to the right. A text wider than the columns is cut to its whole characters
+// that fit (whole_characters). A control byte of the text (0x00 to 0x1F, 0x7F) is placed
+// as a blank, so that no field resets, cuts or feeds the printer; GBK's trail bytes
+// (0x40 to 0xFE) are never among them, so two-byte characters pass as given.
 void PutCentered(std::string& line, std::string_view text, int start, int end);
 
 // n line feeds (0x0A), no carriage returns.

@@ -10,8 +10,6 @@
 namespace tollbill {
 namespace {
 
-void record(const std::string& text) { platform::LogRecord_Write(text.c_str()); }
-
 std::string text_or_empty(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
 
 bool starts_with_com(std::string_view name) {
@@ -27,6 +25,11 @@ bool starts_with_com(std::string_view name) {
 }  // namespace
 
 namespace records {
+void write(std::string_view text) {
+  const std::string record(text.substr(0, whole_characters(text, kMaxRecord)));
+  platform::LogRecord_Write(record.c_str());
+}
+
 std::string port_heading() { return std::string(texts::kPortHeading); }
 std::string ini_error() { return std::string(texts::kIniError); }
 std::string cannot_open(std::string_view port) { return std::string(texts::kCannotOpen) + std::string(port) + "]"; }
@@ -71,16 +74,16 @@ void BillPrinter::ClearBill() { m_bill = Bill{}; }
 
 int BillPrinter::PrintBill() {
   const std::string time_text = bill_time();
-  if (m_bill.amount < 1) return 0;
+  if (m_bill.amount < 1 || !vehicle_class_in_table(m_bill.vehicle_class)) return 0;
   const std::string text = compose_bill(m_bill, time_text);
 
   if (OpenDevice() == 0) {
-    record(records::not_printed());
+    records::write(records::not_printed());
     return 0;
   }
   const int written = selected().WriteString(text);
   CloseDevice();
-  record(written != 0 ? records::printed() : records::not_printed());
+  records::write(written != 0 ? records::printed() : records::not_printed());
   return written;
 }
 
@@ -91,8 +94,10 @@ PortBase& BillPrinter::selected() {
 
 int BillPrinter::OpenDevice() {
   const int opened = m_bSerial != 0 ? m_serialPort.Open(m_strPortName) : m_parallelPort.Open(m_strPortName);
+  // A port-name file that was there but not read: its names were missing from this open.
+  if (const std::string unread = platform::system().unread_port_names(); !unread.empty()) records::write(unread);
   if (opened == 0) {
-    record(records::cannot_open(m_strPortName));
+    records::write(records::cannot_open(m_strPortName));
     return 0;
   }
   // The printer takes the bill whether or not it acknowledged the preamble.

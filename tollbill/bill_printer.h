@@ -2,6 +2,7 @@
 // and the last bill handed to it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,8 @@ class BillPrinter {
   int PrintTest();
 
   // Prints the stored bill with the current time: 1 when every byte of it went out, 0
-  // when not. An amount below 1 prints and records nothing.
+  // when not. An amount below 1, or a vehicle class outside the table, prints and
+  // records nothing.
   int PrintBill();
 
   void ClearBill();
@@ -56,6 +58,12 @@ std::string bill_time();
 
 // The library's log texts, GBK.
 namespace records {
+// Longest record handed to the logging library; a longer text (a port value of a
+// megabyte) is cut, never inside a two-byte character.
+inline constexpr std::size_t kMaxRecord = 10240;
+// Hands one record to the logging library.
+void write(std::string_view text);
+
 std::string port_heading();                        // "**Printer : 打印机端口"
 std::string ini_error();                           // "**Printer : 读 ini 文件 出错!"
 std::string cannot_open(std::string_view port);    // "**Printer : 打印机故障:无法打开端口[" port "]"

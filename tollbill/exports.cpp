@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "platform/ini.h"
-#include "platform/log_record.h"
 #include "platform/system.h"
 #include "tollbill/bill_printer.h"
 #include "tollbill/tollbill.h"
@@ -12,8 +11,6 @@
 namespace {
 
 std::unique_ptr<tollbill::BillPrinter> g_pBillPrinter;
-
-void record(const std::string& text) { platform::LogRecord_Write(text.c_str()); }
 
 std::string read_port_name() {
   auto dir = platform::system().current_directory();
@@ -29,10 +26,10 @@ extern "C" int Printer_Init(void) {
   std::string port;
   try {
     port = read_port_name();
-    record(tollbill::records::port_heading());
-    record(port);
+    tollbill::records::write(tollbill::records::port_heading());
+    tollbill::records::write(port);
     if (port.empty()) {
-      record(tollbill::records::ini_error());
+      tollbill::records::write(tollbill::records::ini_error());
       return -1;
     }
   } catch (...) {

@@ -1,13 +1,18 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <vector>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "platform/linux.h"
 #include "platform/port_names.h"
+#include "tests/platform/file_faults.h"
 
 namespace {
 
@@ -114,6 +119,96 @@ TEST(PortTable, EnvironmentVariableWinsOverTheFile) {
     EXPECT_EQ(*table.resolve("COM1"), "/dev/from-env");
     EXPECT_EQ(*table.resolve("COM2"), "/dev/file-two");
     EXPECT_EQ(*table.resolve("COM3"), "/dev/ttyS2");
+}
+
+// The environment of one test: the port-name settings it makes, taken back after.
+class PortSettings {
+public:
+    PortSettings() {
+        char dir[] = "/tmp/port-names-XXXXXX";
+        EXPECT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+    }
+    ~PortSettings() {
+        unsetenv("PRINTING_PORTS_FILE");
+        unsetenv("PRINTING_PORTS");
+        std::filesystem::remove_all(dir_);
+    }
+    PortSettings(const PortSettings&) = delete;
+    PortSettings& operator=(const PortSettings&) = delete;
+
+    // PRINTING_PORTS_FILE names `file` in the test's folder; PRINTING_PORTS is `entries`.
+    std::filesystem::path use(const std::string& file, const std::string& entries) {
+        const std::filesystem::path path = dir_ / file;
+        setenv("PRINTING_PORTS_FILE", path.c_str(), 1);
+        setenv("PRINTING_PORTS", entries.c_str(), 1);
+        return path;
+    }
+
+private:
+    std::filesystem::path dir_;
+};
+
+// A port-name file that is no small regular file is not read, as an INI file is not: a FIFO would hold the
+// reading for ever, /dev/zero never ends. Its names are left out, the others stay, and the table says why.
+TEST(PortTable, AFileThatIsNoSmallRegularFileIsLeftOutSayingWhy) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& at);
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a FIFO no one writes", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "not a regular file"},
+        {"a link to /dev/zero", [](const fs::path& at) { fs::create_symlink("/dev/zero", at); }, "not a regular file"},
+        {"a folder", [](const fs::path& at) { fs::create_directory(at); }, "not a regular file"},
+        {"a file of 3 GB", [](const fs::path& at) { file_faults::make_huge_file(at, 3ull << 30); },
+         "larger than 1048576 bytes"},
+        {"a file one byte over 1 MB",
+         [](const fs::path& at) { std::ofstream(at) << "COM1 = /dev/from-file\n" << std::string((1 << 20) - 21, '#'); },
+         "larger than 1048576 bytes"},
+        {"no file by that name", [](const fs::path&) {}, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PortSettings settings;
+        const std::filesystem::path file = settings.use("ports", "COM2=/dev/from-env");
+        c.make(file);
+        std::optional<PortTable> table;
+        EXPECT_LT(file_faults::seconds_taken([&] { table = PortTable::from_environment(); }),
+                  file_faults::kComesBackWithin);
+        EXPECT_EQ(*table->resolve("COM1"), "/dev/ttyS0");
+        EXPECT_EQ(*table->resolve("COM2"), "/dev/from-env");
+        EXPECT_EQ(table->unread_file(), "port names not read from " + file.string() + ": " + c.why);
+    }
+}
+
+TEST(PortTable, AFileOfOneMegabyteIsRead) {
+    PortSettings settings;
+    const std::filesystem::path file = settings.use("ports", "");
+    std::ofstream(file) << std::string((1 << 20) - 22, '#') << "\nCOM1 = /dev/from-file";
+    ASSERT_EQ(std::filesystem::file_size(file), 1u << 20);
+    const PortTable table = PortTable::from_environment();
+    EXPECT_EQ(*table.resolve("COM1"), "/dev/from-file");
+    EXPECT_EQ(table.unread_file(), "");
+}
+
+// Every open reads the file again: the backend tells why the latest open went without its names, and
+// forgets it once the file is read.
+TEST(PortTable, TheBackendTellsWhyTheLatestOpenWentWithoutTheFile) {
+    PortSettings settings;
+    const std::filesystem::path file = settings.use("ports", "");
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    platform::LinuxSystem sys;
+    const auto missing = sys.open_port("PRINTER");
+    EXPECT_EQ(missing.status().code, Errc::not_found);
+    EXPECT_EQ(sys.unread_port_names(), "port names not read from " + file.string() + ": not a regular file");
+
+    std::filesystem::remove(file);
+    std::ofstream(file) << "PRINTER = " << file.parent_path().string() << "/no-device\n";
+    EXPECT_FALSE(sys.open_port("PRINTER").ok());
+    EXPECT_EQ(sys.unread_port_names(), "");
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ TEST_F(Receipt, AnLptNameThatDoesNotOpenIsStillLoggedAndFlagged) {
     EXPECT_THAT(fake.trace(), ElementsAre("sleep 50"));
 }
 
+// A port-name file that was there but not read: every open goes on without its names, and the daily log
+// says which file and why, whether the port then opens or not.
+TEST_F(Receipt, APortNameFileThatWasNotReadIsLoggedAtEveryOpen) {
+    fake.unread_port_names_reason = "port names not read from /etc/printing/ports: not a regular file";
+    const std::string record =
+        "[2009-10-21 08:05:09] port names not read from /etc/printing/ports: not a regular file\r\n";
+    HANDLE h = nullptr;
+    EXPECT_EQ(OpenPort("COM7", &h), -1);
+    EXPECT_EQ(log(), record);
+    open("LPT1");
+    EXPECT_EQ(log(), record + record + kLptRecord);
+}
+
 TEST_F(Receipt, TheParallelFlagFollowsTheLatestOpen) {
     HANDLE lpt = open("LPT1");
     ClosePort(lpt);

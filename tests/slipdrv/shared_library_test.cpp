@@ -164,6 +164,41 @@ TEST(SharedLibrary, LptOpenWritesTheDailyLog) {
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A port-name file that is no small regular file (a FIFO would hold the open for ever, /dev/zero never ends)
+// is not read: the open goes on at once without its names, and the daily log says which file and why.
+TEST(SharedLibrary, APortNameFileThatIsNoSmallRegularFileIsLeftOutAndLogged) {
+    auto opened = platform::PseudoTerminal::open();
+    ASSERT_TRUE(opened.ok()) << opened.status().message;
+    char tmpl[] = "/tmp/slipdrv-ports-XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string ports = dir + "/ports";
+    setenv("PRINTING_LOG_DIR", (dir + "/logfile").c_str(), 1);
+    setenv("PRINTING_PORTS", ("COM1=" + opened->slave_path()).c_str(), 1);
+    setenv("PRINTING_PORTS_FILE", ports.c_str(), 1);
+    for (const auto& fault : file_faults::kNotASmallRegularFile) {
+        SCOPED_TRACE(fault.what);
+        std::filesystem::remove_all(dir + "/logfile");
+        std::filesystem::remove(ports);
+        fault.make(ports);
+        HANDLE h = INVALID_HANDLE_VALUE;
+        int result = -2;
+        EXPECT_LT(file_faults::seconds_taken([&] { result = OpenPort("COM1", &h); }), file_faults::kComesBackWithin);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(ClosePort(h), 0);
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(dir + "/logfile")) files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u);
+        const std::string record = file_faults::slurp(files[0]);
+        EXPECT_EQ(record.substr(22, std::string::npos).rfind("port names not read from " + ports + ": ", 0), 0u)
+            << record;
+        EXPECT_EQ(record.substr(record.size() - 2), "\r\n");
+    }
+    unsetenv("PRINTING_PORTS_FILE");
+    unsetenv("PRINTING_PORTS");
+    unsetenv("PRINTING_LOG_DIR");
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 // A printer that takes nothing holds no call longer than the write time-out of 20 ms a byte
 // and 2 s: on the parallel port (a FIFO whose reader never reads stands in for it) and on the
 // serial line (a pseudo-terminal whose far end never reads).

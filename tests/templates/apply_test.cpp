@@ -288,34 +288,65 @@ TEST_F(Apply, StoredTextsWithQuotesChangeOnlyTheirOwnProperty) {
   EXPECT_EQ(w->dw_print->describe("salary.x"), report.at("salary.x"));
 }
 
-TEST_F(Apply, AnErrorOnTheWayLeavesRedrawOnAndThePagesRight) {
-  pb::DataWindow& host = host_report("d_payroll", 200);
+// A template the apply cannot set whole (a value the report refuses, which is a run-time error, or a column
+// that the host's column object lacks) applies nothing: the error is reported as before, and the report and
+// its print page are exactly as they were, with drawing on and the page indicator right.
+TEST_F(Apply, AnApplyThatEndsInAnErrorChangesNothing) {
+  pb::DataWindow& host = host_report();
   auto w = open_preview(host);
-  w->dw_print->object("datawindow.print.paper.size") = pb::Value(8);
-  w->dw_print->modify("emp_name.width=704");
-  save_new(*w, "A3");
+  change_layout(*w);
+  save_new(*w, "全套");
   close_preview(w);
+  run_elsewhere({"CREATE TABLE saved AS SELECT * FROM report_setting"});
 
-  // The host's column object lacks a column the apply reads: the apply ends half way through the columns.
+  struct Case {
+    const char* what;
+    std::string statement;  // run on the saved template
+    const char* error_names;  // what the reported error names
+    bool short_column_object = false;
+  };
+  const Case cases[] = {
+      {"orientation -5", "UPDATE report_setting SET orientation = -5", "orientation"},
+      {"the last print setting", "UPDATE report_setting SET copies = -3", "copies"},
+      {"paper size past the largest", "UPDATE report_setting SET pagesize = 40000", "paper.size"},
+      {"range include 7", "UPDATE report_setting SET rangeinclude = 7", "rangeinclude"},
+      {"left margin past a long", "UPDATE report_setting SET pageleft = 1e12", "margin.left"},
+      {"a second header row with orientation -5",
+       "INSERT INTO report_setting (report_id, report_num, orientation, maintitle) VALUES (1, 1, -5, '第二行')",
+       "orientation"},
+      {"a column the host's column object lacks", "", "fontunderline", true},
+  };
+  for (const Case& c : cases) {
+    for (bool preview_box : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (preview_box ? ", preview box ticked" : ""));
+      run_elsewhere({"DELETE FROM report_setting", "INSERT INTO report_setting SELECT * FROM saved"});
+      if (!c.statement.empty()) run_elsewhere({c.statement});
+      auto fresh = open_preview(host);
+      if (c.short_column_object) fresh->dw_reportsettingcolumn->set_dataobject("dw_report_setting_column_short");
+      fresh->cbx_preview->checked = preview_box;
+      const auto report = read(*fresh->dw_print, kReportProperties);
+      const auto page = read(*fresh->dw_temp, kPageProperties);
+      ASSERT_NE(report.at("datawindow.print.paper.size"), "8") << "the template would change the report";
+
+      apply(*fresh, 1, 1);
+      ASSERT_EQ(pb::app().errors().size(), 1u);
+      EXPECT_NE(pb::app().errors()[0].find(c.error_names), std::string::npos) << pb::app().errors()[0];
+      pb::app().clear_errors();
+      EXPECT_EQ(read(*fresh->dw_print, kReportProperties), report);
+      EXPECT_EQ(read(*fresh->dw_temp, kPageProperties), page);
+      EXPECT_TRUE(fresh->dw_print->redraw());
+      EXPECT_EQ(fresh->st_page->text, indicator(preview_box ? *fresh->dw_temp : *fresh->dw_print));
+      close_preview(fresh);
+    }
+  }
+
+  // The same template, whole again, applies whole.
+  run_elsewhere({"DELETE FROM report_setting", "INSERT INTO report_setting SELECT * FROM saved"});
   auto fresh = open_preview(host);
-  fresh->dw_reportsettingcolumn->set_dataobject("dw_report_setting_column_short");
   apply(*fresh, 1, 1);
-  ASSERT_EQ(pb::app().errors().size(), 1u);
-  pb::app().clear_errors();
-  EXPECT_TRUE(fresh->dw_print->redraw());
+  EXPECT_TRUE(pb::app().errors().empty());
   EXPECT_EQ(fresh->dw_print->describe("datawindow.print.paper.size"), "8");
-  EXPECT_EQ(fresh->st_page->text, indicator(*fresh->dw_print));
-
-  // A stored value the report refuses ends the apply among the print settings.
-  run_elsewhere({"UPDATE report_setting SET copies = -3, pagesize = 9"});
-  fresh->dw_reportsettingcolumn->set_dataobject("dw_report_setting_column");
-  fresh->cbx_preview->checked = true;
-  apply(*fresh, 1, 1);
-  ASSERT_EQ(pb::app().errors().size(), 1u);
-  pb::app().clear_errors();
-  EXPECT_EQ(fresh->dw_print->describe("datawindow.print.paper.size"), "9");
-  EXPECT_EQ(fresh->st_page->text, indicator(*fresh->dw_temp));
-  EXPECT_TRUE(fresh->dw_print->redraw());
+  EXPECT_EQ(fresh->dw_temp->describe("title_main.text"), "二〇二四年工资");
 }
 
 TEST_F(Apply, TemplateManagerOpensForTheReportAndAppliesThroughThePreview) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -204,16 +205,70 @@ TEST_F(TollBill, PrintBillPlacesTheCallersFields) {
   EXPECT_THAT(records_, ElementsAre(kPrinted));
 }
 
-TEST_F(TollBill, NullTextsAndAClassOutsideTheTablePrintBlank) {
+TEST_F(TollBill, NullTextsPrintBlank) {
   platform::FakeDevice& com1 = fake_.add_port("COM1");
   init_on("COM1");
-  for (int vehicle_class : {-1, 16, 1 << 30}) {
-    SCOPED_TRACE(vehicle_class);
-    EXPECT_EQ(Print_Bill(nullptr, nullptr, vehicle_class, nullptr, 7, nullptr), 0);
-    const std::string& bill = com1.writes().back();
-    EXPECT_EQ(bill.size(), 138u);
-    EXPECT_EQ(line_of(bill, 1), std::string(39, ' '));
-    EXPECT_EQ(line_of(bill, 3), std::string(39, ' '));
+  EXPECT_EQ(Print_Bill(nullptr, nullptr, 0, nullptr, 7, nullptr), 0);
+  const std::string& bill = com1.writes().back();
+  EXPECT_EQ(bill.size(), 138u);
+  EXPECT_EQ(line_of(bill, 1), std::string(39, ' '));
+  EXPECT_EQ(line_of(bill, 3), std::string(39, ' '));
+}
+
+// A line of the bill: 39 blanks with the given texts at their first columns.
+std::string line_with(std::initializer_list<std::pair<int, std::string>> placed) {
+  std::string line(39, ' ');
+  for (const auto& [column, text] : placed) line.replace(static_cast<std::size_t>(column), text.size(), text);
+  return line;
+}
+
+std::string bill_of(const std::string& line1, const std::string& line2, const std::string& line3) {
+  return std::string(6, '\n') + line1 + std::string(5, '\n') + line2 + std::string(3, '\n') + line3 +
+         std::string(7, '\n');
+}
+
+// Texts reach the preprinted form as text: a control byte becomes a blank where it stands, so no field
+// resets, cuts or feeds the printer and every later line stays in its place; GBK passes as given, and a
+// reprint is as clean.
+TEST_F(TollBill, ControlBytesInTheFieldsReachThePrinterAsBlanks) {
+  platform::FakeDevice& com1 = fake_.add_port("COM1");
+  init_on("COM1");
+  std::string every_control;  // 0x01 to 0x1F: a C text cannot hold 0x00
+  for (char c = 1; c < 0x20; ++c) every_control += c;
+  struct Case {
+    const char* what;
+    std::string station1, station2, code, remark;
+    std::string line1, line3;  // as the printer gets them (line 1 without the class)
+  };
+  const Case cases[] = {
+      {"ESC @ in a station name", "A\x1B@B", "", "", "", line_with({{4, "A @B"}}), line_with({})},
+      {"GS V 1 in the code", "", "", "\x1DV\x01", "", line_with({{33, " V "}}), line_with({})},
+      {"CR LF in the remark", "", "", "", "line one\r\nline two", line_with({}),
+       line_with({{14, "line one  line two"}})},
+      {"a remark that is one line feed", "", "", "", "\n", line_with({}), line_with({})},
+      {"DEL and CAN in a station name", "", "X\x7F\x18Y", "", "", line_with({{14, "X  Y"}}), line_with({})},
+      {"tab and unit separator", "", "", "a\tb\x1F", "", line_with({{33, "a b "}}), line_with({})},
+      {"every control byte", every_control, every_control, every_control, every_control, line_with({}), line_with({})},
+      {"GBK around an ESC", kXiangHe, "", "", "\xC9\xE8\x1B\xB1\xB8", line_with({{4, kXiangHe}}),
+       line_with({{21, "\xC9\xE8 \xB1\xB8"}})},
+      {"a line feed after a GBK lead byte", "", "\xB0\n", "", "", line_with({{15, "\xB0 "}}), line_with({})},
+      {"ESC @ past the cut", "ABCDEFGHIJ\x1B@", "", "", "", line_with({{1, "ABCDEFGHIJ"}}), line_with({})},
+      {"a form feed at the cut", "ABCDEFGHI\x0C", "", "", "", line_with({{1, "ABCDEFGHI "}}), line_with({})},
+  };
+  const std::string line2 = line_with({{6, "25"}, {17, "2024-03-05 08:09:10"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    records_.clear();
+    ASSERT_EQ(Print_Bill(c.station1.c_str(), c.station2.c_str(), 1, c.code.c_str(), 25, c.remark.c_str()), 0);
+    std::string line1 = c.line1;
+    line1.replace(23, 6, kKeYiXing);
+    const std::string expected = bill_of(line1, line2, c.line3);
+    ASSERT_GE(com1.writes().size(), 2u);
+    EXPECT_EQ(platform::hex(com1.writes().end()[-2]), platform::hex(kPreamble));
+    EXPECT_EQ(platform::hex(com1.writes().back()), platform::hex(expected));
+    ASSERT_EQ(RePrint_Bill(), 0);
+    EXPECT_EQ(platform::hex(com1.writes().back()), platform::hex(expected)) << "the reprint";
+    EXPECT_THAT(records_, ElementsAre(kPrinted, kPrinted));
   }
 }
 
@@ -236,15 +291,25 @@ TEST_F(TollBill, CallsWithoutAPrinterDoNothing) {
   EXPECT_EQ(com1.calls(platform::Op::open), 0);
 }
 
-TEST_F(TollBill, AmountBelowOneTouchesNothingButIsStored) {
-  fake_.add_port("COM1");
+// An amount below 1 or a vehicle class outside the table (0 to 15): the bill is not printed (1), nothing is
+// opened, sent or recorded, and the bill stays stored, so its reprint is refused too.
+TEST_F(TollBill, RefusedBillsTouchNothingButAreStored) {
+  platform::FakeDevice& com1 = fake_.add_port("COM1");
   init_on("COM1");
   EXPECT_EQ(RePrint_Bill(), 1) << "nothing stored yet";
-  EXPECT_EQ(Print_Bill("A", "B", 1, "C", 0, "D"), 1);
-  EXPECT_EQ(Print_Bill("A", "B", 1, "C", -5, "D"), 1);
-  EXPECT_EQ(RePrint_Bill(), 1);
+  const struct {
+    int amount;
+    int vehicle_class;
+  } cases[] = {{0, 1}, {-5, 1}, {INT_MIN, 1}, {10, -1}, {10, 16}, {10, INT_MAX}, {10, INT_MIN}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("amount " + std::to_string(c.amount) + ", class " + std::to_string(c.vehicle_class));
+    EXPECT_EQ(Print_Bill("A", "B", c.vehicle_class, "C", c.amount, "D"), 1);
+    EXPECT_EQ(RePrint_Bill(), 1);
+  }
   EXPECT_THAT(fake_.events(), IsEmpty());
   EXPECT_THAT(records_, IsEmpty());
+  EXPECT_EQ(Print_Bill("A", "B", 15, "C", 1, "D"), 0) << "the last row of the table and the least amount";
+  EXPECT_EQ(com1.writes().size(), 2u);
 }
 
 TEST_F(TollBill, StoredBillIsReplacedEvenWhenNotPrinted) {
@@ -453,6 +518,49 @@ TEST_F(TollBill, IniPathFromALongCurrentDirectory) {
   write_ini("[Printer]\nPort=COM1\n", deep / "PrinterInfo.ini");
   EXPECT_EQ(Printer_Init(), 0);
   EXPECT_THAT(records_, ElementsAre(kPortHeading, "COM1"));
+}
+
+// A port value of a megabyte is recorded cut to 10240 bytes, never inside a two-byte character: at init,
+// and in the record of a port that does not open, on every bill.
+TEST_F(TollBill, RecordsAreCutToTenThousandTwoHundredFortyBytes) {
+  std::string gbk_run;
+  for (int i = 0; i < 500'000; ++i) gbk_run += "\xB0\xA1";  // 啊
+  struct Case {
+    const char* what;
+    std::string port;
+    std::size_t init_record;  // bytes of the port value kept
+    std::size_t open_record;  // bytes of the open-failure record kept
+  };
+  const Case cases[] = {
+      {"single bytes", "LPT" + std::string(1'000'000, 'x'), 10240, 10240},
+      {"two-byte characters a byte off the cut", "x" + gbk_run, 10239, 10239},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_ini("[Printer]\r\nPort=" + c.port + "\r\n");
+    records_.clear();
+    ASSERT_EQ(Printer_Init(), 0);
+    EXPECT_THAT(records_, ElementsAre(kPortHeading, c.port.substr(0, c.init_record)));
+    for (int bill = 0; bill < 2; ++bill) {
+      records_.clear();
+      EXPECT_EQ(Print_Bill("A", "B", 1, "C", 10, "D"), 1);
+      EXPECT_THAT(records_, ElementsAre(cannot_open(c.port).substr(0, c.open_record), kNotPrinted));
+    }
+  }
+}
+
+// A port-name file that was there but not read leaves its names out of the open, and every bill records why,
+// before what became of it.
+TEST_F(TollBill, APortNameFileThatWasNotReadIsRecordedWithTheBill) {
+  const std::string why = "port names not read from /etc/printing/ports: not a regular file";
+  fake_.unread_port_names_reason = why;
+  fake_.add_port("COM1");
+  init_on("COM1");
+  EXPECT_EQ(Print_Bill("A", "B", 1, "C", 10, "D"), 0);
+  EXPECT_THAT(records_, ElementsAre(why, kPrinted));
+  init_on("COM9");
+  EXPECT_EQ(Print_Bill("A", "B", 1, "C", 10, "D"), 1);
+  EXPECT_THAT(records_, ElementsAre(why, cannot_open("COM9"), kNotPrinted));
 }
 
 TEST_F(TollBill, PortNameWithFormatCharactersIsRecordedAsData) {

@@ -76,6 +76,7 @@ class SharedLibrary : public ::testing::Test {
   void TearDown() override {
     Printer_Close();
     unsetenv("PRINTING_PORTS");
+    unsetenv("PRINTING_PORTS_FILE");
     unsetenv("PRINTING_LOG_RECORD_FILE");
     fs::current_path(previous_dir_);
     fs::remove_all(dir_);
@@ -222,6 +223,52 @@ TEST_F(SharedLibrary, PortNamingAnOrdinaryFileIsRefusedAndLeftAlone) {
     EXPECT_EQ(records[4], kCannotOpen + c.ini_value + "]");
     EXPECT_EQ(records[5], kNotPrinted);
   }
+}
+
+// A port-name file that is no small regular file (a FIFO would hold the open for ever, /dev/zero never ends)
+// is not read: the bill goes on without its names, at once, and the records say which file and why.
+TEST_F(SharedLibrary, APortNameFileThatIsNoSmallRegularFileIsLeftOutAndSaidSo) {
+  auto pty = platform::PseudoTerminal::open();
+  ASSERT_TRUE(pty) << pty.status().message;
+  setenv("PRINTING_PORTS", ("COM5=" + pty->slave_path()).c_str(), 1);
+  const fs::path ports = dir_ / "ports";
+  setenv("PRINTING_PORTS_FILE", ports.c_str(), 1);
+  write_ini("COM5");
+  for (const auto& c : file_faults::kNotASmallRegularFile) {
+    SCOPED_TRACE(c.what);
+    fs::remove(dir_ / "records.log");
+    fs::remove(ports);
+    c.make(ports);
+    ASSERT_EQ(Printer_Init(), 0);
+    int printed = -1;
+    EXPECT_LT(file_faults::seconds_taken([&] { printed = Print_Bill("A", "B", 1, "C", 10, "D"); }),
+              file_faults::kComesBackWithin);
+    EXPECT_EQ(printed, 0);
+    EXPECT_EQ(drain(*pty).size(), 7u + 138u);
+    const std::vector<std::string> records = records_in(dir_ / "records.log");
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].rfind("port names not read from " + ports.string() + ": ", 0), 0u) << records[2];
+    EXPECT_EQ(records[3], kPrinted);
+  }
+}
+
+// A port value of a megabyte: every record stays within 10240 bytes, and the record file grows by a bounded
+// amount on every call.
+TEST_F(SharedLibrary, AMegabytePortValueKeepsTheRecordsBounded) {
+  const std::size_t kMostPerRecord = 20 + 10240 + 1;  // stamp, text, line end
+  write_ini("LPT" + std::string(1'000'000, 'x'));
+  const fs::path log = dir_ / "records.log";
+  ASSERT_EQ(Printer_Init(), 0);
+  EXPECT_LE(fs::file_size(log), 2 * kMostPerRecord);
+  for (int bill = 0; bill < 3; ++bill) {
+    const auto before = fs::file_size(log);
+    EXPECT_EQ(Print_Bill("A", "B", 1, "C", 10, "D"), 1);
+    EXPECT_LE(fs::file_size(log) - before, 2 * kMostPerRecord);
+  }
+  const std::vector<std::string> records = records_in(log);
+  ASSERT_EQ(records.size(), 2u + 3u * 2u);
+  EXPECT_EQ(records[1], "LPT" + std::string(10237, 'x'));
+  for (const std::string& r : records) EXPECT_LE(r.size(), 10240u);
 }
 
 TEST_F(SharedLibrary, NoPrinterBeforeInit) {
