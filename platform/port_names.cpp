@@ -95,6 +95,9 @@ Result<std::string> PortTable::resolve(std::string_view name) const {
     const std::string key = normalize(name);
     if (const auto it = entries_.find(key); it != entries_.end()) return it->second;
     if (!name.empty() && name.front() == '/') return std::string(name);
+    // The file that was not read may have given this name another device: a built-in name would then
+    // send the bytes to a device nobody chose.
+    if (!unread_file_.empty()) return Status::fail(Errc::refused, unread_file_);
     if (key == "PRN") return resolve("LPT1");
     if (const auto n = numbered(key, "COM", 256)) return "/dev/ttyS" + std::to_string(*n - 1);
     if (const auto n = numbered(key, "LPT", 9)) return "/dev/parport" + std::to_string(*n - 1);

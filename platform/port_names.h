@@ -26,8 +26,9 @@ public:
     // Built-in names, then the file named by PRINTING_PORTS_FILE (or /etc/printing/ports
     // when that variable is not set and the file exists), then PRINTING_PORTS. The file is
     // read only when it is a regular file of at most kMaxFileSize bytes: a FIFO would hold
-    // the open, a device such as /dev/zero never ends. Otherwise its names are left out
-    // and unread_file() says why.
+    // the open, a device such as /dev/zero never ends. Otherwise its names are left out,
+    // unread_file() says why, and only names that PRINTING_PORTS gives or device paths
+    // resolve: a built-in name might not be the device the file gives it.
     static PortTable from_environment();
 
     static constexpr std::size_t kMaxFileSize = 1 << 20;

@@ -150,7 +150,8 @@ private:
 };
 
 // A port-name file that is no small regular file is not read, as an INI file is not: a FIFO would hold the
-// reading for ever, /dev/zero never ends. Its names are left out, the others stay, and the table says why.
+// reading for ever, /dev/zero never ends. Its names are left out and the table says why; a built-in name is
+// refused with that reason (the file may have put it elsewhere), a name the environment gives still resolves.
 TEST(PortTable, AFileThatIsNoSmallRegularFileIsLeftOutSayingWhy) {
     namespace fs = std::filesystem;
     struct Case {
@@ -178,8 +179,12 @@ TEST(PortTable, AFileThatIsNoSmallRegularFileIsLeftOutSayingWhy) {
         std::optional<PortTable> table;
         EXPECT_LT(file_faults::seconds_taken([&] { table = PortTable::from_environment(); }),
                   file_faults::kComesBackWithin);
-        EXPECT_EQ(*table->resolve("COM1"), "/dev/ttyS0");
+        const auto builtin = table->resolve("COM1");
+        ASSERT_FALSE(builtin.ok());
+        EXPECT_EQ(builtin.status().code, Errc::refused);
+        EXPECT_EQ(builtin.status().message, "port names not read from " + file.string() + ": " + c.why);
         EXPECT_EQ(*table->resolve("COM2"), "/dev/from-env");
+        EXPECT_EQ(*table->resolve("/dev/given"), "/dev/given");
         EXPECT_EQ(table->unread_file(), "port names not read from " + file.string() + ": " + c.why);
     }
 }
@@ -202,7 +207,7 @@ TEST(PortTable, TheBackendTellsWhyTheLatestOpenWentWithoutTheFile) {
     ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     platform::LinuxSystem sys;
     const auto missing = sys.open_port("PRINTER");
-    EXPECT_EQ(missing.status().code, Errc::not_found);
+    EXPECT_EQ(missing.status().code, Errc::refused);
     EXPECT_EQ(sys.unread_port_names(), "port names not read from " + file.string() + ": not a regular file");
 
     std::filesystem::remove(file);
