@@ -158,6 +158,18 @@ inline std::string cannot_become_unprivileged() {
         }                                                                                       \
     } while (false)
 
+// Skips the test unless the unprivileged user is another user than the one running the tests (only root
+// can act as one), except under CI, where the tests run as root and must run.
+#define REQUIRE_ANOTHER_USER()                                                                     \
+    do {                                                                                           \
+        REQUIRE_UNPRIVILEGED_USER();                                                               \
+        if (::geteuid() != 0) {                                                                    \
+            const char* ci = std::getenv("CI");                                                    \
+            if (ci != nullptr && std::string(ci) == "true") FAIL() << "another user needs root";   \
+            GTEST_SKIP() << "another user needs root";                                             \
+        }                                                                                          \
+    } while (false)
+
 // A folder of the test's own that the unprivileged user can reach (/tmp/<prefix>.XXXXXX, open to be
 // passed through), removed with the object.
 class ReachableFolder {
