@@ -130,45 +130,53 @@ void push_names(const std::string& path, std::vector<std::string>& left) {
     left.insert(left.end(), names.rbegin(), names.rend());
 }
 
+// The text of the link open on `entry` in `folder`, when the user may follow it: 0, or why not.
+int read_link(int folder, int entry, const struct stat& link, std::string& text) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0) return errno;
+    if (!may_follow(st, link)) return EACCES;
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlinkat(entry, "", buffer, sizeof buffer);
+    if (n < 0) return errno;
+    if (n == static_cast<ssize_t>(sizeof buffer)) return ENAMETOOLONG;
+    text.assign(buffer, static_cast<std::size_t>(n));
+    return 0;
+}
+
 Place find_place(const std::string& target) {
     Place p;
     std::vector<std::string> left;
     push_names(target, left);
     p.folder = ::open(target.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    constexpr int kEntry = O_PATH | O_NOFOLLOW | O_CLOEXEC;
     for (int links = 0; p.folder >= 0;) {
         p.name = std::move(left.back());
         left.pop_back();
         const bool last = left.empty();
-        // The entry itself, so that the link checked is the link read.
-        const int entry = ::openat(p.folder, p.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        // A folder on the way is opened as one, so that one mounted on demand (a home on autofs) is mounted.
+        int entry = last ? -1 : ::openat(p.folder, p.name.c_str(), kEntry | O_DIRECTORY);
+        if (entry >= 0) {
+            ::close(p.folder);
+            p.folder = entry;
+            continue;
+        }
+        // Else the entry itself, not followed, so that the link checked is the link read.
+        entry = ::openat(p.folder, p.name.c_str(), kEntry);
         if (entry < 0) {
             if (!last || errno != ENOENT) p.error = errno;
             return p;
         }
-        struct stat folder {};
-        char text[PATH_MAX];
-        ssize_t n = -1;
+        std::string leads_to;
         if (::fstat(entry, &p.st) != 0) p.error = errno;
-        else if (!S_ISLNK(p.st.st_mode)) p.there = last;
+        else if (!S_ISLNK(p.st.st_mode)) p.error = last ? 0 : ENOTDIR;
         else if (++links > kMostLinks) p.error = ELOOP;
-        else if (::fstat(p.folder, &folder) != 0) p.error = errno;
-        else if (!may_follow(folder, p.st)) p.error = EACCES;
-        else if ((n = ::readlinkat(entry, "", text, sizeof text)) < 0) p.error = errno;
-        else if (n == static_cast<ssize_t>(sizeof text)) p.error = ENAMETOOLONG;
-        if (p.error != 0 || p.there) {
-            ::close(entry);
+        else p.error = read_link(p.folder, entry, p.st, leads_to);
+        ::close(entry);
+        if (p.error != 0) return p;
+        if (!S_ISLNK(p.st.st_mode)) {
+            p.there = true;
             return p;
         }
-        if (n < 0) {
-            // A folder on the way.
-            ::close(p.folder);
-            p.folder = entry;
-            if (!S_ISDIR(p.st.st_mode)) p.error = ENOTDIR;
-            if (p.error != 0) return p;
-            continue;
-        }
-        ::close(entry);
-        const std::string leads_to(text, static_cast<std::size_t>(n));
         if (last && nameless(p.folder, leads_to)) {
             p.through_link = true;
             p.there = ::fstatat(p.folder, p.name.c_str(), &p.st, 0) == 0;
