@@ -321,41 +321,25 @@ TEST_F(Export, AnExportIsWrittenWithTheUsersRights) {
   }
 }
 
-// An export named in a folder open to all with the sticky bit (as /tmp), where another user has put a link
-// by that name to a file of the user's: the export fails and the user's file keeps its bytes. A link of the
-// user's own there is followed: the file it leads to becomes the export, and the link stays.
+// An export named in a folder open to all with the sticky bit (as /tmp), where a link by that name leads
+// to a file of the user's: another user's link is refused, the user's own followed.
 TEST_F(Export, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
   REQUIRE_ANOTHER_USER();
-  struct Case {
-    const char* what;
-    uid_t owner;
-    int answer;
-  };
-  const Case cases[] = {
-      {"another user's link", child_process::unprivileged_user()->uid, -1},
-      {"the user's own link", ::geteuid(), 1},
-  };
-  const fs::path shared = fs::path(path("shared"));
-  const fs::path link = shared / "staff.xls";
-  fs::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path link = fs::path(path("shared")) / "staff.xls";
   auto staff = staff_store(20);
   auto excel = detail_rows();
-  for (const Case& c : cases) {
+  for (const child_process::LinkCase& c : child_process::kLinkCases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(path("staff.xls"), std::ios::binary) << "yesterday's export";
-    fs::remove(link);
-    fs::create_symlink(path("staff.xls"), link);
-    ASSERT_EQ(::lchown(link.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
-    EXPECT_EQ(host::gf_dw_to_excel_parm(*staff, link.string(), excel), c.answer);
-    if (c.answer == -1) {
+    ASSERT_EQ(child_process::plant_link(c, link, path("staff.xls"), "yesterday's export"), "");
+    EXPECT_EQ(host::gf_dw_to_excel_parm(*staff, link.string(), excel), c.others ? -1 : 1);
+    if (c.others) {
       EXPECT_EQ(staff->last_error(), "Cannot write the export file \"" + link.string() + "\": Permission denied");
       EXPECT_EQ(read_file(path("staff.xls")), "yesterday's export");
     } else {
       EXPECT_EQ(workbook(path("staff.xls")).rows.size(), 21u);  // the header and the rows
     }
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(file_faults::names_in(shared), std::vector<std::string>{"staff.xls"});
+    EXPECT_EQ(file_faults::names_in(link.parent_path()), std::vector<std::string>{"staff.xls"});
   }
 }
 

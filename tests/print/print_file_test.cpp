@@ -408,41 +408,25 @@ TEST_F(PrintFile, AFullDiskKeepsTheEarlierFileByteForByte) {
   EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{"ledger.pdf"}));
 }
 
-// A print file named in a folder open to all with the sticky bit (as /tmp), where another user has put a
-// link by that name to a file of the user's: the print fails and the user's file keeps its bytes. A link
-// of the user's own there is followed: the file it leads to becomes the print file, and the link stays.
+// A print file named in a folder open to all with the sticky bit (as /tmp), where a link by that name leads
+// to a file of the user's: another user's link is refused, the user's own followed.
 TEST_F(PrintFile, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
   REQUIRE_ANOTHER_USER();
-  struct Case {
-    const char* what;
-    uid_t owner;
-    int answer;
-  };
-  const Case cases[] = {
-      {"another user's link", child_process::unprivileged_user()->uid, -1},
-      {"the user's own link", ::geteuid(), 1},
-  };
-  const fs::path shared = dir / "shared";
-  const fs::path link = shared / "ledger.pdf";
-  fs::create_directory(shared);
-  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const fs::path link = dir / "shared" / "ledger.pdf";
   auto report = ledger_page(20);
   report->modify("datawindow.print.filename=" + quote(link.string()));
-  for (const Case& c : cases) {
+  for (const child_process::LinkCase& c : child_process::kLinkCases) {
     SCOPED_TRACE(c.what);
-    std::ofstream(dir / "ledger.pdf") << "yesterday";
-    fs::remove(link);
-    fs::create_symlink(dir / "ledger.pdf", link);
-    ASSERT_EQ(::lchown(link.c_str(), c.owner, static_cast<gid_t>(-1)), 0);
-    EXPECT_EQ(report->print(), c.answer) << report->last_error();
-    if (c.answer == -1) {
+    ASSERT_EQ(child_process::plant_link(c, link, dir / "ledger.pdf", "yesterday"), "");
+    EXPECT_EQ(report->print(), c.others ? -1 : 1) << report->last_error();
+    if (c.others) {
       EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + link.string() + "\": Permission denied");
       EXPECT_EQ(file_faults::slurp(dir / "ledger.pdf"), "yesterday");
     } else {
       EXPECT_EQ(testcups::read_printed(dir / "ledger.pdf").pages, 1);
     }
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(file_faults::names_in(shared), std::vector<std::string>{"ledger.pdf"});
+    EXPECT_EQ(file_faults::names_in(link.parent_path()), std::vector<std::string>{"ledger.pdf"});
   }
 }
 
