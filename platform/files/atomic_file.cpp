@@ -32,6 +32,8 @@ constexpr std::string_view kPartMark = ".part-";
 constexpr std::size_t kPartRandom = 6;
 constexpr int kMostLinks = 40;  // as many as the kernel follows in one name
 constexpr std::size_t kCopyBlock = 64 * 1024;
+// How a file that is there is opened: where it is, never through a link put in its place.
+constexpr int kOpenFile = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
 
 void (*copy_progress)(long long copied, long long size) = nullptr;
 
@@ -314,9 +316,8 @@ void AtomicFile::open_existing() {
     // allows (a rename would go over a read-only file, or over another user's in a folder open to all).
     // An open for writing asks exactly that, as the shell's redirection does; it changes nothing. Read too
     // where the user may: written in place, the file's earlier bytes are kept aside to be put back.
-    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
-    file_fd_ = ::openat(folder_, name_.c_str(), O_RDWR | kFlags);
-    if (file_fd_ < 0 && errno == EACCES) file_fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | kFlags);
+    file_fd_ = ::openat(folder_, name_.c_str(), O_RDWR | kOpenFile);
+    if (file_fd_ < 0 && errno == EACCES) file_fd_ = ::openat(folder_, name_.c_str(), O_WRONLY | kOpenFile);
     struct stat st {};
     if (file_fd_ < 0 || ::fstat(file_fd_, &st) != 0) {
         fail_errno(errno);
@@ -468,8 +469,13 @@ bool AtomicFile::commit() {
     if (::renameat(folder_, part_.c_str(), folder_, name_.c_str()) != 0) {
         const int err = errno;
         // A folder open to all with the sticky bit takes new files but lets no one replace another's: a file
-        // the user may write is then written in place, from the temporary, which goes at once.
-        if (file_fd_ < 0 || (err != EPERM && err != EACCES) || !readable_file()) return fail_errno(err);
+        // the user may write is then written in place (the file the name holds now), from the temporary,
+        // which goes at once.
+        if (file_fd_ < 0 || (err != EPERM && err != EACCES)) return fail_errno(err);
+        ::close(file_fd_);
+        file_fd_ = ::openat(folder_, name_.c_str(), O_RDWR | kOpenFile);
+        struct stat st {};
+        if (file_fd_ < 0 || ::fstat(file_fd_, &st) != 0 || !S_ISREG(st.st_mode)) return fail_errno(err);
         ::unlinkat(folder_, part_.c_str(), 0);
         part_.clear();
         return commit_in_place();
