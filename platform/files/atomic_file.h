@@ -3,10 +3,10 @@
 //   platform::AtomicFile out(path);
 //   if (!out.is_open() || !out.write(bytes.data(), bytes.size()) || !out.commit()) report(out.error());
 //
-// The name is taken as given, in its folder. A link there is followed, one link at a time, to the name it
-// leads to: a link to a file has the file replaced and stays, a link to nothing yet has the file made where
-// it leads. Not so a link in a folder open to all with the sticky bit (as /tmp) that is neither the user's
-// nor the folder owner's: another user may have put it there to have one of the user's files written over,
+// The name is taken as given, in its folder. A link there, or on the way to it, is followed one link at a
+// time: a link to a file has the file replaced and stays, a link to nothing yet has the file made where it
+// leads. Not so a link in a folder open to all with the sticky bit (as /tmp) that is neither the user's nor
+// the folder owner's: another user may have put it there to have one of the user's files written over,
 // so it is refused with "Permission denied", as the kernel's fs.protected_symlinks refuses it (whether that
 // is on or not). What the name finally leads to decides how it is written:
 // - Nothing yet: the bytes go into a new file in the same folder, unnamed (O_TMPFILE) where the file system

@@ -160,6 +160,8 @@ TEST(AtomicFile, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
          {{"shared/reports", "../home", true}}, "shared/reports/victim.pdf", "victim.pdf", false},
         {"the user's own link", 01777, false, {{"shared/report.pdf", "../home/victim.pdf", false}},
          "shared/report.pdf", "victim.pdf", true},
+        {"the user's own link to where the user has no file yet", 01777, false,
+         {{"shared/report.pdf", "../home/new.pdf", false}}, "shared/report.pdf", "new.pdf", true},
         {"a link of the folder's owner", 01777, true, {{"shared/report.pdf", "../home/victim.pdf", true}},
          "shared/report.pdf", "victim.pdf", true},
         {"another user's link in a folder open to all without the sticky bit", 0777, false,
