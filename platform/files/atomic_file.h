@@ -3,19 +3,28 @@
 //   platform::AtomicFile out(path);
 //   if (!out.is_open() || !out.write(bytes.data(), bytes.size()) || !out.commit()) report(out.error());
 //
-// What `target` names decides how it is written:
-// - A name not there yet: the bytes go into a new file in the same folder, unnamed (O_TMPFILE) where the
-//   file system allows, else named ".<name>.part-XXXXXX" (after a hash of the name where that would be too
-//   long a name). commit() flushes it to disk (fsync) and puts it in place in one rename; until then,
-//   whatever happens (a full disk, a failed write, the process killed), no half-written file is anywhere.
-//   Named temporaries whose writer has gone (a killed process) are removed by the next writer of that name.
+// The name is taken as given, in its folder. A link there, or on the way to it, is followed one link at a
+// time: a link to a file has the file replaced and stays, a link to nothing yet has the file made where it
+// leads. Not so a link in a folder open to all with the sticky bit (as /tmp) that is neither the user's nor
+// the folder owner's: another user may have put it there to have one of the user's files written over,
+// so it is refused with "Permission denied", as the kernel's fs.protected_symlinks refuses it (whether that
+// is on or not). What the name finally leads to decides how it is written:
+// - Nothing yet: the bytes go into a new file in the same folder, unnamed (O_TMPFILE) where the file system
+//   allows, else named ".<name>.part-XXXXXX" (after a hash of the name where that would be too long a
+//   name). commit() flushes it to disk (fsync) and puts it in place in one rename; until then, whatever
+//   happens (a full disk, a failed write, the process killed), no half-written file is anywhere. Named
+//   temporaries whose writer has gone (a killed process) are removed by the next writer of that name.
 // - A regular file: replaced only when the user may write it (a read-only file, or another user's in a
 //   folder open to all, is refused with "Permission denied", as the shell refuses it), the same way, with
-//   the earlier file's permissions; until commit() it is as it was. A link to a file is followed: the file
-//   is replaced, the link stays. Where the folder takes no new file, or lets no one replace another's (a
-//   folder open to all with the sticky bit), but the file may be written, the bytes wait in a temporary
-//   file of their own and commit() copies them over the file, room for them taken first; a copy that fails
-//   part way puts the earlier bytes back.
+//   the earlier file's permissions; until commit() it is as it was. It is opened where it is, never
+//   through a link put in its place meanwhile. Where the folder takes no new file, or lets no one replace
+//   another's (a folder open to all with the sticky bit), but the file may be written, the bytes wait in a
+//   temporary file of their own and commit() copies them over the file, room for them taken first; a copy
+//   that fails part way puts the earlier bytes back. The copy runs in a process of its own that holds the
+//   signals a session's end delivers (SIGHUP, SIGINT, SIGTERM), so a host ended meanwhile, by them or by
+//   SIGKILL, leaves it to end whole; the writing thread holds them too, and they act once the file is
+//   whole. The earlier bytes are kept only in an unnamed scratch file: the copying process killed by
+//   SIGKILL part way, or a power loss before the copy's fsync, leaves a file that is neither.
 // - A FIFO or a character device: written directly as the bytes come, without blocking for ever and without
 //   SIGPIPE (safe_write.h); never removed or replaced.
 // - A folder: refused.
@@ -52,26 +61,29 @@ class AtomicFile {
  private:
     bool fail(std::string why);
     bool fail_errno(int err);
-    int open_beside(const std::string& place, bool exists, unsigned mode, unsigned uid, unsigned gid);
-    void open_in_place(const std::string& place);
+    void open_existing();
+    int open_beside(bool exists, unsigned mode, unsigned uid, unsigned gid);
+    bool readable_file() const;
     bool link_unnamed();
     bool commit_in_place();
+    bool finish();
 
     std::string target_;
-    std::string place_;   // the file the target names, links followed
-    std::string folder_;
-    std::string part_;    // the named temporary, when there is one
+    int folder_ = -1;     // the folder the file is in, links followed (O_PATH)
+    std::string name_;    // its name there
+    std::string part_;    // the named temporary in that folder, when there is one
     int fd_ = -1;         // where the bytes go until commit
-    int in_place_fd_ = -1;  // the file itself, when it is written in place
+    int file_fd_ = -1;    // the file that is there, when there is one
     bool direct_ = false;
-    bool replacing_ = false;  // the target is a file that is there
+    bool in_place_ = false;  // the bytes are copied over the file at commit
     bool unnamed_ = false;
     bool failed_ = false;
     bool done_ = false;
     std::string error_;
 };
 
-// Removes temporaries of `place`'s writers in its folder that no living writer holds; answers how many.
-int remove_stale_parts(const std::string& place);
+// For tests: called after each block a rewrite in place copies over the file, in the process that copies
+// it, with the bytes copied so far and all there are.
+void set_copy_progress(void (*progress)(long long copied, long long size));
 
 }  // namespace platform

@@ -27,7 +27,10 @@ sigset_t pending_signals() {
     return pending;
 }
 
+// Raised by a write itself, and taken back.
 constexpr int kKeptSignals[] = {SIGPIPE, SIGXFSZ};
+// Sent when the session ends; they wait, then act.
+constexpr int kSessionEndSignals[] = {SIGHUP, SIGINT, SIGTERM};
 
 }  // namespace
 
@@ -37,9 +40,11 @@ int remaining_ms(std::chrono::steady_clock::time_point deadline) {
     return left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-WriteSignalsKept::WriteSignalsKept() {
+WriteSignalsKept::WriteSignalsKept(Also also) {
     sigemptyset(&kept_);
     for (int sig : kKeptSignals) sigaddset(&kept_, sig);
+    if (also == Also::session_end)
+        for (int sig : kSessionEndSignals) sigaddset(&kept_, sig);
     ::pthread_sigmask(SIG_BLOCK, &kept_, &before_);
     was_pending_ = pending_signals();
 }
@@ -58,16 +63,18 @@ WriteSignalsKept::~WriteSignalsKept() {
     ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 
-int open_for_writing(const std::string& path, std::chrono::milliseconds reader_wait) {
+int open_for_writing(int folder, const std::string& name, bool follow, std::chrono::milliseconds reader_wait) {
     const auto deadline = Clock::now() + reader_wait;
     for (;;) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        const int fd =
+            ::openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (follow ? 0 : O_NOFOLLOW));
         if (fd >= 0) return fd;
         const int err = errno;
         if (err == EINTR) continue;
         // ENXIO: a FIFO that no one reads yet (a device that is not there says the same: it is not waited for).
         struct stat st {};
-        if (err != ENXIO || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode) || Clock::now() >= deadline) {
+        if (err != ENXIO || ::fstatat(folder, name.c_str(), &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISFIFO(st.st_mode) || Clock::now() >= deadline) {
             errno = err;
             return -1;
         }

@@ -26,10 +26,12 @@ inline constexpr std::chrono::milliseconds kWriteStall{5000};
 // Milliseconds left until `deadline`, rounded up, for poll(): 0 once it has passed.
 int remaining_ms(std::chrono::steady_clock::time_point deadline);
 
-// Opens a FIFO or a device for writing, non-blocking (it stays so: write it with write_fully). A FIFO
-// without a reader is waited for up to `reader_wait`, then the answer is -1 with errno ENXIO; other
+// Opens the FIFO or device `name` of the folder open on `folder` for writing, non-blocking (it stays so:
+// write it with write_fully). `follow` lets a link there be followed (only the process's own, in /proc).
+// A FIFO without a reader is waited for up to `reader_wait`, then the answer is -1 with errno ENXIO; other
 // failures are -1 with the open's errno.
-int open_for_writing(const std::string& path, std::chrono::milliseconds reader_wait = kReaderWait);
+int open_for_writing(int folder, const std::string& name, bool follow = false,
+                     std::chrono::milliseconds reader_wait = kReaderWait);
 
 // Writes all n bytes to fd (blocking or not, a file, a pipe, a socket or a device). Answers 0, or the errno
 // of the failure: EPIPE when the reader has gone, EFBIG past the file-size limit, ETIMEDOUT after `stall`
@@ -40,9 +42,13 @@ int write_fully(int fd, const void* data, std::size_t n, std::chrono::millisecon
 // write to a pipe whose reader has gone, or past the file-size limit) is taken back before the mask is
 // restored, unless one was pending already (that one is the host's and stays). The kernel sends both to
 // the thread that wrote, so they are taken back there.
+// With Also::session_end the signals a session's end delivers (SIGHUP at logout, SIGTERM at shutdown,
+// SIGINT from the terminal) are held too, and never taken back: one that came meanwhile acts as the mask
+// is restored. A process-wide signal still ends a process whose other threads do not block it.
 class WriteSignalsKept {
  public:
-    WriteSignalsKept();
+    enum class Also { nothing, session_end };
+    explicit WriteSignalsKept(Also also = Also::nothing);
     ~WriteSignalsKept();
     WriteSignalsKept(const WriteSignalsKept&) = delete;
     WriteSignalsKept& operator=(const WriteSignalsKept&) = delete;

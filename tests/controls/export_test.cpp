@@ -321,6 +321,28 @@ TEST_F(Export, AnExportIsWrittenWithTheUsersRights) {
   }
 }
 
+// An export named in a folder open to all with the sticky bit (as /tmp), where a link by that name leads
+// to a file of the user's: another user's link is refused, the user's own followed.
+TEST_F(Export, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
+  REQUIRE_ANOTHER_USER();
+  const fs::path link = fs::path(path("shared")) / "staff.xls";
+  auto staff = staff_store(20);
+  auto excel = detail_rows();
+  for (const child_process::LinkCase& c : child_process::kLinkCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(child_process::plant_link(c, link, path("staff.xls"), "yesterday's export"), "");
+    EXPECT_EQ(host::gf_dw_to_excel_parm(*staff, link.string(), excel), c.others ? -1 : 1);
+    if (c.others) {
+      EXPECT_EQ(staff->last_error(), "Cannot write the export file \"" + link.string() + "\": Permission denied");
+      EXPECT_EQ(read_file(path("staff.xls")), "yesterday's export");
+    } else {
+      EXPECT_EQ(workbook(path("staff.xls")).rows.size(), 21u);  // the header and the rows
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(file_faults::names_in(link.parent_path()), std::vector<std::string>{"staff.xls"});
+  }
+}
+
 // Under a file-size limit (ulimit -f) an export that would pass it fails: the host goes on (SIGXFSZ would
 // have ended it) and the earlier file keeps its bytes.
 TEST_F(Export, AFileSizeLimitFailsTheExportAndTheHostGoesOn) {

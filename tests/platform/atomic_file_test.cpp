@@ -1,12 +1,18 @@
 // Writing a file whole or not at all, with the user's rights: what a person may not write is refused, a
-// file that may be written in a folder that takes no new file is written in place, a name as long as a
-// folder takes is written, and a file-size limit is a failure, never the end of the process.
+// file that may be written in a folder that takes no new file is written in place, whole whatever signal a
+// session's end sends meanwhile, another user's link in a folder open to all is not followed, a name as
+// long as a folder takes is written, and a file-size limit is a failure, never the end of the process.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -44,6 +50,12 @@ void make_folder(const fs::path& at, mode_t mode, uid_t owner) {
 ino_t inode_of(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A link of `owner`'s at `at` to `leads_to`.
+void make_link(const fs::path& at, const fs::path& leads_to, uid_t owner) {
+    fs::create_symlink(leads_to, at);
+    ASSERT_EQ(::lchown(at.c_str(), owner, static_cast<gid_t>(-1)), 0);
 }
 
 // Each case as the unprivileged user: the folder and the file as the test made them (as root), then one
@@ -110,6 +122,169 @@ TEST(AtomicFile, AFileIsReplacedOnlyWhenTheUserMayWriteIt) {
                                                           : std::vector<std::string>{});
         fs::permissions(folder, fs::perms(0755));
         fs::remove_all(folder);
+    }
+}
+
+// Another user's link in a folder open to all with the sticky bit (as /tmp) may have been put where the
+// user's file is to go, to have another file of the user's written over: it is not followed, whether the
+// kernel's own guard (fs.protected_symlinks) is on or not. The user's own links, the folder owner's and
+// links in other folders are followed: the file they lead to is written, the link stays. The user runs the
+// tests (root, whom the kernel's guard does not spare either); the other user is nobody.
+TEST(AtomicFile, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
+    REQUIRE_ANOTHER_USER();
+    const uid_t other = child_process::unprivileged_user()->uid;
+    const uid_t user = ::geteuid();
+    struct Link {
+        const char* at;        // in the test's folder
+        const char* leads_to;
+        bool others;           // the other user's, else the user's
+    };
+    struct Case {
+        const char* what;
+        mode_t shared_mode;
+        bool shared_is_others;
+        std::vector<Link> links;
+        const char* target;   // in the test's folder
+        const char* written;  // the file of the user's the name leads to
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link to the user's file", 01777, false, {{"shared/report.pdf", "../home/victim.pdf", true}},
+         "shared/report.pdf", "victim.pdf", false},
+        {"another user's link to where the user has no file yet", 01777, false,
+         {{"shared/report.pdf", "../home/new.pdf", true}}, "shared/report.pdf", "new.pdf", false},
+        {"the user's own link, leading to another user's link in that folder", 01777, false,
+         {{"home/out.pdf", "../shared/report.pdf", false}, {"shared/report.pdf", "../home/victim.pdf", true}},
+         "home/out.pdf", "victim.pdf", false},
+        {"another user's link to the user's folder, as a folder on the way", 01777, false,
+         {{"shared/reports", "../home", true}}, "shared/reports/victim.pdf", "victim.pdf", false},
+        {"the user's own link", 01777, false, {{"shared/report.pdf", "../home/victim.pdf", false}},
+         "shared/report.pdf", "victim.pdf", true},
+        {"the user's own link to where the user has no file yet", 01777, false,
+         {{"shared/report.pdf", "../home/new.pdf", false}}, "shared/report.pdf", "new.pdf", true},
+        {"a link of the folder's owner", 01777, true, {{"shared/report.pdf", "../home/victim.pdf", true}},
+         "shared/report.pdf", "victim.pdf", true},
+        {"another user's link in a folder open to all without the sticky bit", 0777, false,
+         {{"shared/report.pdf", "../home/victim.pdf", true}}, "shared/report.pdf", "victim.pdf", true},
+    };
+    child_process::ReachableFolder top("atomic-links");
+    const fs::path home = top.path() / "home";
+    const fs::path shared = top.path() / "shared";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directory(home);
+        fs::create_directory(shared);
+        make_file(home / "victim.pdf", "the user's own file", 0644, user);
+        make_folder(shared, c.shared_mode, c.shared_is_others ? other : user);
+        for (const Link& l : c.links) make_link(top.path() / l.at, l.leads_to, l.others ? other : user);
+        const fs::path target = top.path() / c.target;
+
+        EXPECT_EQ(put(target, "today"), c.followed ? "" : "Permission denied");
+
+        const fs::path written = home / c.written;
+        if (c.followed) {
+            EXPECT_EQ(slurp(written), "today");
+        } else if (std::string(c.written) == "victim.pdf") {
+            EXPECT_EQ(slurp(written), "the user's own file");
+        } else {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(written)));
+        }
+        for (const Link& l : c.links) {
+            EXPECT_TRUE(fs::is_symlink(top.path() / l.at)) << l.at;
+        }
+        // No temporary beside the file, nor beside the link.
+        for (const fs::path& folder : {home, shared})
+            for (const std::string& name : names_in(folder)) EXPECT_EQ(name.find(".part-"), std::string::npos) << name;
+        fs::remove_all(home);
+        fs::remove_all(shared);
+    }
+}
+
+// A signal a session's end sends (SIGHUP at logout, SIGTERM at shutdown, SIGINT from the terminal), sent to
+// the writer's processes part way through the copy of a file written in place, ends the writer but not
+// before the file is whole: it holds the new bytes, not some of them over the earlier ones. The writer has
+// one thread, or a second one that does not hold the signals (a Qt host has such threads). The file is in a
+// folder the user may not write, and in a folder open to all with the sticky bit where it is another
+// user's.
+namespace signalled {
+int signal = 0;
+long long at = 0;  // bytes copied when it is sent
+pid_t group = 0;
+bool sent = false;
+void send(long long copied, long long) {
+    if (sent || copied < at) return;
+    sent = true;
+    ::kill(-group, signal);
+}
+}  // namespace signalled
+
+TEST(AtomicFile, ASignalPartWayThroughAnInPlaceCopyActsOnceTheFileIsWhole) {
+    REQUIRE_ANOTHER_USER();
+    const child_process::User user = *child_process::unprivileged_user();
+    const uid_t root = ::geteuid();
+    // Longer than the new bytes, so that the file is cut once they are copied.
+    std::string yesterday(3 * 1024 * 1024, ' ');
+    std::string today(2 * 1024 * 1024 + 1, ' ');
+    for (std::size_t i = 0; i < yesterday.size(); ++i) yesterday[i] = static_cast<char>('A' + i / 4096 % 26);
+    for (std::size_t i = 0; i < today.size(); ++i) today[i] = static_cast<char>('a' + i / 4096 % 26);
+    const long long size = static_cast<long long>(today.size());
+    struct Folder {
+        const char* what;
+        mode_t folder_mode;
+        uid_t folder_owner;
+        mode_t file_mode;
+        uid_t file_owner;
+    };
+    const Folder folders[] = {
+        {"the user's file in a folder the user may not write", 0555, user.uid, 0644, user.uid},
+        {"another user's file in a folder open to all with the sticky bit", 01777, root, 0666, root},
+    };
+    struct Signal {
+        int signal;
+        long long at;
+    };
+    const Signal signals[] = {{SIGHUP, 64 * 1024}, {SIGTERM, size / 2}, {SIGINT, size}};
+    child_process::ReachableFolder top("atomic-signals");
+    const fs::path folder = top.path() / "folder";
+    const fs::path file = folder / "report.pdf";
+    for (const Folder& f : folders) {
+        for (const bool second_thread : {false, true}) {
+            for (const Signal& s : signals) {
+                SCOPED_TRACE(std::string(f.what) + (second_thread ? ", two threads, " : ", one thread, ") +
+                             strsignal(s.signal) + " after " + std::to_string(s.at) + " bytes");
+                fs::create_directory(folder);
+                make_file(file, yesterday, f.file_mode, f.file_owner);
+                make_folder(folder, f.folder_mode, f.folder_owner);
+                const ino_t before = inode_of(file);
+
+                const std::string failed = child_process::run([&](Checks& check) {
+                    ::setpgid(0, 0);  // the session's processes are signalled together
+                    for (int sig : {SIGHUP, SIGINT, SIGTERM}) ::signal(sig, SIG_DFL);
+                    const std::string not_become = child_process::become(user);
+                    if (!not_become.empty()) return check.expect(false, not_become);
+                    if (second_thread) std::thread([] {
+                        for (;;) ::pause();
+                    }).detach();
+                    signalled::signal = s.signal;
+                    signalled::at = s.at;
+                    signalled::group = ::getpgrp();
+                    platform::set_copy_progress(signalled::send);
+                    check.expect_eq(put(file, today), std::string(), "the answer");
+                    check.expect(false, "the writer outlived the signal");
+                });
+                EXPECT_EQ(failed, "the child was ended by signal " + std::to_string(s.signal) + " (" +
+                                      strsignal(s.signal) + ")\n");
+                const std::string now = slurp(file);
+                EXPECT_TRUE(now == today) << now.size() << " bytes, the first different at "
+                                          << std::mismatch(now.begin(), now.end(), today.begin(), today.end()).first -
+                                                 now.begin();
+                EXPECT_EQ(inode_of(file), before);
+                EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(f.file_mode));
+                EXPECT_EQ(names_in(folder), std::vector<std::string>{"report.pdf"});
+                fs::permissions(folder, fs::perms(0755));
+                fs::remove_all(folder);
+            }
+        }
     }
 }
 
@@ -217,6 +392,22 @@ TEST(AtomicFile, NamesAsLongAsAFolderTakesAreWrittenAndReplaced) {
         fs::remove(file);
     }
     EXPECT_EQ(put(top.path() / std::string(256, 'd'), "x"), "File name too long");
+}
+
+// A pipe the process holds, named by its descriptor (as /dev/stdout names descriptor 1), takes the bytes:
+// the link of /proc's that leads to it names no file, only the pipe.
+TEST(AtomicFile, APipeNamedByItsDescriptorTakesTheBytes) {
+    for (const std::string folder : {"/dev/fd/", "/proc/self/fd/"}) {
+        SCOPED_TRACE(folder);
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        EXPECT_EQ(put(folder + std::to_string(ends[1]), "to the reader"), "");
+        ::close(ends[1]);
+        char got[64] = {};
+        EXPECT_EQ(::read(ends[0], got, sizeof got), 13);
+        EXPECT_STREQ(got, "to the reader");
+        ::close(ends[0]);
+    }
 }
 
 }  // namespace

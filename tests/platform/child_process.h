@@ -158,6 +158,18 @@ inline std::string cannot_become_unprivileged() {
         }                                                                                       \
     } while (false)
 
+// Skips the test unless the unprivileged user is another user than the one running the tests (only root
+// can act as one), except under CI, where the tests run as root and must run.
+#define REQUIRE_ANOTHER_USER()                                                                     \
+    do {                                                                                           \
+        REQUIRE_UNPRIVILEGED_USER();                                                               \
+        if (::geteuid() != 0) {                                                                    \
+            const char* ci = std::getenv("CI");                                                    \
+            if (ci != nullptr && std::string(ci) == "true") FAIL() << "another user needs root";   \
+            GTEST_SKIP() << "another user needs root";                                             \
+        }                                                                                          \
+    } while (false)
+
 // A folder of the test's own that the unprivileged user can reach (/tmp/<prefix>.XXXXXX, open to be
 // passed through), removed with the object.
 class ReachableFolder {
@@ -212,6 +224,30 @@ inline std::string write_as_user(const User& user, const std::filesystem::path& 
         if (!not_become.empty()) return check.expect(false, not_become);
         write(check);
     });
+}
+
+// Whose link stands by the name a writer is given, in a folder open to all with the sticky bit (as /tmp),
+// leading to a file of the user's: another user's is not followed (the writer answers "Permission denied"
+// and the file keeps its bytes), the user's own is (the file it leads to is written, the link stays).
+struct LinkCase {
+    const char* what;
+    bool others;
+};
+inline constexpr LinkCase kLinkCases[] = {{"another user's link", true}, {"the user's own link", false}};
+
+// Makes `link`, in a folder open to all with the sticky bit, the case's link to `file`, which holds
+// `earlier`: "" or why it could not.
+inline std::string plant_link(const LinkCase& c, const std::filesystem::path& link, const std::filesystem::path& file,
+                              const std::string& earlier) {
+    std::error_code ec;
+    std::filesystem::create_directories(link.parent_path(), ec);
+    { std::ofstream(file, std::ios::binary) << earlier; }
+    std::filesystem::remove(link, ec);
+    const uid_t owner = c.others ? unprivileged_user()->uid : ::geteuid();
+    if (::chmod(link.parent_path().c_str(), 01777) != 0 || ::symlink(file.c_str(), link.c_str()) != 0 ||
+        ::lchown(link.c_str(), owner, static_cast<gid_t>(-1)) != 0)
+        return std::string("cannot plant the link: ") + std::strerror(errno);
+    return {};
 }
 
 }  // namespace child_process

@@ -408,5 +408,27 @@ TEST_F(PrintFile, AFullDiskKeepsTheEarlierFileByteForByte) {
   EXPECT_EQ(file_faults::names_in(disk.path()), (std::vector<std::string>{"ledger.pdf"}));
 }
 
+// A print file named in a folder open to all with the sticky bit (as /tmp), where a link by that name leads
+// to a file of the user's: another user's link is refused, the user's own followed.
+TEST_F(PrintFile, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
+  REQUIRE_ANOTHER_USER();
+  const fs::path link = dir / "shared" / "ledger.pdf";
+  auto report = ledger_page(20);
+  report->modify("datawindow.print.filename=" + quote(link.string()));
+  for (const child_process::LinkCase& c : child_process::kLinkCases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(child_process::plant_link(c, link, dir / "ledger.pdf", "yesterday"), "");
+    EXPECT_EQ(report->print(), c.others ? -1 : 1) << report->last_error();
+    if (c.others) {
+      EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + link.string() + "\": Permission denied");
+      EXPECT_EQ(file_faults::slurp(dir / "ledger.pdf"), "yesterday");
+    } else {
+      EXPECT_EQ(testcups::read_printed(dir / "ledger.pdf").pages, 1);
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(file_faults::names_in(link.parent_path()), std::vector<std::string>{"ledger.pdf"});
+  }
+}
+
 }  // namespace
 }  // namespace pb::printtest
