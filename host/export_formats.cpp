@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/code_points.h"
 #include "host/export_table.h"
 #include "host/export_widths.h"
 #include "runtime/utf8.h"
@@ -55,19 +56,6 @@ class ColumnMeasure : public TableWriter {
  private:
   bool texts_run_on_;
 };
-
-// Calls each(code point, the next one or 0) over a text, decoded as pb::utf8_decode does (plain ASCII, the
-// common case of a cell, without a copy).
-template <class F>
-void for_each_code_point(std::string_view s, F&& each) {
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      each(static_cast<char32_t>(s[i]), i + 1 < s.size() ? static_cast<char32_t>(s[i + 1]) : U'\0');
-    return;
-  }
-  const std::vector<char32_t> text = pb::utf8_decode(s);
-  for (std::size_t i = 0; i < text.size(); ++i) each(text[i], i + 1 < text.size() ? text[i + 1] : U'\0');
-}
 
 // ---- SpreadsheetML
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "runtime/utf8.h"
+#include "host/code_points.h"
 
 namespace host::exporting {
 namespace {
@@ -52,7 +52,7 @@ void measure(TextRoom& room, std::string_view text) {
     room.whole = std::max(room.whole, line);
     line = 0;
   };
-  for (char32_t cp : pb::utf8_decode(text)) {
+  for_each_code_point(text, [&](char32_t cp, char32_t) {
     if (cp == '\n') {
       end_line();
     } else if (cp == '\r') {
@@ -72,7 +72,7 @@ void measure(TextRoom& room, std::string_view text) {
       word += advance(cp);
       line += advance(cp);
     }
-  }
+  });
   end_line();
 }
 
