@@ -237,33 +237,50 @@ TEST_F(Export, YesOpensTheWordFileWithTheDesktopsProgramForIt) {
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
-// A desktop with no program for Word documents (the recorder takes RTF and plain text, what the file holds,
-// which makes it no program for a .doc): the person is told, and the file named. A host's own opener, when
-// it has one, is asked instead and nothing is said.
-TEST_F(Export, WithoutAProgramForTheWordFileThePersonIsTold) {
+// Yes to the offer when the file cannot be opened: the person is told, and the file named. A host's own
+// opener, when it has one, is asked instead and nothing is said.
+TEST_F(Export, WhenTheWordFileCannotBeOpenedThePersonIsTold) {
   auto w = open_on(3);
-  TestDesktop desktop(dir / "desktop");
-  desktop.declare_recorder({"text/rtf", "text/plain"}, {"text/rtf", "text/plain"});
   const std::string file = path("staff.doc");
-  const std::string failed = child_process::run([&](child_process::Checks& check) {
-    desktop.enter();
-    for (const bool hosts_own : {true, false}) {
-      const std::string which = hosts_own ? "the host's opener: " : "the desktop: ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> types;  // the recorder's, and the person's default for them
+    bool launcher_missing;           // GLib's helper that starts a program is not there
+    bool hosts_own;
+    const char* title;  // "" for no message
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no program for Word documents (one for RTF and plain text, what the file holds, is none)",
+       {"text/rtf", "text/plain"}, false, false, "提示信息", "没有可以打开这个文件的程序：" + file},
+      {"a program for them that cannot be started", {"application/msword"}, true, false, "警告信息",
+       "打开这个文件的程序未能启动：" + file},
+      {"the host's own opener", {"text/rtf"}, false, true, "", ""},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    TestDesktop desktop(dir / ("desktop" + std::to_string(k)));
+    desktop.declare_recorder(c.types, c.types);
+    const std::string failed = child_process::run([&](child_process::Checks& check) {
+      desktop.enter();
+      if (c.launcher_missing) ::setenv("GIO_LAUNCH_DESKTOP", (dir / "no-such-helper").c_str(), 1);
       std::vector<std::string> asked;
       host::open_document_hook() = nullptr;
-      if (hosts_own) host::open_document_hook() = [&](const std::string& p) { asked.push_back(p); };
+      if (c.hosts_own) host::open_document_hook() = [&](const std::string& p) { asked.push_back(p); };
       answer_in_child(*ui, check);
       ui->answer_save_file(1, file, "staff.doc");
       ui->answer_message(1);  // yes, open it
-      if (!hosts_own) ui->answer_message(1, "没有可以打开这个文件的程序：" + file);
+      if (*c.title) ui->answer_message(1, c.text);
       ui->answer_message(1, "数据导出成功！");
-      check.expect(choose(*w, "emp_name", &Set::m_dataexport), which + "chosen");
-      check.expect_eq(ui->messages.size(), std::size_t{hosts_own ? 2u : 3u}, which + "messages");
-      if (!hosts_own && ui->messages.size() == 3) check.expect_eq(ui->messages[1].title, "提示信息", which + "title");
-      check.expect(asked == (hosts_own ? std::vector<std::string>{file} : std::vector<std::string>{}), which + "asked");
-    }
-  });
-  EXPECT_EQ(failed, "");
+      check.expect(choose(*w, "emp_name", &Set::m_dataexport), "chosen");
+      check.expect_eq(ui->messages.size(), std::size_t{*c.title ? 3u : 2u}, "messages");
+      if (*c.title && ui->messages.size() == 3) check.expect_eq(ui->messages[1].title, c.title, "title");
+      check.expect(asked == (c.hosts_own ? std::vector<std::string>{file} : std::vector<std::string>{}),
+                   "the host's opener");
+    });
+    EXPECT_EQ(failed, "");
+  }
 }
 
 TEST_F(Export, MoreThanEightHundredRowsOnThePrintPageAskFirst) {
