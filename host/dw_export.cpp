@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "host/desktop_opener.h"
 #include "host/export_table.h"
 #include "host/recent_records.h"
 #include "platform/files/atomic_file_stream.h"
@@ -32,11 +33,23 @@ bool write_file(const std::string& path, exporting::TableReader& table,
   if (file.is_open()) {
     platform::AtomicFileBuf buffer(file);
     std::ostream out(&buffer);
-    table.write(*format(out));
+    const std::unique_ptr<exporting::TableWriter> writer = format(out);
+    if (exporting::TableWriter* first = writer->first_pass()) table.write(*first);
+    table.write(*writer);
     if (out.flush() && file.commit()) return true;
   }
   *why = "Cannot write the export file \"" + path + "\": " + file.error();
   return false;
+}
+
+// Opens the exported file with the desktop's program for its kind, and tells the person when there is
+// none or it would not start (`shown` is the name the question gave).
+void open_exported(const std::string& shown, const std::string& path) {
+  const DesktopOpenResult opened = open_with_desktop(path);
+  if (opened.outcome == DesktopOpen::NoProgram)
+    pb::messagebox("提示信息", "没有可以打开这个文件的程序：" + shown);
+  else if (opened.outcome == DesktopOpen::NotStarted)
+    pb::messagebox("警告信息", "打开这个文件的程序未能启动：" + shown);
 }
 
 int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,
@@ -76,6 +89,7 @@ int do_export(const char* function, pb::DataWindowBase& dw, const std::string& p
                      pb::Buttons::YesNo, 1) == 1) {
     keep_recent(opened_documents(), path);
     if (auto& open = open_document_hook()) open(path);
+    else open_exported(path, resolve(path));
   }
   return call.result;
 }

@@ -84,8 +84,10 @@ struct ExportCall {
 };
 std::vector<ExportCall>& export_calls();
 
-// The latest files the person chose to open after an export, oldest first. The hook, when set, opens one (examples
-// and tests leave it unset: nothing is launched).
+// The latest files the person chose to open after an export, oldest first (the path as given). The hook,
+// when set, opens one in the host's own way; unset, the program the person's desktop has for files of its
+// kind opens it, as a file manager would, and when the desktop has none, or it does not start, the person
+// is told.
 std::vector<std::string>& opened_documents();
 std::function<void(const std::string&)>& open_document_hook();
 

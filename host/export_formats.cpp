@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "host/code_points.h"
 #include "host/export_table.h"
+#include "host/export_widths.h"
 #include "runtime/utf8.h"
 
 namespace host::exporting {
@@ -33,18 +35,27 @@ class Sink {
   std::string buf_;
 };
 
-// Calls each(code point, the next one or 0) over a text, decoded as pb::utf8_decode does (plain ASCII, the
-// common case of a cell, without a copy).
-template <class F>
-void for_each_code_point(std::string_view s, F&& each) {
-  if (std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    for (std::size_t i = 0; i < s.size(); ++i)
-      each(static_cast<char32_t>(s[i]), i + 1 < s.size() ? static_cast<char32_t>(s[i + 1]) : U'\0');
-    return;
+// The first pass of both formats: the room each column's texts need, the cells of band lines beyond the
+// last column included. A spreadsheet shows a text on into the empty cells to its right: there a band
+// line's text (a group's title) needs no room of its own column when the next cell is empty.
+class ColumnMeasure : public TableWriter {
+ public:
+  explicit ColumnMeasure(bool texts_run_on) : texts_run_on_(texts_run_on) {}
+  void head(const TableHead&) override {}
+  void line(const Line& line) override {
+    if (rooms.size() < line.cells.size()) rooms.resize(line.cells.size());
+    const bool band = line.kind != LineKind::Header && line.kind != LineKind::Detail;
+    for (std::size_t i = 0; i < line.cells.size(); ++i)
+      if (!(texts_run_on_ && band && (i + 1 == line.cells.size() || line.cells[i + 1].text.empty())))
+        measure(rooms[i], line.cells[i].text);
   }
-  const std::vector<char32_t> text = pb::utf8_decode(s);
-  for (std::size_t i = 0; i < text.size(); ++i) each(text[i], i + 1 < text.size() ? text[i + 1] : U'\0');
-}
+  void end() override {}
+
+  std::vector<TextRoom> rooms;
+
+ private:
+  bool texts_run_on_;
+};
 
 // ---- SpreadsheetML
 
@@ -91,9 +102,13 @@ const char* style_of(LineKind k) {
   }
 }
 
+constexpr double kSheetFontSize = 11;  // points
+
 class SpreadsheetWriter : public TableWriter {
  public:
   explicit SpreadsheetWriter(std::ostream& out) : sink_(out) {}
+
+  TableWriter* first_pass() override { return &measured_; }
 
   void head(const TableHead& t) override {
     std::string& x = sink_.text();
@@ -114,9 +129,11 @@ class SpreadsheetWriter : public TableWriter {
     x += " </Styles>\n";
     x += " <Worksheet ss:Name=\"" + xml_text(sheet_name(t.title)) + "\">\n";
     x += "  <Table>\n";
-    for (const Column& c : t.columns) {
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
       // Pixels at 96 per inch to points.
-      long points = std::lround(std::max(c.width_px, 8.0) * 0.75);
+      const double report = std::max(t.columns[i].width_px, 8.0) * 0.75;
+      const long points = std::lround(
+          i < measured_.rooms.size() ? sheet_column_width(report, measured_.rooms[i], kSheetFontSize) : report);
       x += "   <Column ss:Width=\"" + std::to_string(points) + "\"/>\n";
     }
     sink_.line_done();
@@ -153,6 +170,7 @@ class SpreadsheetWriter : public TableWriter {
 
  private:
   Sink sink_;
+  ColumnMeasure measured_{true};
 };
 
 }  // namespace
@@ -202,35 +220,32 @@ std::string rtf_text(std::string_view s) {
   return out;
 }
 
-constexpr long kPageWidth = 11906;   // A4, twips
-constexpr long kPageHeight = 16838;
-constexpr long kMargin = 1134;       // 2 cm
-constexpr long kTextWidth = kPageWidth - 2 * kMargin;
-constexpr long kExtraCellWidth = 1440;
+constexpr long kExtraCellWidth = 1440;  // the report's width for a band's text beyond its last column
 
 class RtfWriter : public TableWriter {
  public:
   explicit RtfWriter(std::ostream& out) : sink_(out) {}
 
+  TableWriter* first_pass() override { return &measured_; }
+
   void head(const TableHead& t) override {
+    // The report's widths (a pixel is 15 twips), the cells of band lines beyond the last column included.
+    std::vector<long> report(std::max(t.columns.size(), measured_.rooms.size()), kExtraCellWidth);
+    for (std::size_t i = 0; i < t.columns.size(); ++i) report[i] = std::lround(std::max(t.columns[i].width_px, 8.0) * 15);
+    const TableLayout layout = lay_out(report, measured_.rooms);
+    widths_ = layout.widths;
+
     std::string& r = sink_.text();
     r += "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n";
     r += "{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\n";
     r += "{\\info{\\title " + rtf_text(t.title) + "}}\n";
-    r += "\\paperw" + std::to_string(kPageWidth) + "\\paperh" + std::to_string(kPageHeight) + "\\margl" +
-         std::to_string(kMargin) + "\\margr" + std::to_string(kMargin) + "\\margt" + std::to_string(kMargin) +
-         "\\margb" + std::to_string(kMargin) + "\n";
+    r += "\\paperw" + std::to_string(layout.paper_width) + "\\paperh" + std::to_string(layout.paper_height);
+    if (layout.paper_width > layout.paper_height) r += "\\landscape";
+    const std::string margin = std::to_string(kPageMargin);
+    r += "\\margl" + margin + "\\margr" + margin + "\\margt" + margin + "\\margb" + margin + "\n";
     r += "\\f0\\fs21\n";
     if (!t.title.empty()) r += "\\pard\\qc\\sa120{\\b\\fs32 " + rtf_text(t.title) + "}\\par\n";
     for (const std::string& note : t.notes) r += "\\pard\\ql\\sa60 " + rtf_text(note) + "\\par\n";
-
-    // Cell widths follow the report's column widths (a pixel is 15 twips), narrowed to the page when
-    // they do not fit.
-    double total = 0;
-    for (const Column& c : t.columns) total += std::max(c.width_px, 8.0) * 15;
-    const double scale = total > kTextWidth ? kTextWidth / total : 1.0;
-    for (const Column& c : t.columns)
-      widths_.push_back(std::max(1L, std::lround(std::max(c.width_px, 8.0) * 15 * scale)));
     sink_.line_done();
   }
 
@@ -273,6 +288,7 @@ class RtfWriter : public TableWriter {
 
  private:
   Sink sink_;
+  ColumnMeasure measured_{false};
   std::vector<long> widths_;
 };
 

@@ -44,6 +44,9 @@ class TableWriter {
   virtual void head(const TableHead& t) = 0;
   virtual void line(const Line& line) = 0;
   virtual void end() = 0;
+  // A format that must have seen every line before it writes the first (to size the columns) answers a
+  // writer that takes them all first; the lines are then read twice, still one at a time.
+  virtual TableWriter* first_pass() { return nullptr; }
 };
 
 // The two file formats, writing to a stream as they go.

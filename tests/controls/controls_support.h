@@ -24,6 +24,8 @@ class ControlsTest : public PreviewTest {
     PreviewTest::SetUp();
     host::export_calls().clear();
     host::opened_documents().clear();
+    // Nothing is opened on the machine the tests run on; the tests of opening bring a desktop of their own.
+    host::open_document_hook() = [](const std::string&) {};
     host::w_set_print_font::openings().clear();
     host::uo_button::clicked_hook() = nullptr;
     host::uo_button::doubleclicked_hook() = nullptr;
@@ -31,6 +33,7 @@ class ControlsTest : public PreviewTest {
   }
   void TearDown() override {
     PreviewTest::TearDown();
+    host::open_document_hook() = nullptr;
     host::uo_button::clicked_hook() = nullptr;
     host::uo_button::doubleclicked_hook() = nullptr;
     std::filesystem::remove_all(dir);

@@ -73,6 +73,7 @@ std::optional<Workbook> read_workbook(const std::string& path, std::string* erro
       for (xmlNode* t = n->children; t; t = t->next) {
         if (!is(t, "Table")) continue;
         for (xmlNode* r = t->children; r; r = r->next) {
+          if (is(r, "Column")) wb.column_widths.push_back(std::stod(attr(r, "Width")));
           if (!is(r, "Row")) continue;
           std::vector<SheetCell> row;
           for (xmlNode* c = r->children; c; c = c->next) {
@@ -204,11 +205,20 @@ std::optional<RtfDocument> read_rtf(const std::string& text, std::string* error)
     else if (word == "pard") in_table = false;
     else if (word == "intbl") in_table = true;
     else if (word == "trhdr") row_header = true;
+    else if (word == "trowd") row.edges.clear();
+    else if (word == "cellx") row.edges.push_back(std::stol(param));
+    else if (word == "trgaph") row.gap = std::stol(param);
+    else if (word == "paperw") doc.paper_width = std::stol(param);
+    else if (word == "paperh") doc.paper_height = std::stol(param);
+    else if (word == "margl") doc.margin_left = std::stol(param);
+    else if (word == "margr") doc.margin_right = std::stol(param);
     else if (word == "cell") {
       row.cells.push_back(cell);
       cell.clear();
     } else if (word == "row") {
       row.header = row_header;
+      if (row.edges.size() != row.cells.size()) return fail("a row of " + std::to_string(row.cells.size()) + " cells and " +
+                                                            std::to_string(row.edges.size()) + " edges");
       doc.rows.push_back(std::move(row));
       row = RtfRow{};
       row_header = false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "controls_support.h"
+#include "test_desktop.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 
@@ -189,6 +190,97 @@ TEST_F(Export, OptionObjectsCarryEveryMemberTheScriptSets) {
   EXPECT_EQ(host::export_calls()[1].option_class, "n_word_parm");
   EXPECT_TRUE(host::export_calls()[1].ib_prompt_openfile);
   EXPECT_EQ(host::opened_documents(), (std::vector<std::string>{path("a.doc")}));
+}
+
+// The person's answers to a Word export's questions in a child process: what did not come as expected
+// is one of the child's failures.
+void answer_in_child(pb::ScriptedUi& ui, child_process::Checks& check) {
+  ui.messages.clear();
+  ui.on_unexpected = [&check](const std::string& what) { check.expect(false, what); };
+}
+
+// Yes to the offer opens the Word file with the program the person's desktop has for its kind: a
+// recorder here, the default for Word documents in a desktop of the test's own. It gets the file's path as
+// its one argument whatever the name holds (no shell comes between), the host neither waits for it nor
+// leaves it a child to reap, and no descriptor of the host's reaches it.
+TEST_F(Export, YesOpensTheWordFileWithTheDesktopsProgramForIt) {
+  auto w = open_on(3);
+  TestDesktop desktop(dir / "desktop");
+  desktop.declare_recorder({"application/msword"}, {"application/msword"});
+  const std::string names[] = {"账单 2024.doc",   "it's \"quoted\".doc", "a;b&c|d $(touch pwned) `touch pwned`.doc",
+                               "-n.doc",          "%f %u.doc",            "two\nlines.doc"};
+  const std::string ours = path("host's file");
+  const std::string failed = child_process::run([&](child_process::Checks& check) {
+    desktop.enter();
+    host::open_document_hook() = nullptr;
+    const int held = ::open(ours.c_str(), O_WRONLY | O_CREAT, 0600);  // left open across exec
+    for (const std::string& name : names) {
+      answer_in_child(*ui, check);
+      ui->answer_save_file(1, path(name), name);
+      ui->answer_message(1, "数据已导出到文件：" + path(name) + "\n现在打开这个文件吗？");
+      ui->answer_message(1, "数据导出成功！");
+      check.expect(choose(*w, "emp_name", &Set::m_dataexport), name + ": chosen");
+      check.expect(::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD, name + ": a child left to the host");
+      const std::optional<TestDesktop::Start> start = desktop.wait_for_start();
+      if (!start) {
+        check.expect(false, name + ": the program was not started");
+        break;
+      }
+      check.expect(start->arguments == std::vector<std::string>{path(name)}, name + ": not the path as one argument");
+      for (const std::string& open : start->open_files) check.expect(open != ours, name + ": the host's file reached it");
+      check.expect_eq(ui->messages.size(), std::size_t{2}, name + ": messages");
+    }
+    ::close(held);
+  });
+  EXPECT_EQ(failed, "");
+  EXPECT_FALSE(fs::exists(dir / "pwned"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
+}
+
+// Yes to the offer when the file cannot be opened: the person is told, and the file named. A host's own
+// opener, when it has one, is asked instead and nothing is said.
+TEST_F(Export, WhenTheWordFileCannotBeOpenedThePersonIsTold) {
+  auto w = open_on(3);
+  const std::string file = path("staff.doc");
+  struct Case {
+    const char* what;
+    std::vector<std::string> types;  // the recorder's, and the person's default for them
+    bool launcher_missing;           // GLib's helper that starts a program is not there
+    bool hosts_own;
+    const char* title;  // "" for no message
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no program for Word documents (one for RTF and plain text, what the file holds, is none)",
+       {"text/rtf", "text/plain"}, false, false, "提示信息", "没有可以打开这个文件的程序：" + file},
+      {"a program for them that cannot be started", {"application/msword"}, true, false, "警告信息",
+       "打开这个文件的程序未能启动：" + file},
+      {"the host's own opener", {"text/rtf"}, false, true, "", ""},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.what);
+    TestDesktop desktop(dir / ("desktop" + std::to_string(k)));
+    desktop.declare_recorder(c.types, c.types);
+    const std::string failed = child_process::run([&](child_process::Checks& check) {
+      desktop.enter();
+      if (c.launcher_missing) ::setenv("GIO_LAUNCH_DESKTOP", (dir / "no-such-helper").c_str(), 1);
+      std::vector<std::string> asked;
+      host::open_document_hook() = nullptr;
+      if (c.hosts_own) host::open_document_hook() = [&](const std::string& p) { asked.push_back(p); };
+      answer_in_child(*ui, check);
+      ui->answer_save_file(1, file, "staff.doc");
+      ui->answer_message(1);  // yes, open it
+      if (*c.title) ui->answer_message(1, c.text);
+      ui->answer_message(1, "数据导出成功！");
+      check.expect(choose(*w, "emp_name", &Set::m_dataexport), "chosen");
+      check.expect_eq(ui->messages.size(), std::size_t{*c.title ? 3u : 2u}, "messages");
+      if (*c.title && ui->messages.size() == 3) check.expect_eq(ui->messages[1].title, c.title, "title");
+      check.expect(asked == (c.hosts_own ? std::vector<std::string>{file} : std::vector<std::string>{}),
+                   "the host's opener");
+    });
+    EXPECT_EQ(failed, "");
+  }
 }
 
 TEST_F(Export, MoreThanEightHundredRowsOnThePrintPageAskFirst) {
