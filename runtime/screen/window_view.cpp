@@ -30,8 +30,15 @@ Qt::WindowFlags window_flags(const Window& w) {
   return flags;
 }
 
-// Which controls take the focus and how: a tab stop by click and Tab, an edit, a list or a button with
-// no tab order by click alone, texts, pictures and group boxes never.
+// Whether a person types into the control: an edit that takes typing, or a drop-down list one may type in.
+bool typed_field(const WindowObject& c) {
+  if (auto* edit = dynamic_cast<const SingleLineEdit*>(&c)) return !edit->displayonly;
+  if (auto* list = dynamic_cast<const DropDownListBox*>(&c)) return list->allowedit;
+  return false;
+}
+
+// Which controls take the focus and how: a tab stop, and a field a person types in, by click and Tab; a
+// list or a button with no tab order by click alone; texts, pictures and group boxes never.
 Qt::FocusPolicy focus_policy(const WindowObject& c) {
   switch (c.type_of()) {
     case ObjectType::StaticText:
@@ -41,7 +48,7 @@ Qt::FocusPolicy focus_policy(const WindowObject& c) {
     case ObjectType::UserObject:
       return Qt::NoFocus;
     default:
-      return c.taborder > 0 ? Qt::StrongFocus : Qt::ClickFocus;
+      return c.taborder > 0 || typed_field(c) ? Qt::StrongFocus : Qt::ClickFocus;
   }
 }
 
@@ -56,13 +63,16 @@ std::vector<WindowObject*> bottom_to_top(const std::vector<WindowObject*>& child
   return order;
 }
 
-// Tab stops in the order the Tab key visits them: by tab order, equal orders in creation order.
+// Tab stops in the order the Tab key visits them: by tab order, equal orders in creation order; then the
+// fields a person types in that have no tab order (the preview's zoom box), in creation order.
 std::vector<WindowObject*> tab_stops(const std::vector<WindowObject*>& children) {
   std::vector<WindowObject*> stops;
   for (WindowObject* c : children)
     if (c->taborder > 0 || dynamic_cast<const Container*>(c)) stops.push_back(c);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const WindowObject* a, const WindowObject* b) { return a->taborder < b->taborder; });
+  for (WindowObject* c : children)
+    if (c->taborder <= 0 && typed_field(*c) && !dynamic_cast<const Container*>(c)) stops.push_back(c);
   return stops;
 }
 
@@ -306,8 +316,9 @@ void WindowView::sync_controls(const Container& container, QWidget* holder, std:
       e.control = Ref<WindowObject>(c);
       e.view = screen_.make_view(*c, holder);
       e.widget = e.view->widget();
-      e.widget->setFocusPolicy(focus_policy(*c));
     }
+    // A script may give a control a tab order, or make an edit display-only.
+    if (const Qt::FocusPolicy policy = focus_policy(*c); e.widget->focusPolicy() != policy) e.widget->setFocusPolicy(policy);
     e.view->sync();
     if (auto* inner = dynamic_cast<const Container*>(c))
       if (QWidget* h = e.view->holder()) sync_controls(*inner, h, seen);
@@ -315,12 +326,14 @@ void WindowView::sync_controls(const Container& container, QWidget* holder, std:
 }
 
 void WindowView::arrange(const Container& top) {
-  // Stacking and the Tab key's order change only with the controls, their tab orders and bringtotop.
+  // Stacking and the Tab key's order change only with the controls, their tab orders, whether they take
+  // typing and bringtotop.
   std::vector<std::uint64_t> order;
   std::function<void(const Container&)> note = [&](const Container& c) {
     for (WindowObject* child : c.children()) {
       order.push_back(child->object_id());
-      order.push_back(static_cast<std::uint64_t>(child->taborder) * 2 + (child->bringtotop ? 1 : 0));
+      order.push_back(static_cast<std::uint64_t>(child->taborder) * 4 + (typed_field(*child) ? 2 : 0) +
+                      (child->bringtotop ? 1 : 0));
       if (auto* inner = dynamic_cast<const Container*>(child)) note(*inner);
     }
   };
@@ -365,6 +378,15 @@ void WindowView::link_labels(const Container& container) {
       if (QWidget* widget = control_widget(target->object_id())) buddy = widget;
     if (label->buddy() != buddy) label->setBuddy(buddy);
   }
+}
+
+bool WindowView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The control with the focus shows it from the start, not only once the keyboard has moved the focus:
+  // the style draws focus marks only in a window marked so, a mark Qt takes off as the window shows.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+    setAttribute(Qt::WA_KeyboardFocusChange);
+  return handled;
 }
 
 void WindowView::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,7 @@ class WindowView : public QWidget {
   QWidget* control_widget(std::uint64_t object_id) const;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
