@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -127,20 +128,23 @@ std::vector<WmView::Client> WmView::clients() {
   return shown;
 }
 
-void WmView::request_maximized(xcb_window_t client, bool maximized) {
+void WmView::send_to_root(xcb_window_t window, const char* type, std::initializer_list<uint32_t> data) {
   xcb_client_message_event_t message;
   std::memset(&message, 0, sizeof message);
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
-  message.window = client;
-  message.type = atom("_NET_WM_STATE");
-  message.data.data32[0] = maximized ? 1 : 0;  // add, remove
-  message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
-  message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
-  message.data.data32[3] = 2;  // from a pager: a person's request
+  message.window = window;
+  message.type = atom(type);
+  std::copy(data.begin(), data.end(), message.data.data32);
   xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                  reinterpret_cast<const char*>(&message));
   xcb_flush(c_);
+}
+
+void WmView::request_maximized(xcb_window_t client, bool maximized) {
+  // Add or remove both states, as a pager does for a person (source 2).
+  send_to_root(client, "_NET_WM_STATE",
+               {maximized ? 1u : 0u, atom("_NET_WM_STATE_MAXIMIZED_VERT"), atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2u});
 }
 
 void WmView::wait_for_manager() {
@@ -153,15 +157,7 @@ void WmView::wait_for_manager() {
                       XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
   }
   xcb_delete_property(c_, probe_, extents);
-  xcb_client_message_event_t message;
-  std::memset(&message, 0, sizeof message);
-  message.response_type = XCB_CLIENT_MESSAGE;
-  message.format = 32;
-  message.window = probe_;
-  message.type = atom("_NET_REQUEST_FRAME_EXTENTS");
-  xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                 reinterpret_cast<const char*>(&message));
-  xcb_flush(c_);
+  send_to_root(probe_, "_NET_REQUEST_FRAME_EXTENTS", {});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (cardinals(probe_, "_NET_FRAME_EXTENTS", XCB_ATOM_CARDINAL, 4).size() != 4) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -58,6 +59,8 @@ class WmView {
 
  private:
   xcb_atom_t atom(const char* name);
+  // A client message about `window` to the window manager, sent as EWMH asks: to the root window.
+  void send_to_root(xcb_window_t window, const char* type, std::initializer_list<uint32_t> data);
   std::vector<uint32_t> cardinals(xcb_window_t window, const char* property, xcb_atom_t type, uint32_t longs);
   std::set<std::string> atom_names(xcb_window_t window, const char* property, const char* prefix);
 
