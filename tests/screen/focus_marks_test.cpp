@@ -13,12 +13,12 @@ using printer::w_print_preview;
 using FocusMarks = ScreenTest;
 
 // The controls of a window and of its tab pages, as far as they show now and take the focus.
-void focusable(pb::Container& container, ScreenTest& t, std::vector<pb::WindowObject*>& out,
+void focusable(pb::Container& container, std::vector<pb::WindowObject*>& out,
                const std::function<QWidget*(pb::WindowObject&)>& widget_of) {
   for (pb::WindowObject* c : container.children()) {
     QWidget* w = widget_of(*c);
     if (w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus) out.push_back(c);
-    if (auto* inner = dynamic_cast<pb::Container*>(c)) focusable(*inner, t, out, widget_of);
+    if (auto* inner = dynamic_cast<pb::Container*>(c)) focusable(*inner, out, widget_of);
   }
 }
 
@@ -28,7 +28,7 @@ TEST_F(FocusMarks, EveryControlThatTakesTheFocusShowsItHasIt) {
   // it (put there as a script puts it, not by the keyboard).
   auto check = [&](pb::Window& window) {
     std::vector<pb::WindowObject*> controls;
-    focusable(window, *this, controls, widget_of);
+    focusable(window, controls, widget_of);
     ASSERT_GE(controls.size(), 2u);
     for (pb::WindowObject* c : controls) {
       pb::WindowObject* other = controls.front() == c ? controls.back() : controls.front();

@@ -2,13 +2,11 @@
 // against what the manager decided and reports through the X server: the frame it drew and where, the
 // actions it offers, the size limits it was given, its state. A person's maximize and restore come as a
 // pager sends them.
-#include <QColorDialog>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <gmock/gmock.h>
 
+#include <QDialog>
+
 #include "host/w_main.h"
-#include "host/w_set_print_font.h"
 #include "printsetup/w_printer.h"
 #include "tests/screen/screen_support.h"
 #include "tests/screen/wm_support.h"
