@@ -11,7 +11,7 @@ PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
           libsqlite3-dev nlohmann-json3-dev libboost-dev libxml2-dev libcups2-dev cups poppler-utils
           qt6-base-dev libfontconfig-dev fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2
           qt6-translations-l10n dpkg-dev file locales libglib2.0-dev shared-mime-info fonts-dejavu-core
-          libfreetype-dev)
+          libfreetype-dev libxcb1-dev xvfb openbox)
 # The tests run in the shell's locale and in the windows' users' Chinese one, and read and write numbers under
 # a decimal-comma one too.
 USERS_LOCALE=zh_CN.UTF-8

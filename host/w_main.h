@@ -5,11 +5,15 @@
 
 namespace host {
 
+// The host's frame and its sheets stand in for the host application's own windows: the library reads them
+// (the frame's active sheet) but a screen never shows them, since nothing of the library opens them.
+
 // A sheet window of the host's frame ("w_syscheck", "w_waitdeal" or any other class).
 class w_sheet : public pb::Window {
  public:
   explicit w_sheet(std::string class_name, std::string sheet_tag = {}) : pb::Window(std::move(class_name)) {
     tag = std::move(sheet_tag);
+    visible = false;
   }
 };
 
@@ -20,6 +24,7 @@ class w_main : public pb::Window {
     title = "业务系统";
     width = 4000;
     height = 3000;
+    visible = false;
   }
   pb::Window* getactivesheet() const override { return active_.get(); }
   void set_active_sheet(pb::Window* sheet) { active_ = pb::Ref<pb::Window>(sheet); }

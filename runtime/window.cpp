@@ -34,6 +34,16 @@ void Window::set_frame(int width_units, int height_units) {
     trigger_event("resize", {0, workspacewidth(), workspaceheight()});
 }
 
+void Window::set_frame(int width_units, int height_units, int ws_width, int ws_height) {
+  const int old_width = workspacewidth(), old_height = workspaceheight();
+  frame_width_ = std::max(0, width_units);
+  frame_height_ = std::max(0, height_units);
+  width = saturated(static_cast<long long>(ws_width) + frame_width_);
+  height = saturated(static_cast<long long>(ws_height) + frame_height_);
+  if (is_open() && (old_width != workspacewidth() || old_height != workspaceheight()))
+    trigger_event("resize", {0, workspacewidth(), workspaceheight()});
+}
+
 int Window::workspacewidth() const { return saturated(static_cast<long long>(width) - frame_width()); }
 int Window::workspaceheight() const { return saturated(static_cast<long long>(height) - frame_height()); }
 

@@ -48,6 +48,10 @@ class Window : public PowerObject, public Container {
   int frame_width() const;
   int frame_height() const;
   void set_frame(int width_units, int height_units);
+  // The frame the window system draws now around a work area it sized itself (a window maximized or
+  // restored by the window manager): the window's size becomes the two together; resize fires when the work
+  // area changed.
+  void set_frame(int width_units, int height_units, int ws_width, int ws_height);
   // Changes the window's size as a person dragging its frame does, and fires resize.
   void resize_to(int new_width, int new_height);
   // Sets the work area's size (the frame follows) and fires resize.

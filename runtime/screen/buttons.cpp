@@ -94,12 +94,7 @@ class PictureFace : public QAbstractButton {
       p.setBrush(Qt::NoBrush);
       p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    if (hasFocus()) {
-      QStyleOptionFocusRect focus;
-      focus.initFrom(this);
-      focus.rect = rect().adjusted(3, 3, -3, -3);
-      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
-    }
+    if (hasFocus()) draw_focus_mark(p, rect().adjusted(3, 3, -4, -4));
   }
 };
 

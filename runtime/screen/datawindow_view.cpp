@@ -173,6 +173,7 @@ void DataWindowView::paintEvent(QPaintEvent* event) {
   at.exposed = exposed;
   if (!preview_) {
     paint::paint_form(p, content(), form_size(), form_color_, at, &texts_);
+    if (hasFocus()) draw_focus_mark(p, viewport()->rect().adjusted(1, 1, -2, -2));
     return;
   }
   p.fillRect(exposed, kDesk);
@@ -182,6 +183,17 @@ void DataWindowView::paintEvent(QPaintEvent* event) {
   if (rulers())
     paint::paint_rulers(p, QRectF(viewport()->rect()), at, paint::paper_size(geometry_),
                         paint::ruler_unit(dw->definition().units()));
+  if (hasFocus()) draw_focus_mark(p, viewport()->rect().adjusted(1, 1, -2, -2));
+}
+
+void DataWindowView::focusInEvent(QFocusEvent* event) {
+  ControlView::focusInEvent(event);
+  viewport()->update();
+}
+
+void DataWindowView::focusOutEvent(QFocusEvent* event) {
+  ControlView::focusOutEvent(event);
+  viewport()->update();
 }
 
 DataWindowView::Found DataWindowView::found_at(const QPointF& at) const {

@@ -47,6 +47,8 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
  protected:
   void sync_control(DataWindow& dw) override;
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QPainter>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,15 @@ QString without_mnemonic(const std::string& text) {
     }
   }
   return out;
+}
+
+void draw_focus_mark(QPainter& painter, const QRect& frame) {
+  painter.save();
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(QPen(Qt::white, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(frame);
+  painter.restore();
 }
 
 void set_border(QFrame& frame, bool border, int style) {

@@ -12,6 +12,7 @@
 #include "runtime/controls.h"
 
 class QFrame;
+class QPainter;
 class QWidget;
 
 namespace pb::screen {
@@ -62,6 +63,11 @@ int fitting_stretch(QFont font, const QString& text, double room);
 QString shown_text(const std::string& text);
 // A caption without its "&" mnemonic markers ("&&" stays one "&").
 QString without_mnemonic(const std::string& text);
+
+// The focus mark of a control that draws itself (a picture button, a DataWindow control): a dotted frame
+// along `frame` inverting what lies under it, so that it shows on any picture (the style's mark is drawn in
+// the highlight colour, which a blue picture swallows).
+void draw_focus_mark(QPainter& painter, const QRect& frame);
 
 // The run time's border styles on a frame: 1 shadow box, 2 box, 5 lowered, 6 raised.
 void set_border(QFrame& frame, bool border, int style);

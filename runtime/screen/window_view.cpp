@@ -10,12 +10,16 @@
 
 #include "runtime/application.h"
 #include "runtime/person.h"
+#include "runtime/screen/frame_extents.h"
 #include "runtime/screen/look.h"
 #include "runtime/screen/screen.h"
 #include "runtime/screen/view.h"
 
 namespace pb::screen {
 namespace {
+
+// The states in which the window system, not the window, sizes the work area.
+constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 Qt::WindowFlags window_flags(const Window& w) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
@@ -26,8 +30,15 @@ Qt::WindowFlags window_flags(const Window& w) {
   return flags;
 }
 
-// Which controls take the focus and how: a tab stop by click and Tab, an edit, a list or a button with
-// no tab order by click alone, texts, pictures and group boxes never.
+// Whether a person types into the control: an edit that takes typing, or a drop-down list one may type in.
+bool typed_field(const WindowObject& c) {
+  if (auto* edit = dynamic_cast<const SingleLineEdit*>(&c)) return !edit->displayonly;
+  if (auto* list = dynamic_cast<const DropDownListBox*>(&c)) return list->allowedit;
+  return false;
+}
+
+// Which controls take the focus and how: a tab stop, and a field a person types in, by click and Tab; a
+// list or a button with no tab order by click alone; texts, pictures and group boxes never.
 Qt::FocusPolicy focus_policy(const WindowObject& c) {
   switch (c.type_of()) {
     case ObjectType::StaticText:
@@ -37,7 +48,7 @@ Qt::FocusPolicy focus_policy(const WindowObject& c) {
     case ObjectType::UserObject:
       return Qt::NoFocus;
     default:
-      return c.taborder > 0 ? Qt::StrongFocus : Qt::ClickFocus;
+      return c.taborder > 0 || typed_field(c) ? Qt::StrongFocus : Qt::ClickFocus;
   }
 }
 
@@ -52,13 +63,16 @@ std::vector<WindowObject*> bottom_to_top(const std::vector<WindowObject*>& child
   return order;
 }
 
-// Tab stops in the order the Tab key visits them: by tab order, equal orders in creation order.
+// Tab stops in the order the Tab key visits them: by tab order, equal orders in creation order; then the
+// fields a person types in that have no tab order (the preview's zoom box), in creation order.
 std::vector<WindowObject*> tab_stops(const std::vector<WindowObject*>& children) {
   std::vector<WindowObject*> stops;
   for (WindowObject* c : children)
     if (c->taborder > 0 || dynamic_cast<const Container*>(c)) stops.push_back(c);
   std::stable_sort(stops.begin(), stops.end(),
                    [](const WindowObject* a, const WindowObject* b) { return a->taborder < b->taborder; });
+  for (WindowObject* c : children)
+    if (c->taborder <= 0 && typed_field(*c) && !dynamic_cast<const Container*>(c)) stops.push_back(c);
   return stops;
 }
 
@@ -97,8 +111,7 @@ void WindowView::sync() {
   const QSize work(w->workspacewidth(), w->workspaceheight());
   if (work != work_units_) {
     work_units_ = work;
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
-      resize(work_area(work.width(), work.height()));
+    if (!(windowState() & (kLarge | Qt::WindowMinimized))) set_work_size(work_area(work.width(), work.height()));
   }
   const QPoint place(w->x, w->y);
   if (shown_ && place != place_units_ && !w->center) move(to_pixels_x(w->x), to_pixels_y(w->y));
@@ -123,12 +136,22 @@ void WindowView::sync() {
     link_labels(*w);
   }
 
-  if (!shown_) show_first_time(*w);
-  else if (w->windowstate != state_) {
-    state_ = w->windowstate;
-    setWindowState(state_ == 2 ? Qt::WindowMaximized : state_ == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+  // A window that is not visible is never shown: no frame of it shows on the screen, not even for a moment.
+  if (!shown_) {
+    if (w->visible) show_first_time(*w);
+  } else {
+    if (w->windowstate != state_) {
+      state_ = w->windowstate;
+      if (keeps_size()) {
+        setFixedSize(size());
+      } else {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      }
+      setWindowState(state_ == 2 ? Qt::WindowMaximized : state_ == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+    }
+    setVisible(w->visible);
   }
-  setVisible(w->visible);
 
   if (WindowObject* f = w->focused())
     if (QWidget* target = control_widget(f->object_id()); target && target->isVisible() && !target->hasFocus())
@@ -138,11 +161,16 @@ void WindowView::sync() {
 void WindowView::show_first_time(const Window& w) {
   shown_ = true;
   state_ = w.windowstate;
-  // The platform's window is made first: a platform that knows its frame before the window shows tells
-  // it now, and the window opens at its size and place with it.
-  winId();
   opened_units_ = QSize(w.width, w.height);
-  restore_to_opening_ = state_ == 2;
+  // The size limits go with the platform's window as it is made, so that the window manager, asked now,
+  // answers with the frame of a window that cannot be resized.
+  set_work_size(size());
+  winId();
+  asked_frame_ = frame_before_showing(*this);
+  const bool frame_known = asked_frame_ || !windowHandle()->frameMargins().isNull();
+  restore_to_opening_ = state_ == 2 && !frame_known;
+  // The work area and place go to the window system before the window shows, also when it shows maximized:
+  // they are what it comes back to when the person restores it.
   open_at_opening(w);
   if (state_ == 2) showMaximized();
   else if (state_ == 1) showMinimized();
@@ -156,17 +184,33 @@ void WindowView::show_first_time(const Window& w) {
 
 void WindowView::open_at_opening(const Window& w) {
   const QMargins m = frame();
-  resize(QSize(std::clamp(to_pixels_x(opened_units_.width()) - m.left() - m.right(), 1, kMaxWindowPixels),
-               std::clamp(to_pixels_y(opened_units_.height()) - m.top() - m.bottom(), 1, kMaxWindowPixels)));
-  // A top-level widget's move places its frame.
-  move(first_place(w));
+  set_work_size(QSize(std::clamp(to_pixels_x(opened_units_.width()) - m.left() - m.right(), 1, kMaxWindowPixels),
+                      std::clamp(to_pixels_y(opened_units_.height()) - m.top() - m.bottom(), 1, kMaxWindowPixels)));
+  // The work area's place follows from the frame's by the frame known now (a widget's move would place the
+  // frame by the frame the platform knows, which before the window shows may be none).
+  setGeometry(QRect(first_place(w) + QPoint(m.left(), m.top()), size()));
+  // A hidden widget hands its geometry to its platform window only as it shows, after a maximized state
+  // has been set; the platform keeps the geometry it has then as the one a restore comes back to.
+  if (QWindow* handle = windowHandle()) handle->setGeometry(geometry());
+}
+
+bool WindowView::keeps_size() const {
+  const Window* w = window_.get();
+  return w && w->windowtype == WindowType::Response && w->windowstate != 2;
+}
+
+void WindowView::set_work_size(QSize s) {
+  if (keeps_size()) setFixedSize(s);
+  else resize(s);
 }
 
 QMargins WindowView::frame() const {
   QWindow* handle = windowHandle();
-  const QMargins platform = handle ? handle->frameMargins() : QMargins();
+  if (handle && handle->isExposed()) return handle->frameMargins();
+  if (asked_frame_) return *asked_frame_;
   // Before the window shows a platform whose window manager draws the frame has none to tell.
-  if (!platform.isNull() || (handle && handle->isExposed())) return platform;
+  const QMargins platform = handle ? handle->frameMargins() : QMargins();
+  if (!platform.isNull()) return platform;
   const Window* w = window_.get();
   if (!w) return {};
   const int across = to_pixels_x(w->frame_width()), down = to_pixels_y(w->frame_height());
@@ -175,17 +219,26 @@ QMargins WindowView::frame() const {
 
 void WindowView::learn_frame() {
   Window* w = window_.get();
-  if (!w || !w->is_open()) return;
+  if (!w || !w->is_open() || !shown_) return;
   const QMargins m = frame();
   const int across = pixels_to_units_x(m.left() + m.right()), down = pixels_to_units_y(m.top() + m.bottom());
-  if (across == w->frame_width() && down == w->frame_height()) return;
+  if (frame_told_ && across == w->frame_width() && down == w->frame_height()) return;
   if (screen_.syncing()) {
     QMetaObject::invokeMethod(this, [this] { learn_frame(); }, Qt::QueuedConnection);
     return;
   }
-  app().step([&] { w->set_frame(across, down); });
-  // A maximized window keeps its size: its work area is what the screen gives it.
-  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) report_size();
+  // The first frame told replaces the run time's own: the window keeps the size it opened with and its work
+  // area is what lies inside the real frame. A window the window system sized itself (maximized), or whose
+  // frame changes later (maximized or restored by the window manager), keeps the work area that shows.
+  const bool keep_work_area = frame_told_ || (windowState() & kLarge);
+  frame_told_ = true;
+  if (!keep_work_area) {
+    app().step([&] { w->set_frame(across, down); });
+    return;
+  }
+  const QSize units(pixels_to_units_x(width()), pixels_to_units_y(height()));
+  work_units_ = units;
+  app().step([&] { w->set_frame(across, down, units.width(), units.height()); });
 }
 
 QPoint WindowView::first_place(const Window& w) const {
@@ -263,8 +316,9 @@ void WindowView::sync_controls(const Container& container, QWidget* holder, std:
       e.control = Ref<WindowObject>(c);
       e.view = screen_.make_view(*c, holder);
       e.widget = e.view->widget();
-      e.widget->setFocusPolicy(focus_policy(*c));
     }
+    // A script may give a control a tab order, or make an edit display-only.
+    if (const Qt::FocusPolicy policy = focus_policy(*c); e.widget->focusPolicy() != policy) e.widget->setFocusPolicy(policy);
     e.view->sync();
     if (auto* inner = dynamic_cast<const Container*>(c))
       if (QWidget* h = e.view->holder()) sync_controls(*inner, h, seen);
@@ -272,12 +326,14 @@ void WindowView::sync_controls(const Container& container, QWidget* holder, std:
 }
 
 void WindowView::arrange(const Container& top) {
-  // Stacking and the Tab key's order change only with the controls, their tab orders and bringtotop.
+  // Stacking and the Tab key's order change only with the controls, their tab orders, whether they take
+  // typing and bringtotop.
   std::vector<std::uint64_t> order;
   std::function<void(const Container&)> note = [&](const Container& c) {
     for (WindowObject* child : c.children()) {
       order.push_back(child->object_id());
-      order.push_back(static_cast<std::uint64_t>(child->taborder) * 2 + (child->bringtotop ? 1 : 0));
+      order.push_back(static_cast<std::uint64_t>(child->taborder) * 4 + (typed_field(*child) ? 2 : 0) +
+                      (child->bringtotop ? 1 : 0));
       if (auto* inner = dynamic_cast<const Container*>(child)) note(*inner);
     }
   };
@@ -324,6 +380,15 @@ void WindowView::link_labels(const Container& container) {
   }
 }
 
+bool WindowView::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // The control with the focus shows it from the start, not only once the keyboard has moved the focus:
+  // the style draws focus marks only in a window marked so, a mark Qt takes off as the window shows.
+  if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+    setAttribute(Qt::WA_KeyboardFocusChange);
+  return handled;
+}
+
 void WindowView::closeEvent(QCloseEvent* event) {
   event->ignore();
   if (screen_.syncing()) return;
@@ -340,7 +405,6 @@ void WindowView::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   Window* w = window_.get();
   if (event->type() != QEvent::WindowStateChange || !w) return;
-  constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
   const bool large = windowState() & kLarge;
   if (restore_to_opening_ && !large && !(windowState() & Qt::WindowMinimized) &&
       (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kLarge)) {
@@ -349,12 +413,10 @@ void WindowView::changeEvent(QEvent* event) {
       if (Window* opened = window_.get(); opened && !(windowState() & kLarge)) open_at_opening(*opened);
     }, Qt::QueuedConnection);
   }
-  // A response window has no maximize button; one the window manager maximizes all the same (a double
-  // click on its title bar) goes back, unless its script maximized it.
-  if (w->windowtype != WindowType::Response || w->windowstate == 2 || !large) return;
-  QMetaObject::invokeMethod(this, [this] {
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-  }, Qt::QueuedConnection);
+  // A window manager that maximizes a window of fixed size all the same (a double click on its title bar)
+  // sees it go back.
+  if (!keeps_size() || !large) return;
+  QMetaObject::invokeMethod(this, [this] { setWindowState(windowState() & ~kLarge); }, Qt::QueuedConnection);
 }
 
 void WindowView::resizeEvent(QResizeEvent* event) {
@@ -362,6 +424,8 @@ void WindowView::resizeEvent(QResizeEvent* event) {
   // A size the screen's own update brought (showing maximized) is told once the update has ended.
   if (screen_.syncing()) QMetaObject::invokeMethod(this, [this] { report_size(); }, Qt::QueuedConnection);
   else report_size();
+  // A window manager that maximizes or restores a window may draw another frame around it.
+  if (shown_ && !screen_.syncing()) learn_frame();
 }
 
 void WindowView::report_size() {

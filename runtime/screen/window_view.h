@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -31,6 +32,7 @@ class WindowView : public QWidget {
   QWidget* control_widget(std::uint64_t object_id) const;
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
@@ -54,11 +56,17 @@ class WindowView : public QWidget {
   // Where the window's frame opens: centred on its opener (a response window) or on the screen, its title
   // bar on the screen; else at the window's place.
   QPoint first_place(const Window& w) const;
-  // The frame the window system draws around the work area, in pixels: the platform's once it tells it,
-  // before that the run time's.
+  // The frame the window system draws around the work area, in pixels: the platform's once the window
+  // shows; before that what the window manager answered when asked, else the platform's, else the run
+  // time's.
   QMargins frame() const;
   // Tells the run time the frame the window system draws, when it differs from the one it has.
   void learn_frame();
+  // Whether the person may not resize the window: a response window, unless its script maximized it. Its
+  // size limits then hold it at its size, and a window manager offers neither resizing nor maximizing.
+  bool keeps_size() const;
+  // Sets the work area's size in pixels (and, for a window that keeps its size, its limits).
+  void set_work_size(QSize size);
   // Gives the focus to the first tab stop when no control of the window has it.
   void focus_first_stop();
   // The button a key pushes: the one with the focus (Enter), else the first shown and enabled one
@@ -75,10 +83,15 @@ class WindowView : public QWidget {
   // What the controls' order depends on, as last arranged.
   std::vector<std::uint64_t> order_;
   bool shown_ = false;
-  // The window's size as it opened (layout units), and whether it opened maximized and has not been
-  // restored since: its first restore puts it where and as large as it opened, with the frame the window
-  // system draws, which a platform tells only once the window shows.
+  // The window's size as it opened (layout units).
   QSize opened_units_;
+  // The frame the window manager answered before the window showed.
+  std::optional<QMargins> asked_frame_;
+  // Whether the run time has been told a frame of the window system's.
+  bool frame_told_ = false;
+  // Opened maximized with no frame known before it showed: its first restore puts it where and as large as
+  // it opened, with the frame the window system draws, which a platform tells only once the window shows.
+  // (Where the frame was known, the window system remembers the place itself.)
   bool restore_to_opening_ = false;
   QSize work_units_;
   QPoint place_units_;

@@ -239,6 +239,24 @@ TEST_F(Windows, TheFrameAScreenTellsKeepsTheWindowsSizeAndTheWorkAreaFollows) {
   EXPECT_EQ(std::make_pair(w->workspacewidth(), w->workspaceheight()), std::make_pair(3018, 2016));
 }
 
+TEST_F(Windows, AFrameDrawnAroundAWorkAreaTheWindowSystemSizedMakesTheWindowsSize) {
+  auto w = open<w_layout>();
+  // Maximized: the work area is the screen's, the frame a title bar without borders.
+  w->set_frame(0, 76, 7314, 3924);
+  EXPECT_EQ(std::make_pair(w->width, w->height), std::make_pair(7314, 4000));
+  EXPECT_EQ(w->seen.back(), std::make_pair(7314, 3924));
+  // Restored: another frame around the work area it comes back with.
+  w->set_frame(9, 100, 3657, 3064);
+  EXPECT_EQ(std::make_pair(w->width, w->height), std::make_pair(3666, 3164));
+  EXPECT_EQ(std::make_pair(w->frame_width(), w->frame_height()), std::make_pair(9, 100));
+  EXPECT_EQ(w->seen.back(), std::make_pair(3657, 3064));
+  // Only the frame changed: the work area did not, and no resize fires.
+  const auto resizes = w->seen.size();
+  w->set_frame(18, 16, 3657, 3064);
+  EXPECT_EQ(w->seen.size(), resizes);
+  EXPECT_EQ(std::make_pair(w->width, w->height), std::make_pair(3675, 3080));
+}
+
 TEST_F(Windows, LayoutUnitsScale) {
   EXPECT_EQ(pixels_to_units_x(37), 169);
   EXPECT_EQ(pixels_to_units_x(61), 279);

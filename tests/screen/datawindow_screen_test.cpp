@@ -77,7 +77,7 @@ class DataWindowScreen : public ScreenTest {
                                                          v.placement().scale)
                             .toAlignedRect()
                             .intersected(a.rect())
-                            .adjusted(1, 1, -1, -1);
+                            .adjusted(2, 2, -2, -2);  // the view's edge, where its focus mark runs, left out
     int differ = 0;
     for (int y = paper.top(); y <= paper.bottom(); ++y)
       for (int x = paper.left(); x <= paper.right(); ++x)

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "runtime/person.h"
 #include "screen_support.h"
@@ -38,8 +39,18 @@ TEST_F(PreviewScreen, OpensWithItsButtonsPicturesAndTextsWhereThePartsPlaceThem)
     EXPECT_EQ(shown->geometry(), b.place) << b.control->name();
     EXPECT_TRUE(shown->isVisible() && shown->isEnabled()) << b.control->name();
     EXPECT_EQ(shown->toolTip(), QString::fromStdString(b.control->powertiptext));
-    EXPECT_TRUE(same_picture(shot.copy(b.place), QImage(QString::fromStdString(source_dir() + "/" + b.image))))
-        << b.control->name();
+    QImage drawn = shot.copy(b.place);
+    QImage image = QImage(QString::fromStdString(source_dir() + "/" + b.image)).convertToFormat(QImage::Format_RGB32);
+    // The button the window opens with the focus on wears the focus mark, a frame inside its edges: its
+    // picture shows around and inside it.
+    EXPECT_EQ(shown->hasFocus(), b.control == w->cb_rule) << b.control->name();
+    if (shown->hasFocus())
+      for (QImage* i : {&drawn, &image}) {
+        QPainter p(i);
+        p.setPen(Qt::black);
+        p.drawRect(QRect(QPoint(), b.place.size()).adjusted(3, 3, -4, -4));
+      }
+    EXPECT_TRUE(same_picture(drawn, image)) << b.control->name();
   }
 
   auto* page = widget<QLabel>(*w->st_page);
