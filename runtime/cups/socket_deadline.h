@@ -26,7 +26,8 @@ class SocketDeadline {
 
   // Whether the deadline came and the socket was shut down.
   bool passed() const { return passed_; }
-  // Whether the socket is watched: its own descriptor could be had (else error() says why).
+  // Whether the socket is watched: a descriptor of the watch's own could be had. When not, error() is
+  // why (EMFILE: the process has none left).
   bool watching() const { return fd_ >= 0; }
   int error() const { return error_; }
 

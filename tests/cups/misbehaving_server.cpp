@@ -106,17 +106,37 @@ ssize_t write_memory(void* context, ipp_uchar_t* buffer, size_t count) {
   return static_cast<ssize_t>(count);
 }
 
-// An attribute of one value as IPP puts it on the wire: its tag, its name and its value, each text after
-// its length.
-void add_attribute(std::string& out, ipp_tag_t tag, std::string_view name, std::string_view value) {
-  auto add_text = [&out](std::string_view text) {
-    out += static_cast<char>(text.size() >> 8);
-    out += static_cast<char>(text.size() & 0xff);
-    out += text;
+// The queues' groups as IPP puts them on the wire, each attribute its tag and then its name and its value,
+// each after its length. Written here, as libcups would take minutes to make a list of 200,000.
+std::string queue_groups(const std::vector<MisbehavingServer::Queue>& queues) {
+  struct Attribute {
+    ipp_tag_t tag;
+    std::string_view name;
+    std::string MisbehavingServer::Queue::*value;
   };
-  out += static_cast<char>(tag);
-  add_text(name);
-  add_text(value);
+  static constexpr Attribute kAttributes[] = {
+      {IPP_TAG_NAME, "printer-name", &MisbehavingServer::Queue::name},
+      {IPP_TAG_TEXT, "printer-make-and-model", &MisbehavingServer::Queue::make_and_model},
+      {IPP_TAG_URI, "device-uri", &MisbehavingServer::Queue::device_uri}};
+  std::size_t size = 0;
+  for (const MisbehavingServer::Queue& q : queues)
+    for (const Attribute& a : kAttributes) size += 1 + 2 + a.name.size() + 2 + (q.*a.value).size();
+  std::string out(size + queues.size(), '\0');
+  char* at = out.data();
+  auto put = [&at](std::string_view text) {
+    *at++ = static_cast<char>(text.size() >> 8);
+    *at++ = static_cast<char>(text.size() & 0xff);
+    at = std::copy(text.begin(), text.end(), at);
+  };
+  for (const MisbehavingServer::Queue& q : queues) {
+    *at++ = static_cast<char>(IPP_TAG_PRINTER);
+    for (const Attribute& a : kAttributes) {
+      *at++ = static_cast<char>(a.tag);
+      put(a.name);
+      put(q.*a.value);
+    }
+  }
+  return out;
 }
 
 // The IPP answer of a server with the reply's queues (else the one queue "ledger"), idle and taking jobs.
@@ -151,16 +171,8 @@ std::string ipp_answer(ipp_t* request, const MisbehavingServer::Reply& reply) {
   ippWriteIO(&bytes, write_memory, 1, nullptr, answer);
   ippDelete(answer);
   if (reply.status == IPP_STATUS_OK && ippGetOperation(request) == IPP_OP_CUPS_GET_PRINTERS) {
-    // The queues' groups go before the end of the attributes, written here: libcups would take minutes
-    // to make a list of 200,000.
-    bytes.pop_back();
-    for (const MisbehavingServer::Queue& q : lineup.queues) {
-      bytes += static_cast<char>(IPP_TAG_PRINTER);
-      add_attribute(bytes, IPP_TAG_NAME, "printer-name", q.name);
-      add_attribute(bytes, IPP_TAG_TEXT, "printer-make-and-model", q.make_and_model);
-      add_attribute(bytes, IPP_TAG_URI, "device-uri", q.device_uri);
-    }
-    bytes += static_cast<char>(IPP_TAG_END);
+    // The queues' groups go before the end of the attributes.
+    bytes.insert(bytes.size() - 1, queue_groups(lineup.queues));
   }
   return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(bytes.size()) +
          "\r\n\r\n" + bytes;

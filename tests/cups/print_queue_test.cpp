@@ -299,6 +299,7 @@ using Way = testcups::MisbehavingServer::Way;
 // a socket, its watch), the reason names the cause with the system's word. With enough of them the job
 // reaches the printer.
 TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
   testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) { return Reply{}; });
   const fs::path pdf = fs::temp_directory_path() / ("print_queue_" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(pdf, std::ios::binary) << small_pdf(1);
@@ -325,6 +326,7 @@ TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
 // A descriptor for the socket but none for its deadline's watch: a server dripping its answer would hold
 // the question past its bound, so the exchange is not begun, saying why.
 TEST(PrintQueueWithoutServer, NoDescriptorForTheDeadlinesWatchIsNamedRatherThanTheBoundBroken) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
   testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
     Reply drip;
     drip.way = Way::drip;

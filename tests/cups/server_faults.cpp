@@ -42,11 +42,15 @@ std::string numbered(int n) {
   return name;
 }
 
-// A server of 200,000 queues whose default is the last.
+// A server of 200,000 queues whose default is the last. Texts short enough to need no memory of their
+// own make it quickly, even for the sanitizers.
 Lineup two_hundred_thousand_queues() {
   Lineup out;
-  for (int n = 0; n < 200000; ++n)
-    out.queues.push_back({numbered(n), "Acme Ledger 3000", "socket://" + numbered(n) + ".example:9100"});
+  out.queues.reserve(200000);
+  for (int n = 0; n < 200000; ++n) {
+    std::string name = numbered(n);
+    out.queues.push_back({name, "Acme 3000", "lpd://" + name.substr(5)});
+  }
   out.default_name = out.queues.back().name;
   return out;
 }

@@ -89,6 +89,16 @@ inline void leave_free_descriptors(int free) {
     ::setrlimit(RLIMIT_NOFILE, &bound);
 }
 
+// Whether a child may run out of descriptors here. The sanitizer build's UBSan checks a type it has not
+// met before through a pipe of its own, and with no descriptor left reports the type as wrong.
+inline bool descriptors_may_run_out() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+
 // Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.
 inline std::string run(const std::function<void(Checks&)>& body,
                        std::chrono::seconds bound = std::chrono::seconds(60)) {

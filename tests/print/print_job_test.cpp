@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <functional>
 
-#include "runtime/print/gui_application.h"
 #include "tests/cups/server_faults.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
@@ -162,10 +161,11 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
 
 // A host with few descriptors left: print() answers -1 naming the want with the system's "Too many open
 // files", whichever descriptor it could not have (the question's socket, the job's document, the job's
-// socket or its watch), and prints once it has enough, asking for the default printer or going straight to
-// a named one. In a fresh child (Qt's threads do not survive a plain fork) whose own children try each
-// count of free descriptors, the host's Qt application running in them already.
+// socket or its watch), asking for the default printer or going straight to a named one. In a fresh child
+// (Qt's threads do not survive a plain fork) whose own children try each count of free descriptors until
+// the job goes through.
 TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -180,22 +180,27 @@ TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
           return n;
         };
         std::string failures;
-        for (const bool named : {false, true})
-          for (int free = 0, printed = documents(); free <= 8 && documents() == printed; ++free)
+        for (const bool named : {false, true}) {
+          int printed = 0;
+          for (int free = 0; free <= 8 && printed < 2; ++free) {
+            const int before = documents();
             failures += child_process::run([&](child_process::Checks& c) {
-              std::string why;
-              c.expect(print::ensure_gui_application(&why), why);
               if (named) app().printers().set({{"ledger", "", ""}}, "ledger");
+              // The host has printed before: its Qt application runs.
+              c.expect(report.print() == 1, "the first print: " + report.last_error());
               child_process::leave_free_descriptors(free);
               const int rc = report.print();
               c.expect(rc == 1 || report.last_error().ends_with(": Too many open files"),
                        std::to_string(free) + " free: " + report.last_error());
             });
+            printed = documents() - before;
+          }
+          if (printed < 2) failures += std::string(named ? "the named" : "the default") + " printer never printed\n";
+        }
         const bool left = !no_job_document_in(dir / "tmp");
-        std::fprintf(stderr, "%s%d documents printed%s\n", failures.c_str(), documents(),
-                     left ? ", a job's document left behind" : "");
+        std::fprintf(stderr, "%s%s\n", failures.c_str(), left ? "a job's document left behind" : "");
         fs::remove_all(dir);  // the child's own; TearDown does not run after the exit
-        std::_Exit(failures.empty() && documents() == 2 && !left ? 0 : 1);
+        std::_Exit(failures.empty() && !left ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
