@@ -1,14 +1,17 @@
 #include "runtime/print_queue.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
+#include "platform/files/system_reason.h"
 #include "runtime/cups/client_conf.h"
 #include "runtime/cups/print_server.h"
 #include "runtime/cups/user_default.h"
@@ -22,6 +25,9 @@ using cups::Message;
 
 // A question (the queues and the default) has this long for all its answers.
 constexpr auto kQuestion = std::chrono::seconds(4);
+// No more queues than this are listed: a person can choose among them, and libcups reads them in a
+// fraction of the question's time (its cost grows with the square of their number).
+constexpr std::size_t kMaxQueues = 10000;
 // Each request of a job (the queue's state, the job, the document, a cancel) has this long for its whole
 // exchange, the document besides the time its bytes take at kLeastRate.
 constexpr auto kRequest = std::chrono::seconds(5);
@@ -167,7 +173,9 @@ PrinterQueues machine_queues() {
   Message list = cups::new_request(IPP_OP_CUPS_GET_PRINTERS);
   cups::add_user(list.get());
   ask_for(list.get(), {"printer-name", "printer-make-and-model", "device-uri"});
-  const Answer listed = cups::ask(list.get(), "/", deadline);
+  // One more than are kept, to tell whether there are more.
+  ippAddInteger(list.get(), IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", static_cast<int>(kMaxQueues + 1));
+  const Answer listed = cups::ask(list.get(), "/", deadline, nullptr, kMaxQueues);
   if (!listed) {
     out.problem = listed.reason;
     return out;
@@ -199,6 +207,9 @@ PrinterQueues machine_queues() {
     if (std::string_view(attribute) == "device-uri") queue.port = value;
   }
   take();
+  if (listed.cut)
+    out.problem = "The print server " + quoted(cups::server_name()) + " has more than " + std::to_string(kMaxQueues) +
+                  " queues; only " + std::to_string(kMaxQueues) + " are listed";
   std::stable_sort(out.printers.begin(), out.printers.end(), by_name);
   if (out.printers.empty()) return out;
 
@@ -216,20 +227,30 @@ PrinterQueues machine_queues() {
 }
 
 Result submit_file(const std::string& queue, const std::string& pdf_path, const std::string& title) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(pdf_path, error);
-  if (error || !std::ifstream(pdf_path, std::ios::binary))
-    return failure(Status::unreadable, "Cannot read the document " + quoted(pdf_path));
-  return send(queue, title, {size, [&](const auto& write) {
-                               std::ifstream in(pdf_path, std::ios::binary);
-                               std::vector<char> buffer(kChunk);
-                               while (in) {
-                                 in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                                 if (in.gcount() > 0 && !write(buffer.data(), static_cast<std::size_t>(in.gcount())))
-                                   return false;
-                               }
-                               return in.eof();
-                             }});
+  // Opened once for the whole job, so that each sending reads the same file and none wants a descriptor
+  // halfway. Non-blocking, so that a FIFO in its place cannot hold the open.
+  const int fd = ::open(pdf_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int error = fd < 0 ? errno : 0;
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    // The process's want of descriptors is said: the document is not at fault.
+    const bool ours = error == EMFILE || error == ENFILE;
+    return failure(Status::unreadable,
+                   "Cannot read the document " + quoted(pdf_path) + (ours ? ": " + platform::system_reason(error) : ""));
+  }
+  const Result r = send(queue, title, {static_cast<std::uintmax_t>(st.st_size), [&](const auto& write) {
+                                         std::vector<char> buffer(kChunk);
+                                         for (off_t at = 0;;) {
+                                           const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+                                           if (n < 0 && errno == EINTR) continue;
+                                           if (n <= 0) return n == 0;
+                                           if (!write(buffer.data(), static_cast<std::size_t>(n))) return false;
+                                           at += n;
+                                         }
+                                       }});
+  ::close(fd);
+  return r;
 }
 
 Result submit(const std::string& queue, std::string_view pdf, const std::string& title) {

@@ -1,8 +1,28 @@
 #include "runtime/printers.h"
 
+#include <algorithm>
+
 #include "runtime/print_queue.h"
 
 namespace pb {
+namespace {
+
+bool is_control(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
+// The printers a "name\tdriver\tport" line can carry, appended to `out`. A name with a control character
+// (a tab or a line end would split the line, or the list) is left out: no line can carry it, and a
+// cleaned name would send a job to a queue of another name. A driver or port, only ever shown, has
+// blanks for them.
+void add_listable(std::vector<PrinterInfo>& out, const std::vector<PrinterInfo>& printers) {
+  for (PrinterInfo p : printers) {
+    if (std::any_of(p.name.begin(), p.name.end(), is_control)) continue;
+    std::replace_if(p.driver.begin(), p.driver.end(), is_control, ' ');
+    std::replace_if(p.port.begin(), p.port.end(), is_control, ' ');
+    out.push_back(std::move(p));
+  }
+}
+
+}  // namespace
 
 PrinterRegistry::PrinterRegistry() : source_(print_queue::machine_queues) {}
 
@@ -10,8 +30,9 @@ void PrinterRegistry::ask_machine() {
   if (source_ && !(holding_ > 0 && held_asked_)) machine_ = source_();
   if (holding_ > 0) held_asked_ = true;
   asked_ = true;
-  printers_ = machine_.printers;
-  printers_.insert(printers_.end(), added_.begin(), added_.end());
+  printers_.clear();
+  add_listable(printers_, machine_.printers);
+  add_listable(printers_, added_);
 }
 
 void PrinterRegistry::ask_machine_once() {
@@ -29,7 +50,7 @@ void PrinterRegistry::set(std::vector<PrinterInfo> printers, std::string default
 void PrinterRegistry::add(PrinterInfo p) {
   ask_machine_once();
   added_.push_back(p);
-  printers_.push_back(std::move(p));
+  add_listable(printers_, {std::move(p)});
 }
 
 void PrinterRegistry::set_default(std::string name) { chosen_default_ = std::move(name); }

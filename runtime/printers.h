@@ -27,7 +27,9 @@ struct PrinterQueues {
 // runs shows at the next asking; the other questions answer from the last asking. Printers the host adds
 // with add() follow the machine's queues and stay across askings. set() and clear() put a fixed list in
 // place of the machine's queues for the rest of the application's life (a host or test that knows its
-// printers): the machine is not asked again.
+// printers): the machine is not asked again. A printer whose name holds a control character is not
+// listed, nor found, nor the default (a list line could not carry it); control characters in a driver or
+// port are shown as blanks.
 class PrinterRegistry {
  public:
   PrinterRegistry();
@@ -73,7 +75,7 @@ class PrinterRegistry {
   PrinterQueues machine_;
   std::vector<PrinterInfo> added_;
   std::optional<std::string> chosen_default_;
-  std::vector<PrinterInfo> printers_;  // the machine's queues, then the added printers
+  std::vector<PrinterInfo> printers_;  // the machine's queues, then the added printers, as lines carry them
   int holding_ = 0;                    // OneAsking guards alive
   bool held_asked_ = false;            // the machine was asked while they live
 };

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/files/system_reason.h"
+#include "runtime/cups/answer_reader.h"
 #include "runtime/cups/socket_deadline.h"
 
 namespace pb::cups {
@@ -23,8 +24,9 @@ constexpr int kConnectMs = 5000;
 constexpr double kLookSeconds = 0.25;
 // A server that takes or gives no byte this long has stopped, whatever time the exchange has left.
 constexpr std::time_t kQuietSeconds = 5;
-// An answer larger than this is no answer a printer's question has: it is not read on.
-constexpr std::size_t kMaxAnswerBytes = 4u << 20;
+// An answer larger than this is no answer a printer's question has: it is not read on. A list of as many
+// queues as are kept, each with the longest name, make and model and device the protocol allows, fits.
+constexpr std::size_t kMaxAnswerBytes = 16u << 20;
 // A login asked for, or encryption demanded, is answered at most this often.
 constexpr int kAttempts = 3;
 
@@ -42,6 +44,15 @@ std::string closed_without_answer() {
   return "The print server " + quoted(server_name()) + " closed the connection without an answer";
 }
 std::string broken_answer() { return "The print server " + quoted(server_name()) + " gave a broken answer"; }
+std::string too_large_answer() {
+  return "The print server " + quoted(server_name()) + " gave an answer larger than " +
+         std::to_string(kMaxAnswerBytes >> 20) + " MB";
+}
+std::string no_encryption(bool asked) {
+  return "The print server " + quoted(server_name()) +
+         (asked ? " asked for an encrypted connection and did not complete it"
+                : " did not complete the encrypted connection the client's settings ask for");
+}
 std::string not_a_print_server(int http_status) {
   return quoted(server_name()) + " is not a print server (it answers HTTP " + std::to_string(http_status) + ")";
 }
@@ -86,9 +97,14 @@ int connect_error(Clock::time_point deadline) {
 // server keeps quiet too long.
 class Connection {
  public:
-  Connection(Clock::time_point deadline, http_encryption_t encryption) : deadline_(deadline) {
+  // `encryption` HTTP_ENCRYPTION_REQUIRED: the connection is made plain and then switched to TLS, so that a
+  // server reached that does not complete the switch is told from one that cannot be reached. `asked`:
+  // the server asked for it.
+  Connection(Clock::time_point deadline, http_encryption_t encryption, bool asked) : deadline_(deadline) {
+    const bool upgrade = encryption == HTTP_ENCRYPTION_REQUIRED;
     // Made without connecting, so that the connect's own failure can be read from it.
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, encryption, 1, 0, nullptr);
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC,
+                         upgrade ? HTTP_ENCRYPTION_IF_REQUESTED : encryption, 1, 0, nullptr);
     if (!http_) {
       failure_ = no_address();
       return;
@@ -100,8 +116,11 @@ class Connection {
     } else if (httpReconnect2(http_, ms, nullptr) != 0) {
       const int error = httpError(http_);
       failure_ = gave_up_ ? does_not_answer() : cannot_reach(error == ETIMEDOUT ? error : connect_error(deadline_));
-    } else {
-      watch_ = std::make_unique<SocketDeadline>(httpGetFd(http_), deadline_);
+    } else if (watch_ = std::make_unique<SocketDeadline>(httpGetFd(http_), deadline_); !watch_->watching()) {
+      // Without its watch the deadline could not be met.
+      failure_ = cannot_reach(watch_->error());
+    } else if (upgrade && httpEncryption(http_, HTTP_ENCRYPTION_REQUIRED) != 0) {
+      failure_ = no_encryption(asked);
     }
   }
   ~Connection() {
@@ -132,25 +151,6 @@ class Connection {
   bool gave_up_ = false;
   std::unique_ptr<SocketDeadline> watch_;
 };
-
-// The answer's bytes for ippReadIO, never more than kMaxAnswerBytes of them.
-struct AnswerSource {
-  http_t* http;
-  std::size_t taken = 0;
-};
-
-ssize_t read_answer(void* context, ipp_uchar_t* buffer, size_t bytes) {
-  auto* source = static_cast<AnswerSource*>(context);
-  if (bytes > kMaxAnswerBytes - source->taken) return -1;
-  std::size_t got = 0;
-  while (got < bytes) {
-    const ssize_t n = httpRead2(source->http, reinterpret_cast<char*>(buffer) + got, bytes - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  source->taken += got;
-  return static_cast<ssize_t>(got);
-}
 
 enum class Sent { whole, broken, unreadable };
 
@@ -220,11 +220,13 @@ std::string Answer::status_text() const {
   return ippErrorString(status());
 }
 
-Answer ask(ipp_t* request, const std::string& resource, Clock::time_point deadline, const Document* document) {
+Answer ask(ipp_t* request, const std::string& resource, Clock::time_point deadline, const Document* document,
+           std::size_t most_printers) {
   std::string login;
-  http_encryption_t encryption = cupsEncryption();
+  const http_encryption_t own = cupsEncryption();
+  http_encryption_t encryption = own;
   for (int attempt = 1;; ++attempt) {
-    Connection connection(deadline, encryption);
+    Connection connection(deadline, encryption, encryption != own);
     if (!connection.connected()) return failure(connection.failure());
     http_t* http = connection.get();
 
@@ -264,10 +266,16 @@ Answer ask(ipp_t* request, const std::string& resource, Clock::time_point deadli
     }
 
     Message answer(ippNew());
-    AnswerSource source{http};
-    for (ipp_state_t state; (state = ippReadIO(&source, read_answer, 1, nullptr, answer.get())) != IPP_STATE_DATA;)
-      if (state == IPP_STATE_ERROR) return failure(connection.out_of_time() ? does_not_answer() : broken_answer());
-    return {std::move(answer), {}, false};
+    AnswerReader reader([http](char* buffer, std::size_t size) { return httpRead2(http, buffer, size); },
+                        kMaxAnswerBytes, most_printers);
+    for (ipp_state_t state; (state = ippReadIO(&reader, AnswerReader::read, 1, nullptr, answer.get())) != IPP_STATE_DATA;)
+      if (state == IPP_STATE_ERROR) {
+        if (reader.too_large()) return failure(too_large_answer());
+        return failure(connection.out_of_time() ? does_not_answer() : broken_answer());
+      }
+    Answer out{std::move(answer), {}, false};
+    out.cut = reader.cut();
+    return out;
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cups/ipp.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -42,6 +43,7 @@ struct Answer {
   Message message;              // the server's answer; null when there is none
   std::string reason;           // why there is none
   bool unreadable = false;      // there is none because the document could not be read to its end
+  bool cut = false;             // the answer held more printers than were asked for: it ends after them
 
   explicit operator bool() const { return message != nullptr; }
   ipp_status_t status() const;
@@ -51,9 +53,10 @@ struct Answer {
 };
 
 // Sends `request` (with `document` after it, when given) to `resource` on a connection of its own and
-// reads the answer, all before `deadline`. A server that asks for a login is answered as libcups answers
-// it (the local certificate, the peer's credentials) and asked again.
+// reads the answer, all before `deadline`, at most `most_printers` printers of it. A server that asks for a
+// login is answered as libcups answers it (the local certificate, the peer's credentials) and asked again;
+// one that asks for encryption, on a connection switched to TLS.
 Answer ask(ipp_t* request, const std::string& resource, Clock::time_point deadline,
-           const Document* document = nullptr);
+           const Document* document = nullptr, std::size_t most_printers = SIZE_MAX);
 
 }  // namespace pb::cups

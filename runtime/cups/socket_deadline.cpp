@@ -4,12 +4,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <system_error>
 
 namespace pb::cups {
 
 SocketDeadline::SocketDeadline(int fd, Clock::time_point deadline)
-    : fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1) {
+    : fd_(fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1), error_(fd_ >= 0 ? 0 : fd >= 0 ? errno : EBADF) {
   if (fd_ < 0) return;
   try {
     watch_ = std::thread([this, deadline] {

@@ -26,9 +26,14 @@ class SocketDeadline {
 
   // Whether the deadline came and the socket was shut down.
   bool passed() const { return passed_; }
+  // Whether the socket is watched: a descriptor of the watch's own could be had. When not, error() is
+  // why (EMFILE: the process has none left).
+  bool watching() const { return fd_ >= 0; }
+  int error() const { return error_; }
 
  private:
   int fd_ = -1;
+  int error_ = 0;
   std::mutex lock_;
   std::condition_variable wake_;
   bool done_ = false;

@@ -54,8 +54,9 @@ class Incoming {
   std::string pending_;
 };
 
-// An HTTP request's body, by its length or its chunks; none when the request is broken off.
-std::optional<std::string> read_body(Incoming& in) {
+// An HTTP request's body, by its length or its chunks; none when the request is broken off. `upgrade`
+// says whether it asks to switch to TLS.
+std::optional<std::string> read_body(Incoming& in, bool& upgrade) {
   std::optional<std::string> first = in.line();
   if (!first || first->empty()) return std::nullopt;
   std::size_t length = 0;
@@ -68,6 +69,7 @@ std::optional<std::string> read_body(Incoming& in) {
     if (::strcasecmp(name.c_str(), "Content-Length") == 0) length = std::strtoul(value.c_str(), nullptr, 10);
     if (::strcasecmp(name.c_str(), "Transfer-Encoding") == 0 && ::strcasecmp(value.c_str(), "chunked") == 0)
       chunked = true;
+    if (::strcasecmp(name.c_str(), "Upgrade") == 0 && value.find("TLS") != std::string::npos) upgrade = true;
   }
   if (!chunked) return in.bytes(length);
   std::string body;
@@ -104,21 +106,52 @@ ssize_t write_memory(void* context, ipp_uchar_t* buffer, size_t count) {
   return static_cast<ssize_t>(count);
 }
 
-// The IPP answer of a server with the one queue "ledger", idle and taking jobs.
+// The queues' groups as IPP puts them on the wire, each attribute its tag and then its name and its value,
+// each after its length. Written here, as libcups would take minutes to make a list of 200,000.
+std::string queue_groups(const std::vector<MisbehavingServer::Queue>& queues) {
+  struct Attribute {
+    ipp_tag_t tag;
+    std::string_view name;
+    std::string MisbehavingServer::Queue::*value;
+  };
+  static constexpr Attribute kAttributes[] = {
+      {IPP_TAG_NAME, "printer-name", &MisbehavingServer::Queue::name},
+      {IPP_TAG_TEXT, "printer-make-and-model", &MisbehavingServer::Queue::make_and_model},
+      {IPP_TAG_URI, "device-uri", &MisbehavingServer::Queue::device_uri}};
+  std::size_t size = 0;
+  for (const MisbehavingServer::Queue& q : queues)
+    for (const Attribute& a : kAttributes) size += 1 + 2 + a.name.size() + 2 + (q.*a.value).size();
+  std::string out(size + queues.size(), '\0');
+  char* at = out.data();
+  auto put = [&at](std::string_view text) {
+    *at++ = static_cast<char>(text.size() >> 8);
+    *at++ = static_cast<char>(text.size() & 0xff);
+    at = std::copy(text.begin(), text.end(), at);
+  };
+  for (const MisbehavingServer::Queue& q : queues) {
+    *at++ = static_cast<char>(IPP_TAG_PRINTER);
+    for (const Attribute& a : kAttributes) {
+      *at++ = static_cast<char>(a.tag);
+      put(a.name);
+      put(q.*a.value);
+    }
+  }
+  return out;
+}
+
+// The IPP answer of a server with the reply's queues (else the one queue "ledger"), idle and taking jobs.
 std::string ipp_answer(ipp_t* request, const MisbehavingServer::Reply& reply) {
+  static const MisbehavingServer::Lineup ledger = {{{"ledger", "Acme Ledger 3000", "socket://ledger.example:9100"}},
+                                                   "ledger"};
+  const MisbehavingServer::Lineup& lineup = reply.lineup ? *reply.lineup : ledger;
   ipp_t* answer = ippNewResponse(request);
   ippSetStatusCode(answer, reply.status);
   if (!reply.message.empty())
     ippAddString(answer, IPP_TAG_OPERATION, IPP_TAG_TEXT, "status-message", nullptr, reply.message.c_str());
   if (reply.status == IPP_STATUS_OK) {
     switch (ippGetOperation(request)) {
-      case IPP_OP_CUPS_GET_PRINTERS:
-        ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "ledger");
-        ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-make-and-model", nullptr, "Acme Ledger 3000");
-        ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "socket://ledger.example:9100");
-        break;
       case IPP_OP_CUPS_GET_DEFAULT:
-        ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, "ledger");
+        ippAddString(answer, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-name", nullptr, lineup.default_name.c_str());
         break;
       case IPP_OP_GET_PRINTER_ATTRIBUTES:
         ippAddInteger(answer, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
@@ -137,6 +170,10 @@ std::string ipp_answer(ipp_t* request, const MisbehavingServer::Reply& reply) {
   ippSetState(answer, IPP_STATE_IDLE);
   ippWriteIO(&bytes, write_memory, 1, nullptr, answer);
   ippDelete(answer);
+  if (reply.status == IPP_STATUS_OK && ippGetOperation(request) == IPP_OP_CUPS_GET_PRINTERS) {
+    // The queues' groups go before the end of the attributes.
+    bytes.insert(bytes.size() - 1, queue_groups(lineup.queues));
+  }
   return "HTTP/1.1 200 OK\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(bytes.size()) +
          "\r\n\r\n" + bytes;
 }
@@ -202,11 +239,11 @@ void MisbehavingServer::take_connections() {
 void MisbehavingServer::serve(int fd) {
   Incoming in(fd);
   for (;;) {
-    std::optional<std::string> body = read_body(in);
+    Request request;
+    std::optional<std::string> body = read_body(in, request.upgrade);
     if (!body) return;
     ipp_t* ipp = ippNew();
     Cursor cursor{&*body};
-    Request request;
     if (ippReadIO(&cursor, read_memory, 1, nullptr, ipp) == IPP_STATE_DATA) {
       request.operation = ippGetOperation(ipp);
       if (ipp_attribute_t* job = ippFindAttribute(ipp, "job-id", IPP_TAG_INTEGER)) request.job_id = ippGetInteger(job, 0);
@@ -219,11 +256,11 @@ void MisbehavingServer::serve(int fd) {
     const Reply reply = script_(request);
     const std::string bytes = ipp_answer(ipp, reply);
     ippDelete(ipp);
-    if (!answer(fd, reply, bytes)) return;
+    if (!answer(fd, request, reply, bytes)) return;
   }
 }
 
-bool MisbehavingServer::answer(int fd, const Reply& reply, const std::string& bytes) {
+bool MisbehavingServer::answer(int fd, const Request& request, const Reply& reply, const std::string& bytes) {
   switch (reply.way) {
     case Way::whole:
       return send_all(fd, bytes);
@@ -252,6 +289,14 @@ bool MisbehavingServer::answer(int fd, const Reply& reply, const std::string& by
                           "Content-Length: 0\r\n\r\n");
     case Way::none:
       pause(3600);
+      return false;
+    case Way::tls_stall:
+      if (!request.upgrade)
+        return send_all(fd, "HTTP/1.1 426 Upgrade Required\r\nConnection: Upgrade\r\n"
+                            "Upgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\nContent-Length: 0\r\n\r\n");
+      // The client's hello is never answered.
+      if (send_all(fd, "HTTP/1.1 101 Switching Protocols\r\nConnection: Upgrade\r\nUpgrade: TLS/1.2,HTTP/1.1\r\n\r\n"))
+        pause(3600);
       return false;
   }
   return false;

@@ -1,8 +1,8 @@
 #pragma once
 // A print server of a test's own on a loopback port that answers each request as the test's script says:
 // at once, or as a slow, broken or foreign server answers (a byte at a time, half an answer, bytes that are
-// no HTTP, a web page, nothing at all). Its queue is "ledger", idle and taking jobs; a job it makes is
-// number 77. The process is pointed at it while it lives. Every connection is served on a thread of its
+// no HTTP, a web page, nothing at all). Its queue is "ledger", idle and taking jobs, unless a reply lists
+// others; a job it makes is number 77. The process is pointed at it while it lives. Every connection is served on a thread of its
 // own, so that an answer held back holds no other connection.
 #include <cups/ipp.h>
 
@@ -30,6 +30,16 @@ class MisbehavingServer {
     web_page,  // an ordinary web server's page: HTTP 404 with text/html
     login,     // HTTP 401, asking for a login in a scheme no client knows
     none,      // nothing: the request is read and the connection held, unanswered
+    tls_stall,  // HTTP 426 asking for TLS; asked to switch, it agrees (101) and says nothing more
+  };
+  // A queue as the server lists it.
+  struct Queue {
+    std::string name, make_and_model, device_uri;
+  };
+  // The queues the server lists, and the name it gives as its default.
+  struct Lineup {
+    std::vector<Queue> queues;
+    std::string default_name;
   };
   struct Reply {
     Way way = Way::whole;
@@ -37,12 +47,15 @@ class MisbehavingServer {
     // The answer's IPP status and status message, for a server that refuses what it is asked.
     ipp_status_t status = IPP_STATUS_OK;
     std::string message;
+    // The queues a list of them names and the default; none: "ledger" alone, the default.
+    std::shared_ptr<const Lineup> lineup = nullptr;
   };
   // A request as the server read it.
   struct Request {
     ipp_op_t operation = IPP_OP_CUPS_INVALID;
     int job_id = 0;
     std::size_t document_bytes = 0;  // what came after the attributes
+    bool upgrade = false;            // it asks to switch the connection to TLS
   };
   using Script = std::function<Reply(const Request&)>;
 
@@ -61,7 +74,7 @@ class MisbehavingServer {
  private:
   void take_connections();
   void serve(int fd);
-  bool answer(int fd, const Reply& reply, const std::string& bytes);
+  bool answer(int fd, const Request& request, const Reply& reply, const std::string& bytes);
   // Waits `seconds` unless the server is stopping; false when it is.
   bool pause(double seconds);
 

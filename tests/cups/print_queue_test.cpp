@@ -15,11 +15,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/print_queue.h"
 #include "tests/cups/private_server.h"
 #include "tests/cups/server_faults.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 
 namespace {
@@ -288,6 +290,75 @@ TEST(PrintQueueWithoutServer, AServerThatNeverAnswersIsGivenUpWithinSeconds) {
   EXPECT_TRUE(queues.printers.empty());
   EXPECT_EQ(queues.default_name, "");
   EXPECT_EQ(queues.problem, reason);
+}
+
+using Reply = testcups::MisbehavingServer::Reply;
+using Way = testcups::MisbehavingServer::Way;
+
+// A process with few descriptors left: whichever one the job or the question cannot have (the document,
+// a socket, its watch), the reason names the cause with the system's word. With enough of them the job
+// reaches the printer.
+TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) { return Reply{}; });
+  const fs::path pdf = fs::temp_directory_path() / ("print_queue_" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(pdf, std::ios::binary) << small_pdf(1);
+  auto documents = [&] {
+    int n = 0;
+    for (const auto& request : server.requests()) n += request.operation == IPP_OP_SEND_DOCUMENT;
+    return n;
+  };
+  for (int free = 0; free <= 8 && documents() == 0; ++free) {
+    const std::string failed = child_process::run([&](child_process::Checks& c) {
+      child_process::leave_free_descriptors(free);
+      const Result r = pb::print_queue::submit_file("ledger", pdf.string(), "Ledger");
+      c.expect(r.ok() || r.reason.ends_with(": Too many open files"), "the job: " + r.reason);
+      const pb::PrinterQueues queues = pb::print_queue::machine_queues();
+      c.expect(queues.problem.empty() ? queues.printers.size() == 1 : queues.problem.ends_with(": Too many open files"),
+               "the question: " + queues.problem);
+    });
+    EXPECT_EQ(failed, "") << free << " descriptors free";
+  }
+  EXPECT_EQ(documents(), 1);
+  fs::remove(pdf);
+}
+
+// A descriptor for the socket but none for its deadline's watch: a server dripping its answer would hold
+// the question past its bound, so the exchange is not begun, saying why.
+TEST(PrintQueueWithoutServer, NoDescriptorForTheDeadlinesWatchIsNamedRatherThanTheBoundBroken) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
+    Reply drip;
+    drip.way = Way::drip;
+    return drip;
+  });
+  const std::string failed = child_process::run([&](child_process::Checks& c) {
+    child_process::leave_free_descriptors(1);
+    pb::PrinterQueues queues;
+    const double taken = file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); });
+    c.expect(taken < 4 + testcups::kLateness, "asked for " + std::to_string(taken) + " s");
+    c.expect_eq(queues.problem, "Cannot reach the print server \"" + server.address() + "\": Too many open files",
+                "the reason");
+  });
+  EXPECT_EQ(failed, "");
+}
+
+// Client settings that require encryption (CUPS_ENCRYPTION, which libcups reads once a thread): a server
+// that does not complete it is named as such.
+TEST(PrintQueueWithoutServer, EncryptionTheSettingsRequireAndTheServerDoesNotCompleteIsNamed) {
+  testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
+    Reply stall;
+    stall.way = Way::tls_stall;
+    return stall;
+  });
+  testcups::ScopedEnvironment environment({"CUPS_ENCRYPTION"});
+  ::setenv("CUPS_ENCRYPTION", "Required", 1);
+  pb::PrinterQueues queues;
+  double taken = 0;
+  std::thread([&] { taken = file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); }); }).join();
+  EXPECT_LT(taken, 4 + testcups::kLateness);
+  EXPECT_EQ(queues.problem, "The print server \"" + server.address() +
+                                "\" did not complete the encrypted connection the client's settings ask for");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Work a test does in a child process of its own: under a lower file-size limit (ulimit -f, which would
-// stay with the test process), whose signal could end the process, or as another user.
+// stay with the test process), whose signal could end the process, with few descriptors left, or as
+// another user.
 //
 //   const std::string failed = child_process::run([&](child_process::Checks& c) {
 //     child_process::limit_file_size(16 * 1024);
@@ -12,6 +13,7 @@
 // (no Qt), as the libraries' file layers are.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <type_traits>
 
@@ -64,6 +67,36 @@ inline void limit_file_size(rlim_t bytes) {
     limit.rlim_cur = bytes;
     ::setrlimit(RLIMIT_FSIZE, &limit);
     ::signal(SIGXFSZ, SIG_DFL);
+}
+
+// In the child: only `free` more descriptors can be had (files, sockets, pipes). RLIMIT_NOFILE bounds the
+// numbers new descriptors get, and the lowest free number is always given first: the limit is put where
+// `free` numbers below it are unused, the descriptors already open above it staying as they are.
+inline void leave_free_descriptors(int free) {
+    std::set<int> open;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(listing))
+                open.insert(std::atoi(entry->d_name));
+        ::closedir(listing);
+    }
+    int limit = 0;
+    for (int unused = 0; unused < free || open.count(limit) != 0; ++limit)
+        if (open.count(limit) == 0) ++unused;
+    struct rlimit bound {};
+    ::getrlimit(RLIMIT_NOFILE, &bound);
+    bound.rlim_cur = static_cast<rlim_t>(limit);
+    ::setrlimit(RLIMIT_NOFILE, &bound);
+}
+
+// Whether a child may run out of descriptors here. The sanitizer build's UBSan checks a type it has not
+// met before through a pipe of its own, and with no descriptor left reports the type as wrong.
+inline bool descriptors_may_run_out() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
 }
 
 // Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.

@@ -1,10 +1,12 @@
 // print() without a print file, as the printer gets it: one job on the default queue of the machine's CUPS
 // server (a private one here) holding every sheet, named after the report; a queue that would not print
 // it now answers -1 and keeps nothing.
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
 #include "tests/cups/server_faults.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
 
@@ -155,6 +157,52 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(report.last_error(), reason);
   }
+}
+
+// A host with few descriptors left: print() answers -1 naming the want with the system's "Too many open
+// files", whichever descriptor it could not have (the question's socket, the job's document, the job's
+// socket or its watch), asking for the default printer or going straight to a named one. In a fresh child
+// (Qt's threads do not survive a plain fork) whose own children try each count of free descriptors until
+// the job goes through.
+TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
+  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
+          return testcups::MisbehavingServer::Reply{};
+        });
+        fs::create_directories(dir / "tmp");
+        ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+        auto documents = [&] {
+          int n = 0;
+          for (const auto& request : server.requests()) n += request.operation == IPP_OP_SEND_DOCUMENT;
+          return n;
+        };
+        std::string failures;
+        for (const bool named : {false, true}) {
+          int printed = 0;
+          for (int free = 0; free <= 8 && printed < 2; ++free) {
+            const int before = documents();
+            failures += child_process::run([&](child_process::Checks& c) {
+              if (named) app().printers().set({{"ledger", "", ""}}, "ledger");
+              // The host has printed before: its Qt application runs.
+              c.expect(report.print() == 1, "the first print: " + report.last_error());
+              child_process::leave_free_descriptors(free);
+              const int rc = report.print();
+              c.expect(rc == 1 || report.last_error().ends_with(": Too many open files"),
+                       std::to_string(free) + " free: " + report.last_error());
+            });
+            printed = documents() - before;
+          }
+          if (printed < 2) failures += std::string(named ? "the named" : "the default") + " printer never printed\n";
+        }
+        const bool left = !no_job_document_in(dir / "tmp");
+        std::fprintf(stderr, "%s%s\n", failures.c_str(), left ? "a job's document left behind" : "");
+        fs::remove_all(dir);  // the child's own; TearDown does not run after the exit
+        std::_Exit(failures.empty() && !left ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A print server that is slow, breaks off, garbles its answers, is no print server at all or swallows the

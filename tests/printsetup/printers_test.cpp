@@ -163,6 +163,34 @@ TEST_F(Printers, TheMachinesQueuesAreListedDefaultFirstWithEachQueuesMakeAndDevi
   });
 }
 
+// A broken server's names, makes and devices with tabs and line ends: a queue whose name holds one is not
+// listed (no line of the list can carry it, and a job must go to the real name); a make or device is shown
+// with blanks for them. Each queue stays one item, with its own driver and port.
+TEST_F(Printers, ControlCharactersNeitherSplitAQueueNorNameOne) {
+  testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
+    testcups::MisbehavingServer::Reply reply;
+    reply.lineup = std::make_shared<const testcups::MisbehavingServer::Lineup>(testcups::MisbehavingServer::Lineup{
+        {{"ledger", "Acme\tLedger\n3000", "socket://ledger.example:9100\r\n"},
+         {"led\tger", "Acme Ledger 3000", "socket://led.example:9100"},
+         {"office\nannex", "Acme OfficeJet 200", "socket://office.example:9100"},
+         {"counter\r", "Acme Counter", "socket://counter.example:9100"},
+         {"archive", "Acme \x1b[31mArchive", "socket://archive.example:9100"}},
+        "ledger"});
+    return reply;
+  });
+  Shown s = open_and_look();
+  EXPECT_EQ(s.items, (std::vector<std::string>{"ledger", "archive"}));
+  EXPECT_EQ(s.driver, "Acme Ledger 3000");
+  EXPECT_EQ(s.port, "socket://ledger.example:9100  ");
+  run([&](w_printer& w) {
+    auto& pp = *w.tab_print->tabpage_printer;
+    person::choose(*pp.ddlb_printerlist, 2);
+    EXPECT_EQ(pp.st_driver->text, "Acme  [31mArchive");
+    EXPECT_EQ(pp.st_port->text, "socket://archive.example:9100");
+    person::click(*w.cb_exit);
+  });
+}
+
 // A print server that takes the connection and never answers: the dialog asks it once, for a few seconds,
 // and opens with no printer; the host is asked about none.
 TEST_F(Printers, AServerThatNeverAnswersIsAskedOnceAndTheDialogOpensWithNoPrinter) {
