@@ -104,6 +104,8 @@ bool send_to_queue(const std::string& queue, const std::string& title, const Dra
       print_queue::Result r = print_queue::submit_file(queue, document, title);
       sent = r.ok();
       if (!sent) why = r.reason;
+    } else {
+      why = "Cannot write the job's document in the temporary folder \"" + folder.path + "\": " + why;
     }
     ::unlink(document.c_str());
     if (sent) return true;
