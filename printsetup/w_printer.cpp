@@ -308,7 +308,7 @@ std::string w_printer::margin_written(int side, const std::string& centimetres) 
 }
 
 double w_printer::room_left(int side, const std::string& centimetres) const {
-  const pb::DataWindow& dw = *idw_data;
+  pb::DataWindow& dw = *idw_data;
   const pb::dw::Definition& report = dw.definition();
   const bool across = kMarginHorizontal[side];
   const int opposite = (side + 2) % 4;
@@ -316,10 +316,11 @@ double w_printer::room_left(int side, const std::string& centimetres) const {
     const double v = pb::to_double_value(margin_written(s, text));
     return across ? pb::dw::units_to_px_x(report.units(), v) : pb::dw::units_to_px_y(report.units(), v);
   };
-  // The paper confirming would leave the report with.
-  const long paper = ii_index != kPrinterDefaultPaperItem ? ii_index
-                     : ib_paperchosen                     ? 0
-                                                          : pb::to_long_value(read(*idw_data, "datawindow.print.paper.size"));
+  // The paper confirming would leave the report with: the printer's default item keeps the report's size
+  // unless the person chose it.
+  long paper = ii_index;
+  if (ii_index == kPrinterDefaultPaperItem)
+    paper = ib_paperchosen ? 0 : pb::to_long_value(read(dw, "datawindow.print.paper.size"));
   const pb::dw::PageGeometry sheet =
       pb::dw::paper_geometry(static_cast<int>(paper), !tab_print->tabpage_printer->rb_t->checked());
   double need = pb::dw::kLeastPrintableWidth;
@@ -356,9 +357,10 @@ void w_printer::keep_room() {
   for (int side : {kLeft, kTop}) {
     const int opposite = side + 2;
     // At most two pulls: the larger margin to what the other leaves (0 at least), then the other.
-    for (int pull = 0; pull < 2 && !leaves_room(side, margin_edit(side).text); ++pull)
-      pull_in(pb::to_double_value(margin_edit(side).text) >= pb::to_double_value(margin_edit(opposite).text) ? side
-                                                                                                             : opposite);
+    for (int pull = 0; pull < 2 && !leaves_room(side, margin_edit(side).text); ++pull) {
+      const double mine = pb::to_double_value(margin_edit(side).text);
+      pull_in(mine >= pb::to_double_value(margin_edit(opposite).text) ? side : opposite);
+    }
   }
 }
 
