@@ -225,20 +225,24 @@ void tabpage_printer::create() {
   };
   rb_current->on_event("clicked", no_range);
   rb_all->on_event("clicked", no_range);
+  // A turned or another sheet may leave the margins no room: they are pulled in at once.
   rb_l->on_event("clicked", [this] {
     if (p_l->visible) return;
     p_l->visible = true;
     p_t->visible = false;
+    dialog_of(*this).keep_room();
   });
   rb_t->on_event("clicked", [this] {
     if (p_t->visible) return;
     p_t->visible = true;
     p_l->visible = false;
+    dialog_of(*this).keep_room();
   });
   ddlb_papersize->on_event("selectionchanged", pb::PowerObject::Script([this](const pb::Args& args) {
                              w_printer& w = dialog_of(*this);
                              w.ii_index = pb::integer_arg<std::int16_t>(args, 0, "index");
                              w.ib_paperchosen = true;
+                             w.keep_room();
                              return 0L;
                            }));
 }
@@ -310,14 +314,18 @@ void tabpage_page::create() {
   control = {p_page, vsb_right, vsb_top, st_12, st_11, st_10, st_9, vsb_left, sle_left,
              sle_top, sle_right, sle_bottom, gb_4, vsb_bottom, st_14, st_3, st_15, st_16};
 
-  auto arrows = [](pb::VScrollBar* bar, pb::SingleLineEdit* sle) {
-    bar->on_event("lineup", [sle] { set_text_if(*sle, margin_step(sle->text, true)); });
+  auto arrows = [this](pb::VScrollBar* bar, pb::SingleLineEdit* sle, int side) {
+    // The upper arrow also stops where its step would leave the page no room to print on.
+    bar->on_event("lineup", [this, sle, side] {
+      std::optional<std::string> up = margin_step(sle->text, true);
+      if (up && dialog_of(*this).leaves_room(side, *up)) sle->text = *up;
+    });
     bar->on_event("linedown", [sle] { set_text_if(*sle, margin_step(sle->text, false)); });
   };
-  arrows(vsb_right, sle_right);
-  arrows(vsb_top, sle_top);
-  arrows(vsb_left, sle_left);
-  arrows(vsb_bottom, sle_bottom);
+  arrows(vsb_right, sle_right, w_printer::kRight);
+  arrows(vsb_top, sle_top, w_printer::kTop);
+  arrows(vsb_left, sle_left, w_printer::kLeft);
+  arrows(vsb_bottom, sle_bottom, w_printer::kBottom);
 }
 
 void tabpage_page::destroy() {

@@ -6,7 +6,7 @@
 #include "runtime/controls.h"
 
 // The tab control of the print-setup dialog and its three pages. Each page creates its controls in a
-// fixed order with their design-time properties; the page events change nothing but the page controls
+// fixed order with their design-time properties; the page events change nothing but the pages' controls
 // and the dialog's paper-size item. The report is read and written only by the dialog itself.
 namespace printsetup {
 
@@ -133,6 +133,7 @@ class tab_print : public pb::Tab {
 
 // One click on a margin spin bar: the margin text one tenth of a centimetre up (below 100) or down (above
 // 0), rounded to one decimal place so that repeated steps never drift; nothing when the bound stops it.
+// (The upper arrow asks the dialog besides whether the page keeps room to print on.)
 std::optional<std::string> margin_step(const std::string& text, bool up);
 // One click on the copies spin bar: one more (from 1 up), or one fewer (down to 1); nothing otherwise.
 std::optional<std::string> copies_step(const std::string& text, bool up);

@@ -1,5 +1,6 @@
 #include "printsetup/w_printer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/user_log.h"
@@ -7,6 +8,8 @@
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/decimal.h"
+#include "runtime/dw/definition.h"
+#include "runtime/dw/pagination.h"
 #include "runtime/error.h"
 
 namespace printsetup {
@@ -197,6 +200,7 @@ void w_printer::ue_initialize() {
   mp.sle_top->text = is_marginshown[1];
   mp.sle_right->text = is_marginshown[2];
   mp.sle_bottom->text = is_marginshown[3];
+  keep_room();
 
   // Print file, copies and odd or even pages always start afresh.
   op.cbx_printtofile->checked = false;
@@ -216,7 +220,6 @@ void w_printer::ue_initialize() {
 
 void w_printer::cb_ok_clicked() {
   auto& pp = *tab_print->tabpage_printer;
-  auto& mp = *tab_print->tabpage_page;
   auto& op = *tab_print->tabpage_other;
   pb::DataWindow& dw = *idw_data;
 
@@ -234,12 +237,11 @@ void w_printer::cb_ok_clicked() {
   if (ii_index != kPrinterDefaultPaperItem) set("datawindow.print.paper.size", pb::number_string(ii_index));
   else if (ib_paperchosen) set("datawindow.print.paper.size", "0");
 
-  const std::string* margin_text[4] = {&mp.sle_left->text, &mp.sle_top->text, &mp.sle_right->text,
-                                       &mp.sle_bottom->text};
-  std::string ls_units = read(dw, "datawindow.units");
+  // Margins that leave the paper chosen no room to print on are not confirmed as they stand.
+  keep_room();
   for (int i = 0; i < 4; ++i) {
-    if (*margin_text[i] == is_marginshown[i]) continue;  // untouched: the report keeps it as it was
-    set(kMarginPath[i], margin_from_centimetres(ls_units, *margin_text[i], kMarginHorizontal[i]));
+    const std::string& text = margin_edit(i).text;
+    if (text != is_marginshown[i]) set(kMarginPath[i], margin_written(i, text));
   }
 
   set("datawindow.print.copies", op.sle_copies->text);
@@ -292,6 +294,74 @@ void w_printer::cb_ok_clicked() {
     host::gf_userlog(dw.tag, 7, dw.dataobject());
 
   pb::closewithreturn(*this, pb::Value("ok"));
+}
+
+pb::SingleLineEdit& w_printer::margin_edit(int side) const {
+  auto& mp = *tab_print->tabpage_page;
+  pb::SingleLineEdit* edits[4] = {mp.sle_left, mp.sle_top, mp.sle_right, mp.sle_bottom};
+  return *edits[side];
+}
+
+std::string w_printer::margin_written(int side, const std::string& centimetres) const {
+  if (centimetres == is_marginshown[side]) return is_marginread[side];
+  return margin_from_centimetres(read(*idw_data, "datawindow.units"), centimetres, kMarginHorizontal[side]);
+}
+
+double w_printer::room_left(int side, const std::string& centimetres) const {
+  pb::DataWindow& dw = *idw_data;
+  const pb::dw::Definition& report = dw.definition();
+  const bool across = kMarginHorizontal[side];
+  const int opposite = (side + 2) % 4;
+  auto px = [&](int s, const std::string& text) {
+    const double v = pb::to_double_value(margin_written(s, text));
+    return across ? pb::dw::units_to_px_x(report.units(), v) : pb::dw::units_to_px_y(report.units(), v);
+  };
+  // The paper confirming would leave the report with: the printer's default item keeps the report's size
+  // unless the person chose it.
+  long paper = ii_index;
+  if (ii_index == kPrinterDefaultPaperItem)
+    paper = ib_paperchosen ? 0 : pb::to_long_value(read(dw, "datawindow.print.paper.size"));
+  const pb::dw::PageGeometry sheet =
+      pb::dw::paper_geometry(static_cast<int>(paper), !tab_print->tabpage_printer->rb_t->checked());
+  double need = pb::dw::kLeastPrintableWidth;
+  if (!across) {
+    // Unless it is a fixed one, the preview prints the report inside its print page, which takes the
+    // report's margins: a page needs room for the print page's bands too.
+    const pb::dw::SharedDefinition print_page = pb::dw::shared_definition("dw_general_print");
+    need = print_page ? pb::dw::least_printable_height(*print_page, &report) : pb::dw::least_printable_height(report);
+  }
+  const double length = across ? sheet.paper_width : sheet.paper_height;
+  return length - px(side, centimetres) - px(opposite, margin_edit(opposite).text) - need;
+}
+
+bool w_printer::leaves_room(int side, const std::string& centimetres) const {
+  return room_left(side, centimetres) >= -1e-6;
+}
+
+void w_printer::pull_in(int side) {
+  pb::SingleLineEdit& edit = margin_edit(side);
+  const double now = pb::to_double_value(edit.text);
+  if (!(now > 0)) return;
+  auto text = [](long tenths) { return pb::dec(static_cast<double>(tenths) / 10.0).round(1).to_string(); };
+  // Near the tenth the room allows; the conversions into the report's units may take a little more or less.
+  const double most_tenths = std::floor(std::min(now, 1e9) * 10 + 1e-9);
+  const double room_tenths = std::floor(room_left(side, "0") / (96.0 / 2.54) * 10 + 1e-9);
+  const long most = static_cast<long>(most_tenths);
+  long tenths = std::isfinite(room_tenths) ? static_cast<long>(std::clamp(room_tenths, 0.0, most_tenths)) : 0;
+  while (tenths > 0 && !leaves_room(side, text(tenths))) --tenths;
+  while (tenths < most && leaves_room(side, text(tenths + 1))) ++tenths;
+  edit.text = text(tenths);
+}
+
+void w_printer::keep_room() {
+  for (int side : {kLeft, kTop}) {
+    const int opposite = side + 2;
+    // At most two pulls: the larger margin to what the other leaves (0 at least), then the other.
+    for (int pull = 0; pull < 2 && !leaves_room(side, margin_edit(side).text); ++pull) {
+      const double mine = pb::to_double_value(margin_edit(side).text);
+      pull_in(mine >= pb::to_double_value(margin_edit(opposite).text) ? side : opposite);
+    }
+  }
 }
 
 }  // namespace printsetup

@@ -46,10 +46,25 @@ class w_printer : public pb::Window {
   std::array<std::string, 4> is_marginread;
   std::array<std::string, 4> is_marginshown;
 
+  // The margins by side, in the order of the report's margin properties.
+  enum Side { kLeft = 0, kTop = 1, kRight = 2, kBottom = 3 };
+  pb::SingleLineEdit& margin_edit(int side) const;
+  // Whether the margins, `side` at `centimetres` and the others as shown, leave a page of the paper and
+  // orientation chosen room to print a row on (pb::dw::least_printable_height), as they would be written.
+  bool leaves_room(int side, const std::string& centimetres) const;
+  // Pulls in margins that leave no room to the largest tenth that does, the larger of a pair first and
+  // neither below 0.
+  void keep_room();
+
  private:
   void ue_getprinterinfo();
   void ue_initialize();
   void cb_ok_clicked();
+  // A margin as confirming would write it into the report: untouched, as the report held it.
+  std::string margin_written(int side, const std::string& centimetres) const;
+  // The room the margins leave on the paper and orientation chosen, less what a page needs, in pixels.
+  double room_left(int side, const std::string& centimetres) const;
+  void pull_in(int side);
 };
 
 // A margin of the report (in its units "0" to "3") as centimetres with one decimal place; a margin in

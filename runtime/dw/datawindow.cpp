@@ -126,16 +126,7 @@ void EngineState::load_child(const std::string& object, SharedDefinition d, cons
   of(Ref<PowerObject>(c))->install(std::move(d), name);
 }
 
-const ObjectDef* EngineState::pager_object() const {
-  if (!def().composite()) return nullptr;
-  const ObjectDef* first = nullptr;
-  for (const ObjectDef& o : def().objects) {
-    if (o.type != "report") continue;
-    if (same_name(o.band, "detail")) return &o;
-    if (!first) first = &o;
-  }
-  return first;
-}
+const ObjectDef* EngineState::pager_object() const { return dw::pager_object(def()); }
 
 const ObjectLayout* EngineState::pager_layout() const {
   const ObjectDef* o = pager_object();
@@ -158,9 +149,6 @@ long EngineState::pager_rows() const {
 }
 
 namespace {
-
-// A band's height in pixels, as the layout holds it.
-double band_px(const Definition& d, std::string_view band) { return units_to_px_y(d.units(), d.band_height(band)); }
 
 // What the pages of a report's rows are made from, but where its groups break. Read from the definition,
 // not from the layout: counting pages needs a few band heights, not every object.
@@ -216,11 +204,7 @@ const PageModel& EngineState::page_model() const {
   PageModel::Input in;
   if (paged) in = band_input(paged->def(), *paged->rows);
   in.body = g.printable_height();
-  if (def().composite()) {
-    const ObjectDef* o = pager_object();
-    const double offset = o ? px_down(def(), *o, "y") : 0;
-    in.body = g.printable_height() - band_px(def(), "header") - band_px(def(), "footer") - offset;
-  }
+  if (def().composite()) in.body = g.printable_height() - composite_frame_height(def());
   // Only a grouped report's pages depend on what its rows hold.
   const bool grouped = paged && !paged->def().groups.empty();
   const ModelKey key = grouped ? ModelKey{paged->rows.get(), paged->rows->version()} : ModelKey{};

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/builtins.h"
+#include "runtime/dw/layout.h"
 #include "runtime/dw/paper.h"
 
 namespace pb::dw {
@@ -32,20 +33,48 @@ double units_to_px_y(int units, double v) {
 double PageGeometry::printable_width() const { return paper_width - left - right; }
 double PageGeometry::printable_height() const { return paper_height - top - bottom; }
 
-PageGeometry page_geometry(const Definition& d) {
-  PageGeometry g;
-  const int units = d.units();
-  const PaperSize* p = paper_size(static_cast<int>(to_long_value(d.prop_view("print.paper.size"))));
+PageGeometry paper_geometry(int number, bool landscape) {
+  const PaperSize* p = paper_size(number);
   if (!p) p = paper_size(default_paper_size());
-  double w = p->width_mm / 25.4 * 96.0, h = p->height_mm / 25.4 * 96.0;
-  if (d.prop_view("print.orientation") == "1") std::swap(w, h);
-  g.paper_width = w;
-  g.paper_height = h;
+  PageGeometry g;
+  g.paper_width = p->width_mm / 25.4 * 96.0;
+  g.paper_height = p->height_mm / 25.4 * 96.0;
+  if (landscape) std::swap(g.paper_width, g.paper_height);
+  return g;
+}
+
+PageGeometry page_geometry(const Definition& d) {
+  const int units = d.units();
+  PageGeometry g = paper_geometry(static_cast<int>(to_long_value(d.prop_view("print.paper.size"))),
+                                  d.prop_view("print.orientation") == "1");
   g.left = units_to_px_x(units, to_double_value(d.prop_view("print.margin.left")));
   g.right = units_to_px_x(units, to_double_value(d.prop_view("print.margin.right")));
   g.top = units_to_px_y(units, to_double_value(d.prop_view("print.margin.top")));
   g.bottom = units_to_px_y(units, to_double_value(d.prop_view("print.margin.bottom")));
   return g;
+}
+
+const ObjectDef* pager_object(const Definition& d) {
+  if (!d.composite()) return nullptr;
+  const ObjectDef* first = nullptr;
+  for (const ObjectDef& o : d.objects) {
+    if (o.type != "report") continue;
+    if (same_name(o.band, "detail")) return &o;
+    if (!first) first = &o;
+  }
+  return first;
+}
+
+double band_px(const Definition& d, std::string_view band) { return units_to_px_y(d.units(), d.band_height(band)); }
+
+double composite_frame_height(const Definition& d) {
+  const ObjectDef* o = pager_object(d);
+  return band_px(d, "header") + band_px(d, "footer") + (o ? px_down(d, *o, "y") : 0);
+}
+
+double least_printable_height(const Definition& d, const Definition* nested) {
+  if (d.composite()) return composite_frame_height(d) + (nested ? least_printable_height(*nested) : 0);
+  return band_px(d, "header") + band_px(d, "footer") + band_px(d, "detail");
 }
 
 PageModel::PageModel(Input in) : in_(std::move(in)) {

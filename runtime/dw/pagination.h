@@ -19,6 +19,8 @@ namespace pb::dw {
 
 double units_to_px_x(int units, double v);
 double units_to_px_y(int units, double v);
+// A band's height in pixels, as the definition gives it.
+double band_px(const Definition& d, std::string_view band);
 
 // The paper (oriented) and the margins of a definition's print properties.
 struct PageGeometry {
@@ -29,6 +31,23 @@ struct PageGeometry {
   double printable_height() const;
 };
 PageGeometry page_geometry(const Definition& d);
+// The paper of size `number` (the default paper for 0 and for a number without a size), turned for
+// landscape; no margins.
+PageGeometry paper_geometry(int number, bool landscape);
+
+// The report object whose rows a composite pages by: its first report object in the detail band, else its
+// first report object; null for a report that is no composite or has none.
+const ObjectDef* pager_object(const Definition& d);
+// What a composite's own bands take of every page: its header, its footer and the place above the report
+// it pages by.
+double composite_frame_height(const Definition& d);
+
+// The least printable area on which a page prints something besides its header and footer. Down: the
+// header, the footer and one detail row; for a composite, its frame around what `nested` (the report it
+// pages by) needs. Across: a centimetre. On less, every page carries its header and footer and a row cut
+// away to nothing.
+double least_printable_height(const Definition& d, const Definition* nested = nullptr);
+constexpr double kLeastPrintableWidth = 96.0 / 2.54;
 
 class PageModel {
  public:

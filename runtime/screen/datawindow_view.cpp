@@ -80,6 +80,11 @@ void DataWindowView::sync_control(DataWindow& dw) {
       }
   }
   arrange_scroll_bars();
+  // A page turned to in preview shows from its top, across where the person had scrolled to (its columns
+  // stand where the last page's did); scrolled back past a page's start, turn_page then shows the page
+  // before from its bottom.
+  if (preview_ && page_ != preview_page_) verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+  preview_page_ = preview_ ? page_ : 0;
   viewport()->update();
 }
 

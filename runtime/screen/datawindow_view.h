@@ -17,7 +17,7 @@ namespace pb::screen {
 // - Otherwise the report as a continuous form from its top row: the header on top, the rows, the summary
 //   after the last one, the footer at the bottom; the vertical scroll bar moves by rows.
 // Whichever it shows, it follows the engine's current page (scrollnextpage, scrolltorow, the page
-// buttons). Only what is on the page or in sight is drawn. A click, a double click and a right click find
+// buttons); in preview a page turned to shows from its top. Only what is on the page or in sight is drawn. A click, a double click and a right click find
 // the object and the row under the pointer and go to the run time's person for DataWindows with them; the
 // page keys turn pages; a vertical scroll outside preview scrolls the report there. In preview, scrolling on
 // past the page's end (the wheel, the scroll bar, the arrow keys) turns to the next page, shown from its
@@ -75,6 +75,7 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
   double zoom_ = 100;
   long page_ = 1;
   long seen_page_ = 0;
+  long preview_page_ = 0;  // the page shown in preview (0: none)
   long top_row_ = 1;
   double form_width_ = 0;  // page pixels
   QColor form_color_ = Qt::white;

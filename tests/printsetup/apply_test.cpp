@@ -16,7 +16,7 @@ TEST_F(Apply, ConfirmingUntouchedChangesNothingInAnyUnits) {
       "datawindow.print.orientation=1 datawindow.print.paper.size=9 datawindow.print.margin.left=100 "
       "datawindow.print.margin.top=38 datawindow.print.margin.right=75 datawindow.print.margin.bottom=13",
       "datawindow.print.orientation=2 datawindow.print.paper.size=0 datawindow.print.page.range='1,3,5-12'",
-      "datawindow.print.paper.size=256 datawindow.print.margin.left=0.5 datawindow.print.margin.top=1234.5",
+      "datawindow.print.paper.size=256 datawindow.print.margin.left=0.5 datawindow.print.margin.top=734.5",
   };
   for (int units = 0; units <= 3; ++units) {
     for (const char* s : settings) {
@@ -70,20 +70,23 @@ TEST_F(Apply, PaperSizeFollowsTheChosenItem) {
 struct MarginChange {
   int units;
   const char* report;  // the report's margin on every side
+  const char* sheet;   // the report's paper and orientation
   double cm[4];        // what the person steps left, top, right, bottom to
   const char* after[4];
 };
 
 TEST_F(Apply, ChangedMarginsAreConvertedIntoTheReportsUnits) {
   const MarginChange cases[] = {
-      {1, "38", {0.6, 2.5, 2.6, 0}, {"23", "95", "99", "0"}},
-      {2, "1000", {0.4, 0.6, 1, 2}, {"158", "237", "395", "790"}},
-      {3, "1000", {0.6, 12.5, 100, 0.2}, {"600", "12500", "100000", "200"}},
-      {0, "229", {0.1, 0.1, 0.6, 0.6}, {"14", "12", "101", "88"}},
+      {1, "38", "", {0.6, 2.5, 2.6, 0}, {"23", "95", "99", "0"}},
+      {2, "1000", "", {0.4, 0.6, 1, 2}, {"158", "237", "395", "790"}},
+      // A right margin of 100 cm leaves room on an E size sheet lying (111.76 cm across).
+      {3, "1000", "datawindow.print.paper.size=26 datawindow.print.orientation=1 ", {0.6, 12.5, 100, 0.2},
+       {"600", "12500", "100000", "200"}},
+      {0, "229", "", {0.1, 0.1, 0.6, 0.6}, {"14", "12", "101", "88"}},
   };
   for (auto& c : cases) {
     std::string all = c.report;
-    open_report(c.units, "datawindow.print.margin.left=" + all + " datawindow.print.margin.top=" + all +
+    open_report(c.units, c.sheet + ("datawindow.print.margin.left=" + all) + " datawindow.print.margin.top=" + all +
                              " datawindow.print.margin.right=" + all + " datawindow.print.margin.bottom=" + all);
     run([&](w_printer& w) {
       auto& mp = *w.tab_print->tabpage_page;

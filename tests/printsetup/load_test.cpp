@@ -80,8 +80,9 @@ TEST_F(Load, MarginsAreShownInCentimetresWithOneDecimal) {
       {0, "0", "4", "5", "2", {"0", "0", "0", "0"}},
   };
   for (auto& c : cases) {
-    open_report(c.units, std::string("datawindow.print.margin.left=") + c.left + " datawindow.print.margin.top=" +
-                             c.top + " datawindow.print.margin.right=" + c.right +
+    // On an E size sheet (86.36 x 111.76 cm), which leaves a page room beside a margin of 100 cm.
+    open_report(c.units, std::string("datawindow.print.paper.size=26 datawindow.print.margin.left=") + c.left +
+                             " datawindow.print.margin.top=" + c.top + " datawindow.print.margin.right=" + c.right +
                              " datawindow.print.margin.bottom=" + c.bottom);
     look([&](w_printer& w) {
       auto& mp = *w.tab_print->tabpage_page;

@@ -237,29 +237,35 @@ TEST_F(Pages, MarginSpinBarsStepByTenthsWithinTheirBounds) {
       {"2.5", true, 3, "2.8"},     {"0", false, 1, "0"},        {"100.0", true, 1, "100.0"},
       {"", true, 1, "0.1"},
   };
+  // On an E size sheet (86.36 x 111.76 cm), long enough along each margin's axis, turned to suit it, the
+  // bound of 100 comes before the room a page needs (margin_room_test.cpp).
+  ASSERT_EQ(host_window->dw_print->modify("datawindow.print.paper.size=26"), "");
   run([&](w_printer& w) {
     auto& mp = *w.tab_print->tabpage_page;
     struct Field {
       pb::SingleLineEdit* sle;
       pb::VScrollBar* vsb;
-    } fields[] = {{mp.sle_left, mp.vsb_left},
-                  {mp.sle_top, mp.vsb_top},
-                  {mp.sle_right, mp.vsb_right},
-                  {mp.sle_bottom, mp.vsb_bottom}};
+      pb::RadioButton* along;
+    } fields[] = {{mp.sle_left, mp.vsb_left, w.tab_print->tabpage_printer->rb_l},
+                  {mp.sle_top, mp.vsb_top, w.tab_print->tabpage_printer->rb_t},
+                  {mp.sle_right, mp.vsb_right, w.tab_print->tabpage_printer->rb_l},
+                  {mp.sle_bottom, mp.vsb_bottom, w.tab_print->tabpage_printer->rb_t}};
     for (auto& f : fields) {
+      person::click(*f.along);
       for (auto& c : cases) {
-        for (auto& other : fields) other.sle->text = "7.7";
+        for (auto& other : fields) other.sle->text = "0.7";
         f.sle->text = c.start;
         for (int i = 0; i < c.clicks; ++i) c.up ? person::line_up(*f.vsb) : person::line_down(*f.vsb);
         EXPECT_EQ(f.sle->text, c.after) << f.sle->name() << " from " << c.start << (c.up ? " up " : " down ")
                                         << c.clicks;
         for (auto& other : fields)
           if (&other != &f) {
-            EXPECT_EQ(other.sle->text, "7.7") << "a click moved " << other.sle->name();
+            EXPECT_EQ(other.sle->text, "0.7") << "a click moved " << other.sle->name();
           }
       }
     }
     // From beyond a bound, the other arrow steps back onto it.
+    person::click(*w.tab_print->tabpage_printer->rb_l);
     mp.sle_left->text = "0.04";
     person::line_down(*mp.vsb_left);
     person::line_up(*mp.vsb_left);

@@ -216,6 +216,91 @@ TEST_F(DataWindowScreen, PageButtonsAndKeysDrawTheOtherPages) {
   EXPECT_TRUE(shows_page(*v, *w->dw_temp, 1));
 }
 
+// At 300 % the page is larger than the area and the person has scrolled down it. A page turned to, by a page
+// button, a page key or the host's scrolltorow, shows from its top: the report's header, or the print page's
+// titles over the ledger's header, at the view's top with the page's first row under it; across, the view
+// stays where the person had scrolled to.
+TEST_F(DataWindowScreen, AtThreeHundredPerCentAPageTurnedToAfterAScrollShowsFromItsTop) {
+  auto w = open_ledger(300);
+  type_zoom(*w, "300");
+  // The row of a page's first detail band (of its nested report, on the print page).
+  auto first_row = [](const pb::DataWindow& area, long page) {
+    for (const auto& b : area.page_content(page).blocks)
+      if (b.kind == dw::PageBlock::Kind::Detail) return b.row;
+    return 0L;
+  };
+  pb::DataWindow* shown = nullptr;  // the report area in sight
+  struct Turn {
+    const char* name;
+    std::function<void(DataWindowView&)> turn;
+    std::function<long(const pb::DataWindow& area)> page;
+  };
+  const Turn turns[] = {
+      {"最后一页", [&](DataWindowView&) { click(*w->pb_last); }, [](const pb::DataWindow& a) { return a.page_count(); }},
+      {"第一页", [&](DataWindowView&) { click(*w->pb_first); }, [](const pb::DataWindow&) { return 1L; }},
+      {"下一页", [&](DataWindowView&) { click(*w->pb_next); }, [](const pb::DataWindow&) { return 2L; }},
+      {"上一页", [&](DataWindowView&) { click(*w->pb_prior); }, [](const pb::DataWindow&) { return 1L; }},
+      {"PageDown", [](DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageDown); },
+       [](const pb::DataWindow&) { return 2L; }},
+      {"PageUp", [](DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageUp); }, [](const pb::DataWindow&) { return 1L; }},
+      {"the host's scrolltorow", [&](DataWindowView&) { pb::app().step([&] { shown->scrolltorow(200); }); },
+       [](const pb::DataWindow& a) { return a.page_of_row(200); }},
+  };
+  for (bool print_page : {false, true}) {
+    SCOPED_TRACE(print_page ? "the print page" : "the report");
+    if (print_page) {
+      click(*w->cbx_preview);
+      settle();
+    }
+    pb::DataWindow& area = print_page ? *w->dw_temp : *w->dw_print;
+    shown = &area;
+    DataWindowView* v = view(area);
+    ASSERT_TRUE(v && v->isVisible());
+    ASSERT_EQ(area.describe("datawindow.print.preview.zoom"), "300");
+    QScrollBar& down = *v->verticalScrollBar();
+    ASSERT_GT(down.maximum(), 1000);
+    // What the person reads at the top of a page: the first title, then the ledger's first column title.
+    const QString top_text = print_page ? QString::fromStdString(host::gs_commname) : QString("单号");
+    for (const Turn& t : turns) {
+      SCOPED_TRACE(t.name);
+      down.setValue(down.maximum() * 2 / 3);
+      settle();
+      ASSERT_EQ(drawn(*v)->find(top_text), nullptr) << "scrolled, the page's top is out of sight";
+      v->setFocus();
+      t.turn(*v);
+      settle();
+      const long page = t.page(area);
+      EXPECT_EQ(v->page(), page);
+      EXPECT_EQ(down.value(), down.minimum());
+      const auto texts = drawn(*v);
+      const painttest::DrawnText* title = texts->find(top_text);
+      ASSERT_NE(title, nullptr) << "the page's top is not in sight";
+      EXPECT_LT(title->at.y(), v->viewport()->height() / 2);
+      EXPECT_NE(texts->find("单号"), nullptr);
+      // The page's first row under its header.
+      const QRectF first = v->object_rect("bill_no", first_row(area, page));
+      ASSERT_FALSE(first.isEmpty());
+      EXPECT_GT(first.top(), title->at.y());
+      EXPECT_LT(first.bottom(), v->viewport()->height());
+    }
+    // Scrolled across too: the page turned to stays there across, and shows from its top.
+    QScrollBar& across = *v->horizontalScrollBar();
+    ASSERT_GT(across.maximum(), 0);
+    across.setValue(across.maximum() / 2);
+    down.setValue(down.maximum());
+    settle();
+    const int across_before = across.value();
+    click(*w->pb_next);
+    settle();
+    EXPECT_EQ(down.value(), down.minimum());
+    EXPECT_EQ(across.value(), across_before);
+    across.setValue(0);
+    click(*w->pb_first);
+    settle();
+  }
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
 // The distance between the tops of the first rows' bill numbers as the person sees them.
 double row_pitch(DataWindowView& v) {
   const QImage image = v.viewport()->grab().toImage();

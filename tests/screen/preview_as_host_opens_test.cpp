@@ -138,8 +138,14 @@ TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLea
   };
   // The person drags the scroll bar to the page's bottom or top first.
   auto drag = [](QScrollBar& bar, bool bottom) { bar.setValue(bottom ? bar.maximum() : bar.minimum()); };
+  // Or has read down to the middle of the page: a page turned to shows from its top all the same.
+  auto midway = [](DataWindowView& v) {
+    QScrollBar& bar = *v.verticalScrollBar();
+    bar.setValue((bar.minimum() + bar.maximum()) / 2);
+    EXPECT_GT(bar.value(), bar.minimum());
+  };
 
-  enum class Shows { Kept, Top, Bottom };  // where the page turned to shows from
+  enum class Shows { Scrolled, Top, Bottom };  // where the page turned to shows from
   struct Way {
     const char* name;
     std::function<void(w_print_preview&, DataWindowView&)> turn;
@@ -149,15 +155,27 @@ TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLea
   auto on = [](long page, long last) { return std::min(page + 1, last); };
   auto back = [](long page, long) { return std::max(page - 1, 1L); };
   const Way ways[] = {
-      {"下一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_next); }, on, Shows::Kept},
-      {"上一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_prior); }, back, Shows::Kept},
-      {"PageDown", [](w_print_preview&, DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageDown); }, on, Shows::Kept},
-      {"PageUp", [](w_print_preview&, DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageUp); }, back, Shows::Kept},
+      {"下一页", [&](w_print_preview& w, DataWindowView& v) {
+         midway(v);
+         click(*w.pb_next);
+       }, on, Shows::Top},
+      {"上一页", [&](w_print_preview& w, DataWindowView& v) {
+         midway(v);
+         click(*w.pb_prior);
+       }, back, Shows::Top},
+      {"PageDown", [&](w_print_preview&, DataWindowView& v) {
+         midway(v);
+         QTest::keyClick(&v, Qt::Key_PageDown);
+       }, on, Shows::Top},
+      {"PageUp", [&](w_print_preview&, DataWindowView& v) {
+         midway(v);
+         QTest::keyClick(&v, Qt::Key_PageUp);
+       }, back, Shows::Top},
       {"the wheel within the page", [&](w_print_preview&, DataWindowView& v) {
          drag(*v.verticalScrollBar(), false);
          wheel(v, 1);
          EXPECT_GT(v.verticalScrollBar()->value(), 0);
-       }, [](long page, long) { return page; }, Shows::Kept},
+       }, [](long page, long) { return page; }, Shows::Scrolled},
       {"the wheel past the page's bottom", [&](w_print_preview&, DataWindowView& v) {
          drag(*v.verticalScrollBar(), true);
          wheel(v, 1);
@@ -178,14 +196,18 @@ TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLea
          drag(*v.verticalScrollBar(), true);
          QTest::keyClick(&v, Qt::Key_Down);
        }, on, Shows::Top},
-      {"最后一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_last); },
-       [](long, long last) { return last; }, Shows::Kept},
+      {"最后一页", [&](w_print_preview& w, DataWindowView& v) {
+         midway(v);
+         click(*w.pb_last);
+       }, [](long, long last) { return last; }, Shows::Top},
       {"the wheel past the last page's bottom", [&](w_print_preview&, DataWindowView& v) {
          drag(*v.verticalScrollBar(), true);
          wheel(v, 1);
        }, on, Shows::Bottom},
-      {"第一页", [this](w_print_preview& w, DataWindowView&) { click(*w.pb_first); },
-       [](long, long) { return 1L; }, Shows::Kept},
+      {"第一页", [&](w_print_preview& w, DataWindowView& v) {
+         midway(v);
+         click(*w.pb_first);
+       }, [](long, long) { return 1L; }, Shows::Top},
   };
 
   host_opens_preview(250, [&](w_print_preview& w) {
@@ -203,7 +225,6 @@ TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLea
       click(*w.pb_next);
       long page = 2;
       for (const Way& way : ways) {
-        const int value = v->verticalScrollBar()->value();
         way.turn(w, *v);
         const long expected = way.page(page, last);
         expect_indicator_agrees(w, expected, way.name);
@@ -212,8 +233,6 @@ TEST_F(PreviewAsHostOpens, EveryWayOfTurningAPageOnTheReportAndOnThePrintPageLea
           EXPECT_EQ(bar.value(), bar.minimum()) << way.name;
         } else if (way.shows == Shows::Bottom) {
           EXPECT_EQ(bar.value(), bar.maximum()) << way.name;
-        } else if (expected != page) {
-          EXPECT_EQ(bar.value(), value) << way.name;
         }
         page = expected;
       }

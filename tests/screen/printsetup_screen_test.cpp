@@ -7,11 +7,14 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTabBar>
 
 #include "printsetup/w_printer.h"
 #include "runtime/builtins.h"
+#include "runtime/dw/page_content.h"
 #include "screen_support.h"
+#include "tests/paint/drawn_texts.h"
 
 namespace pb::screen::testing {
 namespace {
@@ -160,6 +163,74 @@ TEST_F(PrintSetupScreen, TabsSpinBarsCheckBoxAndListsAnswerThePersonAndOkWritesT
   EXPECT_EQ(dw.describe("datawindow.print.paper.size"), "9");
   EXPECT_EQ(dw.describe("datawindow.print.copies"), "3");
   EXPECT_EQ(dw.describe("datawindow.print.filename"), "/tmp/week.prn");
+  EXPECT_TRUE(pb::app().errors().empty());
+}
+
+// The clerk's envelope (Envelope #9, 22.54 cm high): the top margin's upper arrow, held, stops where a step
+// would leave the print page no room for its titles, its footer and a row of the staff report, and stays
+// there while held; confirmed, every page of the print page carries its row whole.
+TEST_F(PrintSetupScreen, AHeldTopMarginArrowStopsWhereTheEnvelopeKeepsRoomAndEveryPrintedPageCarriesARow) {
+  preview = open_preview(40);
+  ASSERT_TRUE(preview.valid());
+  // The host's top margin: 600 pixels (2400 layout units), shown as 15.6 cm; the bottom one 0.6 cm.
+  pb::app().step([&] { ASSERT_EQ(preview->dw_print->modify("datawindow.print.margin.top=2400"), ""); });
+  settle();
+  ScreenTest::work_dialog<w_printer>(
+      "w_printer", [&] { QTest::mouseClick(widget(*preview->cb_option), Qt::LeftButton); },
+      [&](w_printer& d, QWidget&) {
+        choose_item(*d.tab_print->tabpage_printer->ddlb_papersize, "Envelope 3 7/8 x 8 7/8");
+        choose_tab(d, 2);
+        auto& margins = *d.tab_print->tabpage_page;
+        auto* top_margin = widget<QLineEdit>(*margins.sle_top);
+        ASSERT_TRUE(top_margin && top_margin->isVisible());
+        EXPECT_EQ(top_margin->text(), QString("15.6"));
+        QWidget* arrows = widget(*margins.vsb_top);
+        const QPoint upper(arrows->width() / 2, 2);
+        // Held until the margin has not moved for a while (the arrow repeats every 60 ms).
+        QTest::mousePress(arrows, Qt::LeftButton, {}, upper);
+        QString last = top_margin->text();
+        QElapsedTimer still;
+        still.start();
+        EXPECT_TRUE(eventually([&] {
+          if (top_margin->text() != last) {
+            last = top_margin->text();
+            still.restart();
+          }
+          return last != "15.6" && still.elapsed() > 600;
+        }));
+        // 852 pixels high, less the bottom margin's 24, the print page's 144 and the report's header,
+        // footer and row of 56 leave 628 pixels: 16.5 cm are 627 of them, 16.6 would be 630.
+        EXPECT_EQ(top_margin->text(), QString("16.5"));
+        QTest::mouseRelease(arrows, Qt::LeftButton, {}, upper);
+        EXPECT_EQ(margins.sle_top->text, "16.5");
+        QTest::mouseClick(widget(*d.cb_ok), Qt::LeftButton);
+      });
+  EXPECT_EQ(pb::app().message().stringparm, "ok");
+  EXPECT_EQ(preview->dw_print->describe("datawindow.print.margin.top"), "2508");  // 627 pixels
+
+  // The print page, shown: 16.5 cm down its first page the titles, then the staff report's header, its
+  // first row and its footer; on every page a row whole above the page footer.
+  QTest::mouseClick(widget(*preview->cbx_preview), Qt::LeftButton);
+  settle();
+  pb::DataWindow& page = *preview->dw_temp;
+  ASSERT_TRUE(page.visible);
+  EXPECT_EQ(page.page_count(), 41);  // a row a page, and the summary on a page of its own
+  for (long p = 1; p <= 40; ++p) {
+    const pb::dw::PageContent content = page.page_content(p);
+    const double footer_top = content.geometry.printable_height() - 43;
+    long whole = 0;
+    for (const auto& block : content.blocks)
+      if (block.nested && block.kind == pb::dw::PageBlock::Kind::Detail && block.y + block.height <= footer_top + 1e-6)
+        ++whole;
+    EXPECT_EQ(whole, 1) << "page " << p;
+  }
+  auto* v = widget<DataWindowView>(page);
+  ASSERT_TRUE(v && v->isVisible());
+  v->verticalScrollBar()->setValue(v->verticalScrollBar()->maximum());
+  settle();
+  painttest::TextRecorder texts(v->viewport()->size());
+  v->viewport()->render(&texts);
+  for (const char* seen : {"工号", "员工1", "第1页 - 共41页"}) EXPECT_NE(texts.find(QString::fromUtf8(seen)), nullptr) << seen;
   EXPECT_TRUE(pb::app().errors().empty());
 }
 
