@@ -1,0 +1,508 @@
+#include "runtime/paint/emboldened_face.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace pb::paint {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t tag(const char (&t)[5]) {
+  return std::uint32_t(std::uint8_t(t[0])) << 24 | std::uint32_t(std::uint8_t(t[1])) << 16 |
+         std::uint32_t(std::uint8_t(t[2])) << 8 | std::uint32_t(std::uint8_t(t[3]));
+}
+
+// A stretch of a font file, read big-endian; what lies outside it reads as 0 (callers check has() first).
+struct Span {
+  const std::uint8_t* data = nullptr;
+  std::size_t size = 0;
+
+  bool has(std::size_t at, std::size_t n) const { return at <= size && n <= size - at; }
+  Span sub(std::size_t at, std::size_t n) const { return has(at, n) ? Span{data + at, n} : Span{}; }
+  std::uint8_t u8(std::size_t at) const { return has(at, 1) ? data[at] : 0; }
+  std::uint16_t u16(std::size_t at) const { return has(at, 2) ? std::uint16_t(data[at] << 8 | data[at + 1]) : 0; }
+  std::int16_t i16(std::size_t at) const { return static_cast<std::int16_t>(u16(at)); }
+  std::uint32_t u32(std::size_t at) const {
+    return has(at, 4) ? std::uint32_t(u16(at)) << 16 | u16(at + 2) : 0;
+  }
+  Bytes copy() const { return Bytes(data, data + size); }
+};
+
+// Writing big-endian numbers, and into what was written.
+struct Out {
+  Bytes b;
+  void u8(unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
+  void u16(unsigned v) {
+    u8(v >> 8);
+    u8(v);
+  }
+  void i16(int v) { u16(static_cast<std::uint16_t>(v)); }
+  void u32(std::uint32_t v) {
+    u16(v >> 16);
+    u16(v & 0xFFFF);
+  }
+  void put(const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+  void pad4() {
+    while (b.size() % 4) b.push_back(0);
+  }
+};
+
+void set16(Bytes& b, std::size_t at, unsigned v) {
+  if (at + 2 > b.size()) return;
+  b[at] = static_cast<std::uint8_t>(v >> 8);
+  b[at + 1] = static_cast<std::uint8_t>(v);
+}
+
+void set32(Bytes& b, std::size_t at, std::uint32_t v) {
+  set16(b, at, v >> 16);
+  set16(b, at + 2, v & 0xFFFF);
+}
+
+// The tables of face `index` of a font file or collection; empty when it is not a TrueType face.
+std::map<std::uint32_t, Span> tables_of(Span file, int index) {
+  std::size_t dir = 0;
+  if (file.u32(0) == tag("ttcf")) {
+    if (index < 0 || static_cast<std::uint32_t>(index) >= file.u32(8) || !file.has(12 + 4 * std::size_t(index), 4))
+      return {};
+    dir = file.u32(12 + 4 * std::size_t(index));
+  } else if (index != 0) {
+    return {};
+  }
+  // 'OTTO' faces have CFF outlines, which are not grown here.
+  const std::uint32_t version = file.u32(dir);
+  if (version != 0x00010000 && version != tag("true")) return {};
+  const std::size_t count = file.u16(dir + 4);
+  if (!file.has(dir + 12, 16 * count)) return {};
+  std::map<std::uint32_t, Span> tables;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t rec = dir + 12 + 16 * i;
+    const std::uint32_t at = file.u32(rec + 8), length = file.u32(rec + 12);
+    if (!file.has(at, length)) return {};
+    tables[file.u32(rec)] = file.sub(at, length);
+  }
+  return tables;
+}
+
+// A simple glyph's outline in font units: its contours' last points, and each point's place and whether it
+// lies on the curve.
+struct Outline {
+  std::vector<std::size_t> ends;
+  std::vector<bool> on;
+  std::vector<double> x, y;
+};
+
+// Simple glyph flags.
+constexpr std::uint8_t kOnCurve = 1, kXShort = 2, kYShort = 4, kRepeat = 8, kXSame = 16, kYSame = 32;
+
+bool decode(Span g, Outline& o, std::vector<std::uint8_t>& flags) {
+  o.ends.clear();
+  o.on.clear();
+  o.x.clear();
+  o.y.clear();
+  flags.clear();
+  const int contours = g.i16(0);
+  std::size_t at = 10;
+  if (contours <= 0 || !g.has(at, 2 * std::size_t(contours) + 2)) return false;
+  for (int i = 0; i < contours; ++i) {
+    const std::size_t end = g.u16(at + 2 * std::size_t(i));
+    if (!o.ends.empty() && end <= o.ends.back()) return false;
+    o.ends.push_back(end);
+  }
+  at += 2 * std::size_t(contours);
+  at += 2 + g.u16(at);  // past the instructions
+  const std::size_t points = o.ends.back() + 1;
+  while (flags.size() < points) {
+    if (!g.has(at, 1)) return false;
+    const std::uint8_t f = g.u8(at++);
+    std::size_t times = 1;
+    if (f & kRepeat) {
+      if (!g.has(at, 1)) return false;
+      times += g.u8(at++);
+    }
+    for (; times > 0 && flags.size() < points; --times) flags.push_back(f);
+  }
+  auto coordinates = [&](std::vector<double>& out, std::uint8_t is_short, std::uint8_t same) {
+    int v = 0;
+    for (const std::uint8_t f : flags) {
+      if (f & is_short) {
+        if (!g.has(at, 1)) return false;
+        const int d = g.u8(at++);
+        v += (f & same) ? d : -d;
+      } else if (!(f & same)) {
+        if (!g.has(at, 2)) return false;
+        v += g.i16(at);
+        at += 2;
+      }
+      out.push_back(v);
+    }
+    return true;
+  };
+  if (!coordinates(o.x, kXShort, kXSame) || !coordinates(o.y, kYShort, kYSame)) return false;
+  for (const std::uint8_t f : flags) o.on.push_back(f & kOnCurve);
+  return true;
+}
+
+// Moves every point of the outline `r` font units out, along the bisector of its two edges' outward normals
+// (far enough that both edges move out by `r`), so that every stroke grows by 2r.
+void grow(Outline& o, double r, std::vector<double>& nx, std::vector<double>& ny) {
+  // Which side is outside: TrueType's outer contours run clockwise, holes the other way; the sign of the
+  // whole outline's area tells which way this glyph runs.
+  double area = 0;
+  std::size_t first = 0;
+  for (const std::size_t last : o.ends) {
+    for (std::size_t i = first; i <= last; ++i) {
+      const std::size_t j = i == last ? first : i + 1;
+      area += o.x[i] * o.y[j] - o.x[j] * o.y[i];
+    }
+    first = last + 1;
+  }
+  if (area == 0) return;
+  const double side = area < 0 ? 1 : -1;  // +1: outside lies left of the way the contour runs
+  nx = o.x;
+  ny = o.y;
+  first = 0;
+  for (const std::size_t last : o.ends) {
+    const std::size_t n = last - first + 1;
+    auto before = [&](std::size_t i) { return i == first ? last : i - 1; };
+    auto after = [&](std::size_t i) { return i == last ? first : i + 1; };
+    for (std::size_t i = first; n > 2 && i <= last; ++i) {
+      // The nearest points before and after that stand elsewhere: the edges' directions.
+      std::size_t p = before(i), q = after(i);
+      for (std::size_t k = 1; k < n && o.x[p] == o.x[i] && o.y[p] == o.y[i]; ++k) p = before(p);
+      for (std::size_t k = 1; k < n && o.x[q] == o.x[i] && o.y[q] == o.y[i]; ++k) q = after(q);
+      const double ix = o.x[i] - o.x[p], iy = o.y[i] - o.y[p], ox = o.x[q] - o.x[i], oy = o.y[q] - o.y[i];
+      const double l_in = std::sqrt(ix * ix + iy * iy), l_out = std::sqrt(ox * ox + oy * oy);
+      if (l_in == 0 || l_out == 0) continue;
+      // The edges' outward normals.
+      const double ax = -side * iy / l_in, ay = side * ix / l_in, bx = -side * oy / l_out, by = side * ox / l_out;
+      const double d = 1 + ax * bx + ay * by;  // 1 + the cosine of the turn
+      // A point where the outline turns back on itself would shoot out as a spike: it stays.
+      if (d < 1.0 / 16) continue;
+      // Along the bisector the point moves r / cos(half the turn); along its edges that is r tan(half the
+      // turn), which a short edge cannot take without folding: there the shorter edge's length bounds it.
+      const double cross = std::abs(ax * by - ay * bx), along = std::min(l_in, l_out);
+      const double f = r * cross <= along * d ? r / d : along / cross;
+      nx[i] += (ax + bx) * f;
+      ny[i] += (ay + by) * f;
+    }
+    first = last + 1;
+  }
+  std::swap(o.x, nx);
+  std::swap(o.y, ny);
+}
+
+struct Box {
+  int x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+};
+
+int held(double v) { return static_cast<int>(std::clamp(std::lround(v), -16384L, 16383L)); }
+
+// Reused from glyph to glyph: a face has thousands.
+struct Scratch {
+  Outline outline;
+  std::vector<std::uint8_t> flags;
+  std::vector<double> x, y;
+  std::vector<int> xi, yi;
+  Out xs, ys;
+};
+
+// Appends the outline as a simple glyph; its box.
+Box encode(const Outline& o, Scratch& s, Out& out) {
+  const std::size_t points = o.x.size();
+  s.xi.resize(points);
+  s.yi.resize(points);
+  for (std::size_t i = 0; i < points; ++i) {
+    s.xi[i] = held(o.x[i]);
+    s.yi[i] = held(o.y[i]);
+  }
+  const auto [x_min, x_max] = std::minmax_element(s.xi.begin(), s.xi.end());
+  const auto [y_min, y_max] = std::minmax_element(s.yi.begin(), s.yi.end());
+  const Box box{*x_min, *y_min, *x_max, *y_max};
+  out.i16(static_cast<int>(o.ends.size()));
+  out.i16(box.x_min);
+  out.i16(box.y_min);
+  out.i16(box.x_max);
+  out.i16(box.y_max);
+  for (const std::size_t e : o.ends) out.u16(static_cast<unsigned>(e));
+  out.u16(0);  // no instructions
+  s.flags.resize(points);
+  s.xs.b.clear();
+  s.ys.b.clear();
+  auto delta = [](Out& to, int d, std::uint8_t is_short, std::uint8_t same) -> std::uint8_t {
+    if (d == 0) return same;
+    if (std::abs(d) < 256) {
+      to.u8(static_cast<unsigned>(std::abs(d)));
+      return is_short | (d > 0 ? same : 0);
+    }
+    to.i16(d);
+    return 0;
+  };
+  for (std::size_t i = 0; i < points; ++i) {
+    s.flags[i] = (o.on[i] ? kOnCurve : 0) | delta(s.xs, s.xi[i] - (i ? s.xi[i - 1] : 0), kXShort, kXSame) |
+                 delta(s.ys, s.yi[i] - (i ? s.yi[i - 1] : 0), kYShort, kYSame);
+  }
+  for (std::size_t i = 0; i < points;) {
+    std::size_t run = 1;
+    while (i + run < points && run < 256 && s.flags[i + run] == s.flags[i]) ++run;
+    if (run > 1) {
+      out.u8(s.flags[i] | kRepeat);
+      out.u8(static_cast<unsigned>(run - 1));
+    } else {
+      out.u8(s.flags[i]);
+    }
+    i += run;
+  }
+  out.put(s.xs.b);
+  out.put(s.ys.b);
+  return box;
+}
+
+// A composite glyph made of grown glyphs is grown: its parts stay, without instructions, its box widened.
+// Appends it; false when it is malformed.
+bool composite(Span g, int r, Out& out, Box& box) {
+  constexpr std::uint16_t kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040, kTwoByTwo = 0x0080,
+                          kInstructions = 0x0100;
+  box = {g.i16(2) - r, g.i16(4) - r, g.i16(6) + r, g.i16(8) + r};
+  const std::size_t start = out.b.size();
+  out.i16(g.i16(0));
+  out.i16(box.x_min);
+  out.i16(box.y_min);
+  out.i16(box.x_max);
+  out.i16(box.y_max);
+  std::size_t at = 10;
+  for (std::uint16_t flags = kMore; flags & kMore;) {
+    const std::size_t size = 4 + ((g.u16(at) & kWords) ? 4 : 2) +
+                             ((g.u16(at) & kScale) ? 2 : (g.u16(at) & kXYScale) ? 4 : (g.u16(at) & kTwoByTwo) ? 8 : 0);
+    if (!g.has(at, size)) {
+      out.b.resize(start);
+      return false;
+    }
+    flags = g.u16(at);
+    out.u16(flags & ~kInstructions);
+    out.b.insert(out.b.end(), g.data + at + 2, g.data + at + size);
+    at += size;
+  }
+  return true;
+}
+
+std::uint32_t checksum(const Bytes& b) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < b.size(); i += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < b.size() ? b[i + k] : 0);
+    sum += word;
+  }
+  return sum;
+}
+
+// The name table of the bold: the family's names in every language kept (so that it joins the regular face's
+// family under whichever name Qt lists it by), its style, full, unique and PostScript names written anew in
+// English, the PostScript name the regular face's with "-Bold".
+Bytes bold_names(Span name) {
+  struct Record {
+    std::uint16_t platform, encoding, language, id;
+    Bytes text;
+  };
+  std::vector<Record> records;
+  std::u16string family, postscript;
+  const std::size_t count = name.u16(2), strings = name.u16(4);
+  if (!name.has(6, 12 * count)) return {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t rec = 6 + 12 * i;
+    Record r{name.u16(rec), name.u16(rec + 2), name.u16(rec + 4), name.u16(rec + 6), {}};
+    const Span text = name.sub(strings + name.u16(rec + 10), name.u16(rec + 8));
+    if (!text.data && name.u16(rec + 8)) continue;
+    const bool windows = r.platform == 3 && r.language == 0x0409, mac = r.platform == 1 && r.language == 0;
+    if ((windows || mac) && (r.id == 1 || r.id == 6)) {
+      std::u16string& keep = r.id == 1 ? family : postscript;
+      if (keep.empty() || windows) {
+        keep.clear();
+        if (windows)
+          for (std::size_t k = 0; k + 1 < text.size; k += 2) keep.push_back(text.u16(k));
+        else
+          for (std::size_t k = 0; k < text.size; ++k) keep.push_back(text.u8(k));
+      }
+    }
+    // Style names, typographic and by weight, go with the style.
+    if ((r.id >= 2 && r.id <= 4) || r.id == 6 || r.id == 17 || r.id == 18 || r.id == 21 || r.id == 22) continue;
+    r.text = text.copy();
+    records.push_back(std::move(r));
+  }
+  if (family.empty()) return {};
+  // A PostScript name is printable ASCII without blanks.
+  std::u16string ps;
+  for (const char16_t c : postscript.empty() ? family : postscript)
+    if (c > u' ' && c < 0x7F && c != u'[' && c != u']' && c != u'(' && c != u')' && c != u'{' && c != u'}' &&
+        c != u'<' && c != u'>' && c != u'/' && c != u'%')
+      ps.push_back(c);
+  if (ps.empty()) ps = u"Face";
+  ps += u"-Bold";
+  const bool ascii = std::all_of(family.begin(), family.end(), [](char16_t c) { return c < 0x80; });
+  for (const auto& [id, text] :
+       {std::pair{2, std::u16string(u"Bold")}, std::pair{3, ps}, std::pair{4, family + u" Bold"}, std::pair{6, ps}}) {
+    Out windows, mac;
+    for (const char16_t c : text) {
+      windows.u16(c);
+      mac.u8(c);
+    }
+    records.push_back({3, 1, 0x0409, static_cast<std::uint16_t>(id), std::move(windows.b)});
+    if (ascii) records.push_back({1, 0, 0, static_cast<std::uint16_t>(id), std::move(mac.b)});
+  }
+  std::sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+    return std::tie(a.platform, a.encoding, a.language, a.id) < std::tie(b.platform, b.encoding, b.language, b.id);
+  });
+  Out out, texts;
+  out.u16(0);
+  out.u16(static_cast<unsigned>(records.size()));
+  out.u16(static_cast<unsigned>(6 + 12 * records.size()));
+  for (const Record& r : records) {
+    if (texts.b.size() + r.text.size() > 0xFFFF) return {};
+    out.u16(r.platform);
+    out.u16(r.encoding);
+    out.u16(r.language);
+    out.u16(r.id);
+    out.u16(static_cast<unsigned>(r.text.size()));
+    out.u16(static_cast<unsigned>(texts.b.size()));
+    texts.put(r.text);
+  }
+  out.put(texts.b);
+  return std::move(out.b);
+}
+
+}  // namespace
+
+std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index, double grow_by) {
+  const Span file{reinterpret_cast<const std::uint8_t*>(font_file.constData()),
+                  static_cast<std::size_t>(font_file.size())};
+  const std::map<std::uint32_t, Span> tables = tables_of(file, index);
+  auto table = [&](const char (&t)[5]) {
+    const auto it = tables.find(tag(t));
+    return it == tables.end() ? Span{} : it->second;
+  };
+  const Span head = table("head"), hhea = table("hhea"), hmtx = table("hmtx"), maxp = table("maxp"),
+             loca = table("loca"), glyf = table("glyf"), os2 = table("OS/2"), name = table("name");
+  if (head.size < 54 || hhea.size < 36 || maxp.size < 6 || !glyf.data || !loca.data) return std::nullopt;
+  const double em = head.u16(18);
+  const bool long_loca = head.i16(50) == 1;
+  const std::size_t glyphs = maxp.u16(4), metrics = hhea.u16(34);
+  if (em < 16 || !std::isfinite(grow_by) || grow_by <= 0 || grow_by > 0.25 || glyphs == 0 || metrics == 0 ||
+      metrics > glyphs || !loca.has(0, (glyphs + 1) * (long_loca ? 4 : 2)) || !hmtx.has(0, 4 * metrics))
+    return std::nullopt;
+  const double r = grow_by * em / 2;
+
+  Out new_glyf, new_loca, new_hmtx;
+  new_glyf.b.reserve(glyf.size + glyf.size / 8);
+  new_loca.b.reserve(4 * (glyphs + 1));
+  new_hmtx.b.reserve(4 * glyphs);
+  Scratch scratch;
+  Box all{32767, 32767, -32768, -32768};
+  int min_lsb = 32767, min_rsb = 32767, max_extent = -32768;
+  for (std::size_t g = 0; g < glyphs; ++g) {
+    const std::size_t from = long_loca ? loca.u32(4 * g) : 2 * std::size_t(loca.u16(2 * g)),
+                      to = long_loca ? loca.u32(4 * g + 4) : 2 * std::size_t(loca.u16(2 * g + 2));
+    if (to < from || !glyf.has(from, to - from)) return std::nullopt;
+    const unsigned advance = hmtx.u16(4 * std::min(g, metrics - 1));
+    int lsb = g < metrics ? hmtx.i16(4 * g + 2) : hmtx.i16(4 * metrics + 2 * (g - metrics));
+    new_loca.u32(static_cast<std::uint32_t>(new_glyf.b.size()));
+    const Span data = glyf.sub(from, to - from);
+    // A glyph without contours (a blank) stays empty.
+    if (data.size >= 10 && data.i16(0) != 0) {
+      Box box;
+      if (data.i16(0) < 0) {
+        if (!composite(data, static_cast<int>(std::ceil(r)), new_glyf, box)) return std::nullopt;
+      } else {
+        Outline& o = scratch.outline;
+        if (!decode(data, o, scratch.flags)) return std::nullopt;
+        grow(o, r, scratch.x, scratch.y);
+        box = encode(o, scratch, new_glyf);
+      }
+      new_glyf.pad4();
+      lsb = box.x_min;
+      all = {std::min(all.x_min, box.x_min), std::min(all.y_min, box.y_min), std::max(all.x_max, box.x_max),
+             std::max(all.y_max, box.y_max)};
+      min_lsb = std::min(min_lsb, lsb);
+      min_rsb = std::min(min_rsb, static_cast<int>(advance) - box.x_max);
+      max_extent = std::max(max_extent, box.x_max);
+    }
+    new_hmtx.u16(advance);
+    new_hmtx.i16(lsb);
+  }
+  new_loca.u32(static_cast<std::uint32_t>(new_glyf.b.size()));
+  if (all.x_min > all.x_max) all = {};
+
+  std::map<std::uint32_t, Bytes> out;
+  for (const auto& [t, span] : tables)
+    if (t != tag("glyf") && t != tag("loca") && t != tag("hmtx")) out[t] = span.copy();
+  // Hinting programs and device metrics belong to the regular outlines, and a bitmap would show a regular glyph.
+  for (const std::uint32_t dropped : {tag("fpgm"), tag("prep"), tag("cvt "), tag("hdmx"), tag("LTSH"), tag("VDMX"),
+                                      tag("EBLC"), tag("EBDT"), tag("EBSC"), tag("DSIG")})
+    out.erase(dropped);
+  out[tag("glyf")] = std::move(new_glyf.b);
+  out[tag("loca")] = std::move(new_loca.b);
+  out[tag("hmtx")] = std::move(new_hmtx.b);
+  Bytes& h = out[tag("head")];
+  set32(h, 8, 0);  // the file's checksum, written last
+  set16(h, 36, static_cast<std::uint16_t>(all.x_min));
+  set16(h, 38, static_cast<std::uint16_t>(all.y_min));
+  set16(h, 40, static_cast<std::uint16_t>(all.x_max));
+  set16(h, 42, static_cast<std::uint16_t>(all.y_max));
+  set16(h, 44, head.u16(44) | 1);  // bold
+  set16(h, 50, 1);                 // long offsets
+  Bytes& hh = out[tag("hhea")];
+  set16(hh, 12, static_cast<std::uint16_t>(min_lsb));
+  set16(hh, 14, static_cast<std::uint16_t>(min_rsb));
+  set16(hh, 16, static_cast<std::uint16_t>(max_extent));
+  set16(hh, 34, static_cast<unsigned>(glyphs));
+  if (maxp.u32(0) == 0x00010000 && maxp.size >= 32) set16(out[tag("maxp")], 26, 0);  // no instructions
+  if (os2.data) {
+    Bytes& o = out[tag("OS/2")];
+    set16(o, 4, 700);
+    if (os2.size >= 64) set16(o, 62, (os2.u16(62) & ~0x0040u) | 0x0020u);  // bold, not regular
+  }
+  Bytes names = bold_names(name);
+  if (names.empty()) return std::nullopt;
+  out[tag("name")] = std::move(names);
+
+  // The file: its table directory, then the tables, each on four bytes.
+  const std::size_t n = out.size();
+  std::size_t power = 1, log = 0;
+  while (power * 2 <= n) {
+    power *= 2;
+    ++log;
+  }
+  Out directory;
+  directory.u32(0x00010000);
+  directory.u16(static_cast<unsigned>(n));
+  directory.u16(static_cast<unsigned>(power * 16));
+  directory.u16(static_cast<unsigned>(log));
+  directory.u16(static_cast<unsigned>(n * 16 - power * 16));
+  std::size_t at = 12 + 16 * n;
+  std::uint32_t sum = 0;
+  for (const auto& [t, b] : out) {
+    const std::uint32_t table_sum = checksum(b);
+    sum += table_sum;
+    directory.u32(t);
+    directory.u32(table_sum);
+    directory.u32(static_cast<std::uint32_t>(at));
+    directory.u32(static_cast<std::uint32_t>(b.size()));
+    at += (b.size() + 3) / 4 * 4;
+  }
+  sum += checksum(directory.b);
+  set32(out[tag("head")], 8, 0xB1B0AFBAu - sum);
+  QByteArray font;
+  font.reserve(static_cast<qsizetype>(at));
+  font.append(reinterpret_cast<const char*>(directory.b.data()), static_cast<qsizetype>(directory.b.size()));
+  for (const auto& [t, b] : out) {
+    font.append(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+    font.append(static_cast<qsizetype>((4 - b.size() % 4) % 4), '\0');
+  }
+  return font;
+}
+
+}  // namespace pb::paint
