@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QRawFont>
 #include <QString>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -59,10 +60,20 @@ bool make_bold(const QString& family) {
   const auto [path, index] = regular_file(family);
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return false;
-  const std::optional<QByteArray> bold = emboldened_face(file.readAll(), index, kBoldGrowth);
+  const uchar* mapped = file.map(0, file.size());
+  std::optional<std::vector<std::uint8_t>> bold =
+      mapped ? emboldened_face(QByteArrayView(mapped, file.size()), index, kBoldGrowth) : std::nullopt;
+  if (mapped) file.unmap(const_cast<uchar*>(mapped));
+  if (!bold) return false;
+  // Qt reads an application font where it lies for the rest of the process: the made faces are kept (and
+  // never freed, as the font database may outlive any owner here).
+  static auto* const kept = new std::deque<std::vector<std::uint8_t>>;
+  const std::vector<std::uint8_t>& made = kept->emplace_back(std::move(*bold));
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(made.data()), static_cast<qsizetype>(made.size()));
   // It must be made from the very face Qt draws the family's regular texts in.
-  if (!bold || QRawFont(*bold, 64).fontTable("cmap") != regular.fontTable("cmap")) return false;
-  return QFontDatabase::addApplicationFontFromData(*bold) >= 0 && is_bold_face(face_of(family, QFont::Bold));
+  if (QRawFont(data, 64).fontTable("cmap") != regular.fontTable("cmap")) return false;
+  return QFontDatabase::addApplicationFontFromData(data) >= 0 && is_bold_face(face_of(family, QFont::Bold));
 }
 
 }  // namespace

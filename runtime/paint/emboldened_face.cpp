@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -291,14 +292,79 @@ bool composite(Span g, int r, Out& out, Box& box) {
   return true;
 }
 
-std::uint32_t checksum(const Bytes& b) {
+// The sum of a table's big-endian words, the last one padded with zeros.
+std::uint32_t checksum(const std::uint8_t* b, std::size_t size) {
   std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < b.size(); i += 4) {
-    std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4; ++k) word = word << 8 | (i + k < b.size() ? b[i + k] : 0);
-    sum += word;
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4)
+    sum += std::uint32_t(b[i]) << 24 | std::uint32_t(b[i + 1]) << 16 | std::uint32_t(b[i + 2]) << 8 | b[i + 3];
+  std::uint32_t last = 0;
+  for (std::size_t k = 0; k < 4; ++k) last = last << 8 | (i + k < size ? b[i + k] : 0);
+  return i < size ? sum + last : sum;
+}
+
+// Where a face's glyphs come from: its glyph data, their offsets and metrics, and how far they grow.
+struct Glyphs {
+  Span glyf, loca, hmtx;
+  bool long_loca;
+  std::size_t count, metrics;
+  double r;
+};
+
+// A stretch of the glyphs grown: their data, each one's offset in it, their metrics, and the extremes of
+// their boxes and bearings.
+struct GrownGlyphs {
+  bool ok = false;
+  Bytes glyf, hmtx;
+  std::vector<std::uint32_t> offsets;
+  Box all{32767, 32767, -32768, -32768};
+  int min_lsb = 32767, min_rsb = 32767, max_extent = -32768;
+};
+
+// The most threads that grow a face's glyphs.
+constexpr std::size_t kMaxThreads = 4;
+
+GrownGlyphs grow_glyphs(const Glyphs& in, std::size_t first, std::size_t last) {
+  GrownGlyphs part;
+  Out glyf, hmtx;
+  glyf.b.reserve(in.glyf.size / in.count * (last - first) * 9 / 8);
+  part.offsets.reserve(last - first);
+  hmtx.b.reserve(4 * (last - first));
+  Scratch scratch;
+  for (std::size_t g = first; g < last; ++g) {
+    const std::size_t from = in.long_loca ? in.loca.u32(4 * g) : 2 * std::size_t(in.loca.u16(2 * g)),
+                      to = in.long_loca ? in.loca.u32(4 * g + 4) : 2 * std::size_t(in.loca.u16(2 * g + 2));
+    if (to < from || !in.glyf.has(from, to - from)) return part;
+    const unsigned advance = in.hmtx.u16(4 * std::min(g, in.metrics - 1));
+    int lsb = g < in.metrics ? in.hmtx.i16(4 * g + 2) : in.hmtx.i16(4 * in.metrics + 2 * (g - in.metrics));
+    part.offsets.push_back(static_cast<std::uint32_t>(glyf.b.size()));
+    const Span data = in.glyf.sub(from, to - from);
+    // A glyph without contours (a blank) stays empty.
+    if (data.size >= 10 && data.i16(0) != 0) {
+      Box box;
+      if (data.i16(0) < 0) {
+        if (!composite(data, static_cast<int>(std::ceil(in.r)), glyf, box)) return part;
+      } else {
+        Outline& o = scratch.outline;
+        if (!decode(data, o, scratch.flags)) return part;
+        grow(o, in.r, scratch.x, scratch.y);
+        box = encode(o, scratch, glyf);
+      }
+      glyf.pad4();
+      lsb = box.x_min;
+      part.all = {std::min(part.all.x_min, box.x_min), std::min(part.all.y_min, box.y_min),
+                  std::max(part.all.x_max, box.x_max), std::max(part.all.y_max, box.y_max)};
+      part.min_lsb = std::min(part.min_lsb, lsb);
+      part.min_rsb = std::min(part.min_rsb, static_cast<int>(advance) - box.x_max);
+      part.max_extent = std::max(part.max_extent, box.x_max);
+    }
+    hmtx.u16(advance);
+    hmtx.i16(lsb);
   }
-  return sum;
+  part.glyf = std::move(glyf.b);
+  part.hmtx = std::move(hmtx.b);
+  part.ok = true;
+  return part;
 }
 
 // The name table of the bold: the family's names in every language kept (so that it joins the regular face's
@@ -377,9 +443,8 @@ Bytes bold_names(Span name) {
 
 }  // namespace
 
-std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index, double grow_by) {
-  const Span file{reinterpret_cast<const std::uint8_t*>(font_file.constData()),
-                  static_cast<std::size_t>(font_file.size())};
+std::optional<std::vector<std::uint8_t>> emboldened_face(QByteArrayView font_file, int index, double grow_by) {
+  const Span file{reinterpret_cast<const std::uint8_t*>(font_file.data()), static_cast<std::size_t>(font_file.size())};
   const std::map<std::uint32_t, Span> tables = tables_of(file, index);
   auto table = [&](const char (&t)[5]) {
     const auto it = tables.find(tag(t));
@@ -396,54 +461,67 @@ std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index
     return std::nullopt;
   const double r = grow_by * em / 2;
 
-  Out new_glyf, new_loca, new_hmtx;
-  new_glyf.b.reserve(glyf.size + glyf.size / 8);
-  new_loca.b.reserve(4 * (glyphs + 1));
-  new_hmtx.b.reserve(4 * glyphs);
-  Scratch scratch;
-  Box all{32767, 32767, -32768, -32768};
-  int min_lsb = 32767, min_rsb = 32767, max_extent = -32768;
-  for (std::size_t g = 0; g < glyphs; ++g) {
-    const std::size_t from = long_loca ? loca.u32(4 * g) : 2 * std::size_t(loca.u16(2 * g)),
-                      to = long_loca ? loca.u32(4 * g + 4) : 2 * std::size_t(loca.u16(2 * g + 2));
-    if (to < from || !glyf.has(from, to - from)) return std::nullopt;
-    const unsigned advance = hmtx.u16(4 * std::min(g, metrics - 1));
-    int lsb = g < metrics ? hmtx.i16(4 * g + 2) : hmtx.i16(4 * metrics + 2 * (g - metrics));
-    new_loca.u32(static_cast<std::uint32_t>(new_glyf.b.size()));
-    const Span data = glyf.sub(from, to - from);
-    // A glyph without contours (a blank) stays empty.
-    if (data.size >= 10 && data.i16(0) != 0) {
-      Box box;
-      if (data.i16(0) < 0) {
-        if (!composite(data, static_cast<int>(std::ceil(r)), new_glyf, box)) return std::nullopt;
-      } else {
-        Outline& o = scratch.outline;
-        if (!decode(data, o, scratch.flags)) return std::nullopt;
-        grow(o, r, scratch.x, scratch.y);
-        box = encode(o, scratch, new_glyf);
-      }
-      new_glyf.pad4();
-      lsb = box.x_min;
-      all = {std::min(all.x_min, box.x_min), std::min(all.y_min, box.y_min), std::max(all.x_max, box.x_max),
-             std::max(all.y_max, box.y_max)};
-      min_lsb = std::min(min_lsb, lsb);
-      min_rsb = std::min(min_rsb, static_cast<int>(advance) - box.x_max);
-      max_extent = std::max(max_extent, box.x_max);
-    }
-    new_hmtx.u16(advance);
-    new_hmtx.i16(lsb);
-  }
-  new_loca.u32(static_cast<std::uint32_t>(new_glyf.b.size()));
-  if (all.x_min > all.x_max) all = {};
-
+  // The tables but the glyphs, in the order of their tags: the copies, and the new ones of the sizes they
+  // will have; their contents that depend on the glyphs are written once those are grown.
   std::map<std::uint32_t, Bytes> out;
   for (const auto& [t, span] : tables)
-    if (t != tag("glyf") && t != tag("loca") && t != tag("hmtx")) out[t] = span.copy();
+    if (t != tag("glyf")) out[t] = span.copy();
   // Hinting programs and device metrics belong to the regular outlines, and a bitmap would show a regular glyph.
   for (const std::uint32_t dropped : {tag("fpgm"), tag("prep"), tag("cvt "), tag("hdmx"), tag("LTSH"), tag("VDMX"),
                                       tag("EBLC"), tag("EBDT"), tag("EBSC"), tag("DSIG")})
     out.erase(dropped);
-  out[tag("glyf")] = std::move(new_glyf.b);
+  out[tag("loca")].assign(4 * (glyphs + 1), 0);
+  out[tag("hmtx")].assign(4 * glyphs, 0);
+  Bytes names = bold_names(name);
+  if (names.empty()) return std::nullopt;
+  out[tag("name")] = std::move(names);
+
+  // The file: its table directory, those tables, and the glyphs last, grown straight into it.
+  const std::size_t n = out.size() + 1;
+  std::map<std::uint32_t, std::size_t> at;
+  std::size_t end = 12 + 16 * n;
+  for (const auto& [t, b] : out) {
+    at[t] = end;
+    end += (b.size() + 3) / 4 * 4;
+  }
+  const std::size_t glyf_at = end;
+  // The glyphs, grown a stretch to a thread: a face has thousands, and this is most of what making it costs.
+  const std::size_t threads =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min<std::size_t>(kMaxThreads, glyphs));
+  std::vector<GrownGlyphs> parts(threads);
+  const Glyphs source{glyf, loca, hmtx, long_loca, glyphs, metrics, r};
+  {
+    auto stretch = [&](std::size_t i) {
+      parts[i] = grow_glyphs(source, glyphs * i / threads, glyphs * (i + 1) / threads);
+    };
+    std::vector<std::jthread> running;
+    for (std::size_t i = 1; i < threads; ++i) running.emplace_back(stretch, i);
+    stretch(0);
+  }
+  Out font;
+  std::size_t glyf_size = 0;
+  for (const GrownGlyphs& part : parts) {
+    if (!part.ok) return std::nullopt;
+    glyf_size += part.glyf.size();
+  }
+  font.b.reserve(glyf_at + glyf_size);
+  font.b.resize(glyf_at);
+  Out new_loca, new_hmtx;
+  Box all{32767, 32767, -32768, -32768};
+  int min_lsb = 32767, min_rsb = 32767, max_extent = -32768;
+  for (const GrownGlyphs& part : parts) {
+    const std::uint32_t base = static_cast<std::uint32_t>(font.b.size() - glyf_at);
+    for (const std::uint32_t offset : part.offsets) new_loca.u32(base + offset);
+    font.b.insert(font.b.end(), part.glyf.begin(), part.glyf.end());
+    new_hmtx.b.insert(new_hmtx.b.end(), part.hmtx.begin(), part.hmtx.end());
+    all = {std::min(all.x_min, part.all.x_min), std::min(all.y_min, part.all.y_min),
+           std::max(all.x_max, part.all.x_max), std::max(all.y_max, part.all.y_max)};
+    min_lsb = std::min(min_lsb, part.min_lsb);
+    min_rsb = std::min(min_rsb, part.min_rsb);
+    max_extent = std::max(max_extent, part.max_extent);
+  }
+  new_loca.u32(static_cast<std::uint32_t>(font.b.size() - glyf_at));
+  if (all.x_min > all.x_max) all = {};
   out[tag("loca")] = std::move(new_loca.b);
   out[tag("hmtx")] = std::move(new_hmtx.b);
   Bytes& h = out[tag("head")];
@@ -465,12 +543,9 @@ std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index
     set16(o, 4, 700);
     if (os2.size >= 64) set16(o, 62, (os2.u16(62) & ~0x0040u) | 0x0020u);  // bold, not regular
   }
-  Bytes names = bold_names(name);
-  if (names.empty()) return std::nullopt;
-  out[tag("name")] = std::move(names);
+  for (const auto& [t, b] : out) std::copy(b.begin(), b.end(), font.b.begin() + static_cast<std::ptrdiff_t>(at[t]));
 
-  // The file: its table directory, then the tables, each on four bytes.
-  const std::size_t n = out.size();
+  at[tag("glyf")] = glyf_at;
   std::size_t power = 1, log = 0;
   while (power * 2 <= n) {
     power *= 2;
@@ -482,27 +557,20 @@ std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index
   directory.u16(static_cast<unsigned>(power * 16));
   directory.u16(static_cast<unsigned>(log));
   directory.u16(static_cast<unsigned>(n * 16 - power * 16));
-  std::size_t at = 12 + 16 * n;
   std::uint32_t sum = 0;
-  for (const auto& [t, b] : out) {
-    const std::uint32_t table_sum = checksum(b);
+  for (const auto& [t, offset] : at) {
+    const std::size_t length = t == tag("glyf") ? font.b.size() - glyf_at : out[t].size();
+    const std::uint32_t table_sum = checksum(font.b.data() + offset, length);
     sum += table_sum;
     directory.u32(t);
     directory.u32(table_sum);
-    directory.u32(static_cast<std::uint32_t>(at));
-    directory.u32(static_cast<std::uint32_t>(b.size()));
-    at += (b.size() + 3) / 4 * 4;
+    directory.u32(static_cast<std::uint32_t>(offset));
+    directory.u32(static_cast<std::uint32_t>(length));
   }
-  sum += checksum(directory.b);
-  set32(out[tag("head")], 8, 0xB1B0AFBAu - sum);
-  QByteArray font;
-  font.reserve(static_cast<qsizetype>(at));
-  font.append(reinterpret_cast<const char*>(directory.b.data()), static_cast<qsizetype>(directory.b.size()));
-  for (const auto& [t, b] : out) {
-    font.append(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
-    font.append(static_cast<qsizetype>((4 - b.size() % 4) % 4), '\0');
-  }
-  return font;
+  sum += checksum(directory.b.data(), directory.b.size());
+  std::copy(directory.b.begin(), directory.b.end(), font.b.begin());
+  set32(font.b, at[tag("head")] + 8, 0xB1B0AFBAu - sum);
+  return std::move(font.b);
 }
 
 }  // namespace pb::paint

@@ -10,13 +10,15 @@
 // bisector of its two edges; advances, the character map and the shaping tables stay as they were, so texts
 // measure, shape and place exactly as in the regular face. Hinting and embedded bitmaps are left out (reports
 // are drawn unhinted, and a bitmap would show the regular glyph). The face is named as its family's bold.
-#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace pb::paint {
 
 // The bold of face `index` of a TrueType font file or collection; nullopt when it is not a TrueType face
 // with glyph outlines (a CFF face, a bitmap font) or is malformed.
-std::optional<QByteArray> emboldened_face(const QByteArray& font_file, int index, double grow);
+std::optional<std::vector<std::uint8_t>> emboldened_face(QByteArrayView font_file, int index, double grow);
 
 }  // namespace pb::paint

@@ -156,10 +156,11 @@ TEST_F(BoldFace, KeepsEveryAdvanceAndGrowsEveryGlyphByTheGrowth) {
     SCOPED_TRACE(family);
     const auto [data, index] = font_file(family);
     ASSERT_FALSE(data.isEmpty());
-    const std::optional<QByteArray> made = paint::emboldened_face(data, index, paint::kBoldGrowth);
+    const auto made = paint::emboldened_face(data, index, paint::kBoldGrowth);
     ASSERT_TRUE(made);
     // At 48 pixels the growth is 2 pixels, 1 on each side.
-    const QRawFont regular(data, 48), bold(*made, 48);
+    const QRawFont regular(data, 48),
+        bold(QByteArray(reinterpret_cast<const char*>(made->data()), static_cast<qsizetype>(made->size())), 48);
     ASSERT_TRUE(bold.isValid());
     EXPECT_EQ(bold.familyName(), regular.familyName());
     EXPECT_EQ(bold.styleName(), QStringLiteral("Bold"));
