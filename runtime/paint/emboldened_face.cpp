@@ -149,9 +149,17 @@ bool decode(Span g, Outline& o, std::vector<std::uint8_t>& flags) {
   return true;
 }
 
+// What growing an outline works in, reused from glyph to glyph.
+struct Growing {
+  std::vector<double> x, y;  // the points moved
+  std::vector<std::size_t> starts, run_of;  // where each run of points on one spot starts; each point's run
+  std::vector<double> shift_x, shift_y;  // each run's move
+};
+
 // Moves every point of the outline `r` font units out, along the bisector of its two edges' outward normals
-// (far enough that both edges move out by `r`), so that every stroke grows by 2r.
-void grow(Outline& o, double r, std::vector<double>& nx, std::vector<double>& ny) {
+// (far enough that both edges move out by `r`), so that every stroke grows by 2r. Points on one spot move
+// together, by the edges that lead to and from the spot.
+void grow(Outline& o, double r, Growing& g) {
   // Which side is outside: TrueType's outer contours run clockwise, holes the other way; the sign of the
   // whole outline's area tells which way this glyph runs.
   double area = 0;
@@ -165,37 +173,55 @@ void grow(Outline& o, double r, std::vector<double>& nx, std::vector<double>& ny
   }
   if (area == 0) return;
   const double side = area < 0 ? 1 : -1;  // +1: outside lies left of the way the contour runs
-  nx = o.x;
-  ny = o.y;
+  g.x = o.x;
+  g.y = o.y;
   first = 0;
+  auto same = [&](std::size_t i, std::size_t j) { return o.x[i] == o.x[j] && o.y[i] == o.y[j]; };
   for (const std::size_t last : o.ends) {
-    const std::size_t n = last - first + 1;
-    auto before = [&](std::size_t i) { return i == first ? last : i - 1; };
-    auto after = [&](std::size_t i) { return i == last ? first : i + 1; };
-    for (std::size_t i = first; n > 2 && i <= last; ++i) {
-      // The nearest points before and after that stand elsewhere: the edges' directions.
-      std::size_t p = before(i), q = after(i);
-      for (std::size_t k = 1; k < n && o.x[p] == o.x[i] && o.y[p] == o.y[i]; ++k) p = before(p);
-      for (std::size_t k = 1; k < n && o.x[q] == o.x[i] && o.y[q] == o.y[i]; ++k) q = after(q);
+    g.starts.clear();
+    g.run_of.resize(last - first + 1);
+    for (std::size_t i = first; i <= last; ++i) {
+      if (g.starts.empty() || !same(i, g.starts.back())) g.starts.push_back(i);
+      g.run_of[i - first] = g.starts.size() - 1;
+    }
+    // Round the contour, its last run may stand where its first does.
+    std::size_t runs = g.starts.size();
+    if (runs > 1 && same(g.starts.back(), g.starts.front())) {
+      --runs;
+      for (std::size_t& run : g.run_of)
+        if (run == runs) run = 0;
+    }
+    // A contour of fewer than three spots turns back on itself everywhere.
+    if (runs < 3) {
+      first = last + 1;
+      continue;
+    }
+    g.shift_x.assign(runs, 0);
+    g.shift_y.assign(runs, 0);
+    for (std::size_t k = 0; k < runs; ++k) {
+      const std::size_t p = g.starts[(k + runs - 1) % runs], i = g.starts[k], q = g.starts[(k + 1) % runs];
       const double ix = o.x[i] - o.x[p], iy = o.y[i] - o.y[p], ox = o.x[q] - o.x[i], oy = o.y[q] - o.y[i];
       const double l_in = std::sqrt(ix * ix + iy * iy), l_out = std::sqrt(ox * ox + oy * oy);
-      if (l_in == 0 || l_out == 0) continue;
       // The edges' outward normals.
       const double ax = -side * iy / l_in, ay = side * ix / l_in, bx = -side * oy / l_out, by = side * ox / l_out;
       const double d = 1 + ax * bx + ay * by;  // 1 + the cosine of the turn
       // A point where the outline turns back on itself would shoot out as a spike: it stays.
-      if (d < 1.0 / 16) continue;
+      if (!(d >= 1.0 / 16)) continue;
       // Along the bisector the point moves r / cos(half the turn); along its edges that is r tan(half the
       // turn), which a short edge cannot take without folding: there the shorter edge's length bounds it.
       const double cross = std::abs(ax * by - ay * bx), along = std::min(l_in, l_out);
       const double f = r * cross <= along * d ? r / d : along / cross;
-      nx[i] += (ax + bx) * f;
-      ny[i] += (ay + by) * f;
+      g.shift_x[k] = (ax + bx) * f;
+      g.shift_y[k] = (ay + by) * f;
+    }
+    for (std::size_t i = first; i <= last; ++i) {
+      g.x[i] += g.shift_x[g.run_of[i - first]];
+      g.y[i] += g.shift_y[g.run_of[i - first]];
     }
     first = last + 1;
   }
-  std::swap(o.x, nx);
-  std::swap(o.y, ny);
+  std::swap(o.x, g.x);
+  std::swap(o.y, g.y);
 }
 
 struct Box {
@@ -208,7 +234,7 @@ int held(double v) { return static_cast<int>(std::clamp(std::lround(v), -16384L,
 struct Scratch {
   Outline outline;
   std::vector<std::uint8_t> flags;
-  std::vector<double> x, y;
+  Growing growing;
   std::vector<int> xi, yi;
   Out xs, ys;
 };
@@ -347,7 +373,7 @@ GrownGlyphs grow_glyphs(const Glyphs& in, std::size_t first, std::size_t last) {
       } else {
         Outline& o = scratch.outline;
         if (!decode(data, o, scratch.flags)) return part;
-        grow(o, in.r, scratch.x, scratch.y);
+        grow(o, in.r, scratch.growing);
         box = encode(o, scratch, glyf);
       }
       glyf.pad4();
