@@ -129,7 +129,8 @@ bool decode(Span g, Outline& o, std::vector<std::uint8_t>& flags) {
     for (; times > 0 && flags.size() < points; --times) flags.push_back(f);
   }
   auto coordinates = [&](std::vector<double>& out, std::uint8_t is_short, std::uint8_t same) {
-    int v = 0;
+    std::int64_t v = 0;  // a damaged glyph's deltas may add up past an int's range
+    out.reserve(points);
     for (const std::uint8_t f : flags) {
       if (f & is_short) {
         if (!g.has(at, 1)) return false;
@@ -140,7 +141,7 @@ bool decode(Span g, Outline& o, std::vector<std::uint8_t>& flags) {
         v += g.i16(at);
         at += 2;
       }
-      out.push_back(v);
+      out.push_back(static_cast<double>(v));
     }
     return true;
   };
