@@ -242,14 +242,14 @@ class Drawer {
     // Then each wider than its box into the room its neighbours leave, a blank from them: those left of it
     // as they finally stand, those right of it as they stand in their boxes. None loses room it stands in.
     for (auto t = texts.begin(); t != texts.end(); ++t) {
+      if (!t->shows) continue;
       t->to = printable_width.right();
       for (auto n = texts.begin(); n != texts.end(); ++n) {
-        if (n == t || !n->shows || !t->shows || !same_line(*n, *t)) continue;
+        if (n == t || !n->shows || !same_line(*n, *t)) continue;
         const double gap = std::max(t->blank, n->blank);
         if (n < t && n->right <= t->left) t->from = std::max(t->from, std::min(t->left, n->right + gap));
         if (n > t && n->left >= t->right) t->to = std::min(t->to, std::max(t->right, n->left - gap));
       }
-      if (!t->shows) continue;
       measure(*t, [&](const ReportText& f, const QString& line) {
         return f.fit(line, frame_box(f, line, t->box, t->from, t->to, t->item->object->alignment),
                      t->item->object->alignment, t->item->number);
