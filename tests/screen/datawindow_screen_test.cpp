@@ -106,6 +106,16 @@ class DataWindowScreen : public ScreenTest {
     ASSERT_EQ(w.dw_print->describe("datawindow.print.preview.zoom"), zoom);
   }
 
+  // The person prints with the print button to a print file: its path.
+  std::string print_to_file(printer::w_print_preview& w, const char* name) {
+    EXPECT_TRUE(printed.isValid());
+    const std::string file = printed.filePath(name).toStdString();
+    EXPECT_EQ(w.dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
+    QTest::mouseClick(widget(*w.cb_print), Qt::LeftButton);
+    settle();
+    return file;
+  }
+
   // The person sets the font size of a column of the report's row through its menu's font dialog.
   void set_font_size(printer::w_print_preview& w, const char* column, long row, const char* size) {
     DataWindowView* v = view(*w.dw_print);
@@ -134,6 +144,8 @@ class DataWindowScreen : public ScreenTest {
       for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
     return n;
   }
+
+  QTemporaryDir printed;  // the print files the person prints to
 };
 
 TEST_F(DataWindowScreen, ThePreviewOpensOnTheLedgersFirstPageAndTheBoxShowsThePrintPage) {
@@ -409,13 +421,7 @@ TEST_F(DataWindowScreen, ACutBillNumberEndsInAnEllipsisAtEveryZoomAsOnPaper) {
   }
 
   // Printed from the print page, the file holds the same.
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string file = dir.filePath("ledger.pdf").toStdString();
-  ASSERT_EQ(w->dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
-  QTest::mouseClick(widget(*w->cb_print), Qt::LeftButton);
-  settle();
-  const std::vector<painttest::PdfPage> pages = painttest::read_pdf(file);
+  const std::vector<painttest::PdfPage> pages = painttest::read_pdf(print_to_file(*w, "ledger.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   std::vector<QString> words;
   for (const painttest::Word& word : pages[0].words) words.push_back(word.text);
@@ -440,12 +446,7 @@ TEST_F(DataWindowScreen, TheCompanyNameIsBoldAtEveryZoomAsOnThePrintedPage) {
                                "title_sub.width=700 current_date.width=700"),
             "");
   settle();
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string file = dir.filePath("page.pdf").toStdString();
-  ASSERT_EQ(w->dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
-  QTest::mouseClick(widget(*w->cb_print), Qt::LeftButton);
-  settle();
+  const std::string file = print_to_file(*w, "page.pdf");
   // Ink: the darkness of the pixels summed over a text's box, widened up and down to half the gap between the
   // twin above and the company name below, whose glyphs stand a little out of their boxes.
   auto ink_in = [](const QImage& image, QRectF box, const QRectF& twin, const QRectF& bold) {
