@@ -45,6 +45,15 @@ std::unique_ptr<pb::DataStore> print_page(long rows, const std::string& path) {
 
 // The whole report printed; "s/page" is the time of one page.
 void BM_PrintPdf(benchmark::State& state) {
+  // What a process makes once, at its first print (the bold faces of the print page's titles), is made
+  // before any page is timed.
+  static const bool warm = [] {
+    const std::string once = pdf_path() + ".once";
+    const bool printed = print_page(1, once)->print() == 1;
+    std::filesystem::remove(once);
+    return printed;
+  }();
+  if (!warm) state.SkipWithError("the first print failed");
   const std::string path = pdf_path();
   auto page = print_page(state.range(0), path);
   const long pages = page->page_count();

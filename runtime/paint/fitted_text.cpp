@@ -74,11 +74,14 @@ ReportText::ReportText(const dw::FontLayout& font, int device_scale, std::shared
     stretch_ = exact_.pixelSize() / (static_cast<double>(kPaperFontScale) * font_.pixelSize());
 }
 
+double ReportText::width(const QString& line) const {
+  // On paper the line is drawn in the very font it is fitted in: shaped once for both.
+  return lines_->get(exact_id_, exact_, line, exact_id_ == device_id_).advance / kPaperFontScale;
+}
+
 FittedText ReportText::fit(const QString& line, const dw::FitBox& box, int alignment, bool number) const {
   if (line.isEmpty()) return {};
-  // On paper the line is drawn in the very font it is fitted in: shaped once for both.
-  const double whole = lines_->get(exact_id_, exact_, line, exact_id_ == device_id_).advance / kPaperFontScale;
-  return fit_measured(line, metrics_, whole, mark_width_, ellipsis_width_, box, alignment, number);
+  return fit_measured(line, metrics_, width(line), mark_width_, ellipsis_width_, box, alignment, number);
 }
 
 void ReportText::draw(QPainter& painter, const FittedText& fitted, double baseline_y) const {

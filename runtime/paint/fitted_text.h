@@ -50,6 +50,8 @@ class ReportText {
 
   // The measure texts are fitted in: the same on every device.
   const ReportMetrics& metrics() const { return metrics_; }
+  // How wide the line is, in page pixels, as fit() measures it.
+  double width(const QString& line) const;
   FittedText fit(const QString& line, const dw::FitBox& box, int alignment, bool number) const;
   // Draws a fitted text in the device's font, its baseline at `baseline_y` (page pixels), in the painter's pen.
   void draw(QPainter& painter, const FittedText& fitted, double baseline_y) const;

@@ -12,6 +12,8 @@
 #include <map>
 #include <mutex>
 
+#include "runtime/paint/bold_faces.h"
+
 namespace pb::paint {
 namespace {
 
@@ -169,6 +171,9 @@ QFont report_font(const dw::FontLayout& f, int scale) {
   const double held = std::clamp(pixels == 0 ? 13.0 : pixels, 1.0, double{kMaxFontPixels});
   q.setPixelSize(static_cast<int>(std::lround(held * std::clamp(scale, 1, kPaperFontScale))));
   q.setWeight(static_cast<QFont::Weight>(f.weight <= 0 ? 400 : std::clamp(f.weight, 100, 900)));
+  // A bold in a face that has none is drawn in one made from it (bold_faces.h); the faces that draw only
+  // the characters it lacks get theirs as a line needs them (shaped_lines.h).
+  if (q.weight() >= QFont::DemiBold) provide_bold(q.families().constFirst());
   q.setItalic(f.italic);
   q.setUnderline(f.underline);
   q.setStrikeOut(f.strikethrough);

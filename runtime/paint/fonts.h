@@ -34,7 +34,8 @@ QStringList face_families(const QString& face);
 // a printer) a report font is made at kPaperFontScale times its size, in 1/288 inch, where whole points and
 // whole pixels are both whole, and is measured and drawn through 1/kPaperFontScale, so that 10 points print
 // as 10. On a screen or an image it is made in whole pixels (10 points as 13), as the screens of old showed
-// it, and Qt's glyph cache draws it at its own size (a synthetic bold keeps its weight).
+// it, and Qt's glyph cache draws it at its own size. A bold font in a face without a bold of its own is drawn
+// in one made from the face (bold_faces.h), the same on every device.
 constexpr int kPaperFontScale = 3;
 // The scale of report fonts on the painter's device: kPaperFontScale on paper, else 1.
 int font_scale(const QPainter& painter);

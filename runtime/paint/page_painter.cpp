@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -82,6 +83,19 @@ bool writes_text(const ObjectLayout& o) {
 // Where a text's lines are fitted in its box: a little room inside the box's edges, more inside a border.
 QRectF text_box(const ObjectLayout& o, const QRectF& box) {
   return box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0);
+}
+
+// Where a page frame's line is fitted, in the room [from, to] around its box: a line wider than its box takes
+// the room beside it that its alignment extends it into (a left-aligned line to its right, a right-aligned
+// one to its left, a centred one to both sides) and moves in from an end of the room it would pass, cut only
+// when the room is too narrow for it (text_fit.h).
+dw::FitBox frame_box(const ReportText& f, const QString& line, const QRectF& box, double from, double to,
+                     int alignment) {
+  const double whole = f.width(line);
+  if (!(whole > box.width())) return {box.left(), box.width(), from, to, true};
+  const double left =
+      alignment == 1 ? box.right() - whole : alignment == 2 ? box.center().x() - whole / 2 : box.left();
+  return {left, whole, from, to, true};
 }
 
 // Draws the blocks of a page or form. Coordinates: page pixels from the sheet's top-left corner (the
@@ -162,7 +176,9 @@ class Drawer {
 
   // The page frame's texts move in from the paper's edge; on a narrow paper one moved in would print over
   // the text left of it on its line (the print date over the company). Each starts one blank past the
-  // texts left of it instead, cut where the printable width ends, as the text rendering keeps them apart.
+  // texts left of it instead, cut where the printable width ends, as the text rendering keeps them. A text
+  // wider than its box then takes the room beside it that its alignment extends it into (frame_box), up to
+  // one blank before the next text on its line that way, or the printable width: it is cut only there.
   void place_frame_texts() {
     if (!c_.nested_layout) return;
     const QRectF printable_width = printable();
@@ -171,6 +187,9 @@ class Drawer {
       const PageItem* item;
       QRectF box;
       double left = 0, right = 0;  // what its lines show across
+      double from = 0, to = 0;     // the room it may take
+      double blank = 0;
+      bool shows = false;
     };
     std::vector<Placed> texts;
     for (const PageBlock& b : c_.blocks) {
@@ -184,32 +203,58 @@ class Drawer {
     std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) {
       return a.box.left() < b.box.left();
     });
+    auto same_line = [](const Placed& a, const Placed& b) {
+      return a.box.top() < b.box.bottom() && b.box.top() < a.box.bottom();
+    };
+    // What the text's lines show across, fitted by `fit`.
+    auto measure = [&](Placed& t, const std::function<FittedText(const ReportText&, const QString&)>& fit) {
+      const ReportText& f = font(*t.item->object);
+      t.shows = false;
+      t.left = t.right = t.from;
+      for (const QString& line : text_lines(t.item->text)) {
+        const FittedText fitted = fit(f, line);
+        if (fitted.text.isEmpty()) continue;
+        t.left = t.shows ? std::min(t.left, fitted.x) : fitted.x;
+        t.right = t.shows ? std::max(t.right, fitted.x + fitted.width) : fitted.x + fitted.width;
+        t.shows = true;
+      }
+    };
+    // Each in its box, moved in from the paper's edges and past the texts left of it.
     for (auto t = texts.begin(); t != texts.end(); ++t) {
-      const ReportText& f = font(*t->item->object);
-      const double blank = f.metrics().horizontalAdvance(QChar(u' '));
-      double from = printable_width.left();
+      t->blank = font(*t->item->object).metrics().horizontalAdvance(QChar(u' '));
+      t->from = printable_width.left();
       // Moving past one neighbour can bring it onto the next: until it overlaps none.
       for (bool moved = true; moved;) {
         moved = false;
-        t->left = t->right = from;
-        bool shows = false;
-        for (const QString& line : text_lines(t->item->text)) {
-          const FittedText fitted = f.fit(line, {t->box.left(), t->box.width(), from, printable_width.right(), true},
-                                          t->item->object->alignment, t->item->number);
-          if (fitted.text.isEmpty()) continue;
-          t->left = shows ? std::min(t->left, fitted.x) : fitted.x;
-          t->right = shows ? std::max(t->right, fitted.x + fitted.width) : fitted.x + fitted.width;
-          shows = true;
-        }
-        if (!shows) break;
+        measure(*t, [&](const ReportText& f, const QString& line) {
+          return f.fit(line, {t->box.left(), t->box.width(), t->from, printable_width.right(), true},
+                       t->item->object->alignment, t->item->number);
+        });
+        if (!t->shows) break;
         for (auto n = texts.begin(); n != t; ++n)
-          if (n->right > n->left && n->box.top() < t->box.bottom() && t->box.top() < n->box.bottom() &&
-              t->left < n->right + blank && n->left < t->right && n->right + blank > from) {
-            from = n->right + blank;
+          if (n->shows && same_line(*n, *t) && t->left < n->right + t->blank && n->left < t->right &&
+              n->right + t->blank > t->from) {
+            t->from = n->right + t->blank;
             moved = true;
           }
       }
-      if (from > printable_width.left()) frame_from_[t->item] = from;
+    }
+    // Then each wider than its box into the room its neighbours leave, a blank from them: those left of it
+    // as they finally stand, those right of it as they stand in their boxes. None loses room it stands in.
+    for (auto t = texts.begin(); t != texts.end(); ++t) {
+      if (!t->shows) continue;
+      t->to = printable_width.right();
+      for (auto n = texts.begin(); n != texts.end(); ++n) {
+        if (n == t || !n->shows || !same_line(*n, *t)) continue;
+        const double gap = std::max(t->blank, n->blank);
+        if (n < t && n->right <= t->left) t->from = std::max(t->from, std::min(t->left, n->right + gap));
+        if (n > t && n->left >= t->right) t->to = std::min(t->to, std::max(t->right, n->left - gap));
+      }
+      measure(*t, [&](const ReportText& f, const QString& line) {
+        return f.fit(line, frame_box(f, line, t->box, t->from, t->to, t->item->object->alignment),
+                     t->item->object->alignment, t->item->number);
+      });
+      frame_room_[t->item] = {t->from, std::max(t->from, t->to)};
     }
   }
 
@@ -224,14 +269,13 @@ class Drawer {
     // Room around the area for borders and pens, so that the edges of a box cut to it stay out of sight.
     const double pen = pen_width(o);
     const QRectF reach = area.adjusted(-pen - 4, -pen - 4, pen + 4, pen + 4);
-    // The page frame's texts may stand anywhere across the printable width (text_fit.h).
+    // The page frame's texts may stand anywhere across the room place_frame_texts leaves them.
     const bool moves_in = frame && writes_text(o);
     QRectF across;
     if (moves_in) {
-      const QRectF printable_width = printable();
-      const auto neighbour = frame_from_.find(&item);
-      const double from = neighbour == frame_from_.end() ? printable_width.left() : neighbour->second;
-      across = QRectF(from, box.top(), std::max(0.0, printable_width.right() - from), box.height());
+      const auto room = frame_room_.find(&item);
+      if (room != frame_room_.end())
+        across = QRectF(room->second.first, box.top(), room->second.second - room->second.first, box.height());
     }
     if (!box.intersects(reach) && !across.intersects(reach)) return;
     const QRectF shown = box.intersected(reach);
@@ -289,12 +333,13 @@ class Drawer {
     const double line_height = fm.height();
     const double total = line_height * static_cast<double>(lines.size());
     const double top = total <= box.height() ? box.top() + (box.height() - total) / 2 : box.top();
-    const dw::FitBox across{box.left(), box.width(), room.left(), room.right(), move_in};
     const QColor color = report_color(item.color, Qt::black);
     for (qsizetype i = 0; i < lines.size(); ++i) {
       const double y = top + line_height * static_cast<double>(i);
       if (y > clip.bottom() || (i > 0 && y + line_height / 2 > room.bottom())) break;
       if (y + line_height < clip.top() || lines[i].isEmpty()) continue;
+      const dw::FitBox across = move_in ? frame_box(f, lines[i], box, room.left(), room.right(), alignment)
+                                        : dw::FitBox{box.left(), box.width(), room.left(), room.right(), false};
       const FittedText fitted = f.fit(lines[i], across, alignment, item.number);
       if (fitted.text.isEmpty() || fitted.x > clip.right() || fitted.x + fitted.width < clip.left()) continue;
       const QRectF ink(fitted.x, y, fitted.width, line_height);
@@ -478,8 +523,8 @@ class Drawer {
   TextCache& texts_;
   const int font_scale_ = font_scale(p_);
   std::unordered_map<const ObjectLayout*, const ReportText*> fonts_;
-  // Where a frame text kept apart from its neighbours may start (place_frame_texts).
-  std::unordered_map<const PageItem*, double> frame_from_;
+  // The room across the sheet each of the page frame's texts may take (place_frame_texts).
+  std::unordered_map<const PageItem*, std::pair<double, double>> frame_room_;
   // Lines drawn whole, gathered into runs where the device writes its text state with each (a PDF).
   TextRuns runs_{p_};
 };

@@ -7,9 +7,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "runtime/paint/bold_faces.h"
+
 namespace pb::paint {
 
-ShapedLine shape_line(const QFont& font, const QString& line) {
+namespace {
+
+ShapedLine shaped(const QFont& font, const QString& line) {
   QTextLayout layout(line, font);
   // As a painter draws a line: left to right whatever its characters, never wrapped.
   QTextOption option;
@@ -34,6 +38,19 @@ ShapedLine shape_line(const QFont& font, const QString& line) {
     run.setPositions(at);
   }
   return out;
+}
+
+}  // namespace
+
+ShapedLine shape_line(const QFont& font, const QString& line) {
+  ShapedLine out = shaped(font, line);
+  // A face the line draws some of its characters in may stand in for a bold it lacks: given one, the line
+  // is shaped again to draw in it.
+  if (font.weight() < QFont::DemiBold) return out;
+  bool again = false;
+  for (const QGlyphRun& run : out.runs)
+    if (const QRawFont face = run.rawFont(); !is_bold_face(face) && provide_bold(face.familyName())) again = true;
+  return again ? shaped(font, line) : out;
 }
 
 std::size_t ShapedLines::Hash::operator()(const Key& k) const noexcept {

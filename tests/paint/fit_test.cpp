@@ -206,6 +206,103 @@ TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
       }
 }
 
+// A print page text wider than its box takes the room beside it that its alignment extends it into: the
+// subtitle (left-aligned, 宋体 12 points bold) runs on past its box up to a blank before the print date on its
+// line, and is cut only there; it never runs under the date, which keeps its place. Papers lying and upright,
+// B5 lying as the issue had it, down to an envelope where the date moves in over the subtitle's box, each with
+// a subtitle that fits its box, one that runs past it and one too long for the room: the PDF holds the very
+// texts the screen draws, where it draws them.
+TEST_F(Fit, APrintPageTextWiderThanItsBoxTakesTheRoomUpToItsNeighbour) {
+  const auto page = print_page(3);
+  const QString date = QString::fromUtf8("打印日期：2026年12月1日");
+  ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
+  // Each subtitle with a main title of its length.
+  const std::pair<QString, const char*> subtitles[] = {
+      {QString::fromUtf8("示范商贸有限公司"), "销售台账"},
+      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部"), "二〇二六年第四季度华东区域销售台账"},
+      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组"),
+       "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
+  const struct Paper {
+    const char* name;
+    int size, orientation;
+  } papers[] = {{"B5 lying", 13, 1}, {"B5 upright", 13, 2}, {"A4 lying", 9, 1}, {"A4 upright", 9, 2},
+                {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
+  const dw::PageContent fresh = page->page_content(1);
+  const dw::PageItem* sub_item = find_item(fresh, "title_sub").second;
+  ASSERT_NE(sub_item, nullptr);
+  const paint::ReportText sub_font(sub_item->object->font, 1);
+  const paint::ReportMetrics& fm = sub_font.metrics();
+  const double blank = fm.horizontalAdvance(u' ');
+  for (const Paper& paper : papers)
+    for (const auto& [subtitle, main_title] : subtitles) {
+      SCOPED_TRACE(std::string(paper.name) + ": " + subtitle.toStdString());
+      ASSERT_EQ(page->modify("title_sub.text=" + dw::quote(subtitle.toStdString()) +
+                             " title_main.text=" + dw::quote(main_title) + " datawindow.print.paper.size=" +
+                             std::to_string(paper.size) +
+                             " datawindow.print.orientation=" + std::to_string(paper.orientation)),
+                "");
+      const dw::PageContent c = page->page_content(1);
+      const double from = std::max(0.0, c.geometry.left);
+      const double to = std::min(c.geometry.paper_width, c.geometry.left + c.geometry.printable_width());
+      TextRecorder screen(paint::paper_size(c.geometry).toSize());
+      QPainter p(&screen);
+      paint::paint_page(p, c, {QPointF(0, 0), 1, {}});
+      p.end();
+      const DrawnText *sub = nullptr, *shown_date = nullptr;
+      for (const DrawnText& t : screen.texts()) {
+        if (t.text.startsWith(subtitle.left(4))) sub = &t;
+        if (t.text.startsWith(date.left(4))) shown_date = &t;
+      }
+      ASSERT_NE(sub, nullptr);
+      // The room: from the printable width's start to a blank before the date. (On the envelope a subtitle
+      // cut to the printable width leaves the date no room.)
+      const double end = shown_date ? std::min(to, shown_date->at.x() - blank) : to;
+      const double whole = fm.horizontalAdvance(subtitle);
+      if (whole <= end - from + 1e-6) {
+        EXPECT_EQ(sub->text, subtitle);
+        // It starts in its box, a pixel inside its edge, and moves in only as far as the room makes it.
+        EXPECT_NEAR(sub->at.x(), std::min(c.geometry.left + sub_item->x + 1, end - whole), 0.02);
+      } else {
+        EXPECT_EQ(sub->text, cut_to(fm, subtitle, end - from));
+        EXPECT_NEAR(sub->at.x(), from, 0.02);
+      }
+      EXPECT_GE(sub->at.x(), from - 0.01);
+      EXPECT_LE(sub->at.x() + sub->width, end + 0.01);
+      if (shown_date) {
+        EXPECT_LE(shown_date->at.x() + shown_date->width, to + 0.01);
+      }
+
+      // The title stands alone on its line: a long one, centred on its box, takes the room to both sides.
+      const dw::PageItem* title = find_item(c, "title_main").second;
+      ASSERT_NE(title, nullptr);
+      const paint::ReportText title_font(title->object->font, 1);
+      const QString title_text = QString::fromStdString(title->text);
+      const DrawnText* shown_title = nullptr;
+      for (const DrawnText& t : screen.texts())
+        if (t.text.startsWith(title_text.left(4))) shown_title = &t;
+      ASSERT_NE(shown_title, nullptr);
+      const double title_whole = title_font.metrics().horizontalAdvance(title_text);
+      if (title_whole <= to - from + 1e-6) {
+        EXPECT_EQ(shown_title->text, title_text);
+        const double centre = c.geometry.left + title->x + title->width / 2;
+        EXPECT_NEAR(shown_title->at.x(), std::clamp(centre - title_whole / 2, from, to - title_whole), 0.02);
+      } else {
+        EXPECT_EQ(shown_title->text, cut_to(title_font.metrics(), title_text, to - from));
+        EXPECT_NEAR(shown_title->at.x(), from, 0.02);
+      }
+
+      // The PDF holds what the screen draws, where it draws it.
+      const std::vector<PdfPage> read = read_pdf(pdf(*page, 1));
+      ASSERT_EQ(read.size(), 1u);
+      for (const DrawnText* drawn : {sub, shown_date, shown_title}) {
+        if (!drawn) continue;
+        const Word* word = read[0].find(drawn->text);
+        ASSERT_NE(word, nullptr) << drawn->text.toStdString() << " not in " << read[0].text().toStdString();
+        EXPECT_NEAR(word->box.left() / kPt, drawn->at.x(), 0.05);
+      }
+    }
+}
+
 class FitPage : public Fit {
  protected:
   void SetUp() override {

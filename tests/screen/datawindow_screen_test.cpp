@@ -16,6 +16,7 @@
 #include "runtime/screen/datawindow_view.h"
 #include "screen_support.h"
 #include "tests/paint/drawn_texts.h"
+#include "tests/paint/pdf_pictures.h"
 #include "tests/paint/pdf_words.h"
 
 namespace pb::screen::testing {
@@ -105,6 +106,16 @@ class DataWindowScreen : public ScreenTest {
     ASSERT_EQ(w.dw_print->describe("datawindow.print.preview.zoom"), zoom);
   }
 
+  // The person prints with the print button to a print file: its path.
+  std::string print_to_file(printer::w_print_preview& w, const char* name) {
+    EXPECT_TRUE(printed.isValid());
+    const std::string file = printed.filePath(name).toStdString();
+    EXPECT_EQ(w.dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
+    QTest::mouseClick(widget(*w.cb_print), Qt::LeftButton);
+    settle();
+    return file;
+  }
+
   // The person sets the font size of a column of the report's row through its menu's font dialog.
   void set_font_size(printer::w_print_preview& w, const char* column, long row, const char* size) {
     DataWindowView* v = view(*w.dw_print);
@@ -133,6 +144,8 @@ class DataWindowScreen : public ScreenTest {
       for (int x = r.left(); x <= r.right(); ++x) n += qGray(image.pixel(x, y)) < 110 ? 1 : 0;
     return n;
   }
+
+  QTemporaryDir printed;  // the print files the person prints to
 };
 
 TEST_F(DataWindowScreen, ThePreviewOpensOnTheLedgersFirstPageAndTheBoxShowsThePrintPage) {
@@ -493,18 +506,75 @@ TEST_F(DataWindowScreen, ACutBillNumberEndsInAnEllipsisAtEveryZoomAsOnPaper) {
   }
 
   // Printed from the print page, the file holds the same.
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const std::string file = dir.filePath("ledger.pdf").toStdString();
-  ASSERT_EQ(w->dw_print->modify("datawindow.print.filename=" + pb::quote(file)), "");
-  QTest::mouseClick(widget(*w->cb_print), Qt::LeftButton);
-  settle();
-  const std::vector<painttest::PdfPage> pages = painttest::read_pdf(file);
+  const std::vector<painttest::PdfPage> pages = painttest::read_pdf(print_to_file(*w, "ledger.pdf"));
   ASSERT_EQ(pages.size(), 1u);
   std::vector<QString> words;
   for (const painttest::Word& word : pages[0].words) words.push_back(word.text);
   EXPECT_EQ(bill_numbers(words), std::vector<QString>(30, shown));
   EXPECT_FALSE(pages[0].text().contains("XS20240001")) << pages[0].text().toStdString();
+}
+
+// The print page's company name is bold 宋体, whose face has no bold of its own. At every zoom the person
+// types it stands as much heavier than the same words in regular 宋体 as on the printed page, and carries as
+// much ink as the printed page shows at that size.
+TEST_F(DataWindowScreen, TheCompanyNameIsBoldAtEveryZoomAsOnThePrintedPage) {
+  auto w = open_ledger(30);
+  pb::app().step([] {});
+  QTest::mouseClick(widget<QCheckBox>(*w->cbx_preview), Qt::LeftButton);
+  settle();
+  DataWindowView* v = view(*w->dw_temp);
+  ASSERT_TRUE(v && v->isVisible());
+  // Its regular twin: the print date's object, regular, moved over it and given the same words; both boxes
+  // narrowed to the words, so that they show whole at 300 %.
+  ASSERT_EQ(w->dw_temp->modify("title_sub.text='示范商贸有限公司' current_date.text='示范商贸有限公司' "
+                               "current_date.font.weight=400 current_date.x=46 current_date.y=220 "
+                               "title_sub.width=700 current_date.width=700"),
+            "");
+  settle();
+  const std::string file = print_to_file(*w, "page.pdf");
+  // Ink: the darkness of the pixels summed over a text's box, widened up and down to half the gap between the
+  // twin above and the company name below, whose glyphs stand a little out of their boxes.
+  auto ink_in = [](const QImage& image, QRectF box, const QRectF& twin, const QRectF& bold) {
+    const double half = (bold.top() - twin.bottom()) / 2;
+    box.adjust(0, -half, 0, half);
+    double sum = 0;
+    const QRect r = box.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) sum += (255 - qGray(image.pixel(x, y))) / 255.0;
+    return sum;
+  };
+  const dw::PageContent page = w->dw_temp->page_content(1);
+  auto on_paper = [&](const char* name, double zoom) {
+    for (const dw::PageBlock& b : page.blocks)
+      for (const dw::PageItem& item : b.items)
+        if (item.object->name == name)
+          return QRectF((page.geometry.left + item.x) * zoom, (page.geometry.top + b.y + item.y) * zoom,
+                        item.width * zoom, item.height * zoom);
+    return QRectF();
+  };
+  for (const char* zoom : {"100", "150", "300"}) {
+    SCOPED_TRACE(zoom);
+    type_zoom(*w, zoom);
+    ASSERT_EQ(w->dw_temp->describe("datawindow.print.preview.zoom"), zoom);
+    const double scale = std::atof(zoom) / 100;
+    const QImage shown = seen(*v);
+    const QRectF bold_box = v->object_rect("title_sub"), regular_box = v->object_rect("current_date");
+    ASSERT_LT(regular_box.bottom(), bold_box.top());
+    ASSERT_TRUE(QRectF(shown.rect()).contains(regular_box | bold_box));
+    const double screen_bold = ink_in(shown, bold_box, regular_box, bold_box),
+                 screen_regular = ink_in(shown, regular_box, regular_box, bold_box);
+    const QImage paper = painttest::pdf_picture(file, 1, static_cast<int>(96 * scale));
+    ASSERT_FALSE(paper.isNull());
+    const QRectF paper_bold_box = on_paper("title_sub", scale), paper_regular_box = on_paper("current_date", scale);
+    const double paper_bold = ink_in(paper, paper_bold_box, paper_regular_box, paper_bold_box),
+                 paper_regular = ink_in(paper, paper_regular_box, paper_regular_box, paper_bold_box);
+    ASSERT_GT(screen_regular, 0);
+    ASSERT_GT(paper_regular, 0);
+    EXPECT_GT(screen_bold, 1.4 * screen_regular);
+    EXPECT_GT(paper_bold, 1.4 * paper_regular);
+    EXPECT_NEAR(screen_bold / paper_bold, 1, 0.1);
+    EXPECT_NEAR(screen_regular / paper_regular, 1, 0.1);
+  }
 }
 
 // A 20-point amount keeps its lower part (its decimal point read "294 9" once): the row grows to hold it and
