@@ -9,7 +9,7 @@
 //
 // The child reports what did not hold through a pipe; a child that dies, or does not end within its
 // bound, is a failure the parent names. Plain fork: the child runs only code without threads of its own
-// (no Qt), as the libraries' file layers are.
+// (no Qt), as the libraries' file layers are; run_fresh starts a fresh process for the rest.
 #pragma once
 
 #include <fcntl.h>
@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -111,6 +112,23 @@ inline std::string run(const std::function<void(Checks&)>& body,
         return "the child was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
                strsignal(WTERMSIG(status)) + ")\n" + report;
     return report;
+}
+
+// Runs `body` in a fresh process: the test program started again and run up to this call (GoogleTest's
+// "threadsafe" death test). For work with threads of its own (Qt's), which a plain fork does not carry, or
+// that must find a process where nothing has run yet (no Qt application made). The test fails, with what
+// the child wrote, unless the child ended normally with every check holding.
+inline void run_fresh(const std::function<void(Checks&)>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Checks checks;
+            body(checks);
+            std::fputs(checks.failures().c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(checks.failures().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The unprivileged user that rights are tried as when the tests run as root (root passes every
