@@ -67,6 +67,40 @@ inline void limit_file_size(rlim_t bytes) {
     ::signal(SIGXFSZ, SIG_DFL);
 }
 
+// The process's address-space limit (ulimit -v) set `extra` bytes above what it maps now; the hard limit
+// stays, so that lift_address_space_limit() can take it away again.
+inline void limit_address_space(std::size_t extra) {
+    std::ifstream status("/proc/self/status");
+    std::size_t mapped_kb = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) mapped_kb = std::stoul(line.substr(7));
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(mapped_kb * 1024 + extra);
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+inline void lift_address_space_limit() {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// AddressSanitizer maps terabytes of shadow memory up front: under it no address-space limit can be tried.
+#if defined(__SANITIZE_ADDRESS__)
+#define CHILD_PROCESS_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHILD_PROCESS_UNDER_ASAN 1
+#endif
+#endif
+#ifdef CHILD_PROCESS_UNDER_ASAN
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN() \
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: an address-space limit cannot be tried under it"
+#else
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN() static_cast<void>(0)
+#endif
+
 // Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.
 inline std::string run(const std::function<void(Checks&)>& body,
                        std::chrono::seconds bound = std::chrono::seconds(60)) {
