@@ -1,5 +1,6 @@
 #include "runtime/print/pdf_page_printer.h"
 
+#include <QFontInfo>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPainter>
@@ -8,11 +9,14 @@
 #include <cerrno>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "platform/files/system_reason.h"
 #include "runtime/dw/line_height.h"
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/page_painter.h"
+#include "runtime/paint/text_cache.h"
+#include "runtime/paint/text_coverage.h"
 #include "runtime/print/gui_application.h"
 
 namespace pb::print {
@@ -113,6 +117,14 @@ void settle(std::unique_ptr<Document>& doc, Room& room, bool ended) {
   }
 }
 
+// Names the text, the face the report names for it and the installed face its font came out in.
+std::string no_face(const paint::TextCoverage::Undrawn& text) {
+  std::string said = "No installed face can draw the report's text \"" + text.text.toStdString() + "\" (";
+  if (!text.face.trimmed().isEmpty()) said += "font " + text.face.toStdString() + ", ";
+  const QString drawn = QFontInfo(text.font).family();
+  return said + (drawn.isEmpty() ? std::string("no face is installed") : "face " + drawn.toStdString()) + ")";
+}
+
 std::string no_memory() { return "Not enough memory to print: " + platform::system_reason(ENOMEM); }
 
 }  // namespace
@@ -151,9 +163,13 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
       }
       paint::paint_page(painter, content, {QPointF(0, 0), paint::scale_for(doc->writer, 100), {}}, &texts);
     }
+    // A print whose text would show as missing glyphs only is no print: refused, its document given up.
+    const std::optional<paint::TextCoverage::Undrawn> undrawn = texts.coverage().undrawn();
+    if (undrawn) doc->file.discard();
     room.give_back();
     ended = true;
     painter.end();
+    if (undrawn) return fail(no_face(*undrawn));
   } catch (const std::bad_alloc&) {
     settle(doc, room, ended);
     return fail(no_memory());
