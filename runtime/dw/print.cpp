@@ -119,11 +119,13 @@ int unnamed_file(const std::string& folder) {
 // A temporary folder that cannot take it fails the print, naming the folder.
 bool send_to_queue(const std::string& queue, const std::string& title, const Draw& draw, std::string* error) {
   const platform::TemporaryDirectory folder = platform::temporary_directory();
-  const int fd = folder.error == 0 ? unnamed_file(folder.path) : -1;
+  int err = folder.error;
+  const int fd = err == 0 ? unnamed_file(folder.path) : -1;
+  if (fd < 0 && err == 0) err = errno;
   std::string why;
   if (fd < 0) {
     why = "Cannot make the job's document in the temporary folder \"" + folder.path +
-          "\": " + platform::system_reason(folder.error != 0 ? folder.error : errno);
+          "\": " + platform::system_reason(err);
   } else {
     DescriptorOutput out(fd);
     if (draw(out, &why)) {

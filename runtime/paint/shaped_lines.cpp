@@ -1,13 +1,13 @@
 #include "runtime/paint/shaped_lines.h"
 
-#include "runtime/paint/fonts.h"
-
 #include <QFontMetricsF>
 #include <QHashFunctions>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
 #include <utility>
+
+#include "runtime/paint/fonts.h"
 
 namespace pb::paint {
 

@@ -36,7 +36,7 @@ class TextCache {
   void trim();
   // The lines shaped and kept.
   std::size_t lines() const;
-  // Whether the texts drawn with it came out (runtime/paint/text_coverage.h): kept for its life.
+  // Whether the texts drawn with it came out (paint::TextCoverage): kept for its life.
   const TextCoverage& coverage() const;
 
  private:

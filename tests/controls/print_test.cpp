@@ -281,7 +281,7 @@ TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTh
 // the window goes on working: the next page, and once the limit is lifted the print. In a fresh child, whose
 // Qt application is made by a first print before the limit.
 TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
-  SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN();
+  SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS();
   child_process::run_fresh([&](child_process::Checks& check) {
     auto w = open_on(3000);
     w->dw_print->modify("datawindow.print.filename=" + pb::quote(path("staff.pdf")));

@@ -86,19 +86,26 @@ inline void lift_address_space_limit() {
     ::setrlimit(RLIMIT_AS, &limit);
 }
 
-// AddressSanitizer maps terabytes of shadow memory up front: under it no address-space limit can be tried.
+// The sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) cannot be tried at some limits: ASan
+// maps terabytes of shadow memory up front, so no address-space limit can be set under it; and the run time
+// checks memory through descriptors of its own (UBSan's type check writes to a pipe), so with one or two
+// free it reports faults that are not there.
 #if defined(__SANITIZE_ADDRESS__)
-#define CHILD_PROCESS_UNDER_ASAN 1
+#define CHILD_PROCESS_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define CHILD_PROCESS_UNDER_ASAN 1
+#define CHILD_PROCESS_SANITIZED 1
 #endif
 #endif
-#ifdef CHILD_PROCESS_UNDER_ASAN
-#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN() \
+#ifdef CHILD_PROCESS_SANITIZED
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS() \
     GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: an address-space limit cannot be tried under it"
+#define SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS()                                                              \
+    GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own (UBSan's type check opens a pipe): " \
+                    "with one or two free it reports faults that are not there"
 #else
-#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN() static_cast<void>(0)
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS() static_cast<void>(0)
+#define SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS() static_cast<void>(0)
 #endif
 
 // Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.

@@ -14,38 +14,56 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using PrintIn = PrintTest;
+class PrintIn : public PrintTest {
+ protected:
+  // In the child: the report printed whole to its print file, drawn offscreen.
+  void expect_printed_offscreen(child_process::Checks& check, DataStore& report, const fs::path& file) {
+    check.expect_eq(report.print(), 1, "the answer");
+    check.expect_eq(QGuiApplication::platformName().toStdString(), std::string("offscreen"), "Qt's platform");
+    const testcups::PrintedPdf pdf = testcups::read_printed(file);
+    const long pages = report.page_count();
+    check.expect_eq(pdf.pages, static_cast<int>(pages), "the pages printed");
+    check.expect(!pdf.texts.empty() &&
+                     testcups::squeeze(pdf.texts.back()).find(footer(pages, pages)) != std::string::npos,
+                 "the last page shows its footer");
+  }
+};
 
-TEST_F(PrintIn, EachEnvironmentPrintsOffscreenOrSaysWhyWithoutEndingTheHost) {
+TEST_F(PrintIn, EachDisplayThatCannotBeReachedPrintsOffscreen) {
   auto report = ledger_page(60);
-  const long pages = report->page_count();
-  for (const qt_environments::Environment& e : qt_environments::environments()) {
+  for (const qt_environments::Environment& e : qt_environments::unreachable_displays()) {
     SCOPED_TRACE(e.what);
     child_process::run_fresh([&](child_process::Checks& check) {
       qt_environments::set_variables(e);
-      const fs::path file = dir / "ledger.pdf";
-      report->modify("datawindow.print.filename=" + quote(file.string()));
-      if (e.free_descriptors >= 0) {
-        int rc = 0;
-        {
-          qt_environments::FreeDescriptors few(e.free_descriptors);
-          rc = report->print();
-        }
-        check.expect_eq(rc, -1, "the answer with few descriptors free");
-        check.expect_eq(report->last_error(),
-                        std::string("Cannot start Qt to print: fewer than 16 file descriptors are free: "
-                                    "Too many open files"),
-                        "the reason");
-        check.expect(file_faults::names_in(dir).empty(), "nothing is left in the folder");
+      report->modify("datawindow.print.filename=" + quote((dir / "ledger.pdf").string()));
+      expect_printed_offscreen(check, *report, dir / "ledger.pdf");
+      fs::remove_all(dir);  // the child's own; its TearDown does not run
+    });
+  }
+}
+
+// Qt cannot start with a descriptor or two free: the print answers -1 saying so and leaves nothing, and once
+// descriptors are free again the next print makes the application and prints.
+TEST_F(PrintIn, ADescriptorOrTwoFreeFailsThePrintSayingWhyUntilMoreAreFree) {
+  SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
+  auto report = ledger_page(60);
+  for (const int free : qt_environments::kFewDescriptors) {
+    SCOPED_TRACE(std::to_string(free) + " free");
+    child_process::run_fresh([&](child_process::Checks& check) {
+      qt_environments::set_variables({"no display", {}});
+      report->modify("datawindow.print.filename=" + quote((dir / "ledger.pdf").string()));
+      int rc = 0;
+      {
+        qt_environments::FreeDescriptors few(free);
+        rc = report->print();
       }
-      // With descriptors free the print is whole, drawn offscreen.
-      check.expect_eq(report->print(), 1, "the answer");
-      check.expect_eq(QGuiApplication::platformName().toStdString(), std::string("offscreen"), "Qt's platform");
-      const testcups::PrintedPdf pdf = testcups::read_printed(file);
-      check.expect_eq(pdf.pages, static_cast<int>(pages), "the pages printed");
-      check.expect(!pdf.texts.empty() && testcups::squeeze(pdf.texts.back()).find(footer(pages, pages)) !=
-                                             std::string::npos,
-                   "the last page shows its footer");
+      check.expect_eq(rc, -1, "the answer with few descriptors free");
+      check.expect_eq(report->last_error(),
+                      std::string("Cannot start Qt to print: fewer than 16 file descriptors are free: "
+                                  "Too many open files"),
+                      "the reason");
+      check.expect(file_faults::names_in(dir).empty(), "nothing is left in the folder");
+      expect_printed_offscreen(check, *report, dir / "ledger.pdf");
       fs::remove_all(dir);  // the child's own; its TearDown does not run
     });
   }

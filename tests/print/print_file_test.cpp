@@ -331,7 +331,7 @@ TEST_F(PrintFile, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
 // print fails the same way, and once the limit is lifted the print is whole. In a fresh child, whose Qt
 // application and faces are made before the limit.
 TEST_F(PrintFile, AMemoryLimitFailsThePrintKeepsTheEarlierFileAndTheHostGoesOn) {
-  SKIP_ADDRESS_SPACE_LIMIT_UNDER_ASAN();
+  SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS();
   auto small = ledger_page(5);
   auto big = ledger_page(3000);
   const long pages = big->page_count();
