@@ -2,8 +2,13 @@
 // or two free: the print goes on on Qt's offscreen platform, or answers -1 saying why, and never ends the
 // host. Each case runs in a fresh process, where that print makes the Qt application.
 #include <QGuiApplication>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "runtime/dw/quote.h"
+#include "runtime/print/gui_application.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 #include "tests/print/print_support.h"
@@ -67,6 +72,38 @@ TEST_F(PrintIn, ADescriptorOrTwoFreeFailsThePrintSayingWhyUntilMoreAreFree) {
       fs::remove_all(dir);  // the child's own; its TearDown does not run
     });
   }
+}
+
+// The platforms Qt's application tries: what the host set, else the displays the environment names, and
+// offscreen last, once.
+TEST(QtPlatforms, TheHostsChoiceOrTheDisplaysNamedComeFirstAndOffscreenLast) {
+  const struct Case {
+    qt_environments::Environment environment;
+    const char* platforms;
+  } cases[] = {
+      {{"no display", {}}, "offscreen"},
+      {{"DISPLAY", {{"DISPLAY", ":0"}}}, "xcb;offscreen"},
+      {{"both displays, an X session", {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}}, "xcb;wayland;offscreen"},
+      {{"both displays, a Wayland session",
+        {{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}}},
+       "wayland;xcb;offscreen"},
+      {{"the host's own platform", {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"}}}, "xcb;offscreen"},
+      {{"the host's own list, offscreen in it", {{"QT_QPA_PLATFORM", "vnc:size=800x600;OffScreen;xcb"}}},
+       "vnc:size=800x600;OffScreen;xcb"},
+  };
+  std::vector<std::pair<std::string, std::optional<std::string>>> was;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "QT_QPA_PLATFORM"}) {
+    const char* v = std::getenv(name);
+    was.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment.what);
+    qt_environments::set_variables(c.environment);
+    EXPECT_EQ(print::qt_platforms(), c.platforms);
+  }
+  for (const auto& [name, value] : was)
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
 }
 
 }  // namespace
