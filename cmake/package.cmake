@@ -101,11 +101,14 @@ printing_deb_package(tollbill NAME libtollbill1 SECTION libs DEPENDS printing-co
 libtollbill prints toll-station bills on a serial or parallel port
 configured by PrinterInfo.ini, and reprints the last one.")
 
-# Without a Chinese font the reports' Chinese texts draw as nothing; the Song, Kai and metric-compatible
-# Latin faces draw 宋体, 楷体_GB2312, Arial, Times New Roman and Courier New as their kinds; Qt's own
-# translations put Qt's dialogs (colour, save file) in the windows' Chinese.
+# The faces the reports name are drawn with these packages' faces (runtime/paint/fonts.cpp): the Chinese
+# sans face (黑体, 微软雅黑, and whatever no face of its kind has), the Song and Kai faces (宋体, 楷体_GB2312) and
+# the metric-compatible Latin ones (Arial, Times New Roman, Courier New). Without them the Chinese texts
+# print as empty boxes, so they are dependencies. Qt's own translations only put Qt's dialogs (colour, save
+# file) in the windows' Chinese.
 printing_deb_package(runtime NAME libprinter1 SECTION libs DEPENDS printing-common
-  RECOMMENDS fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2 qt6-translations-l10n
+  EXTRA_DEPENDS fonts-wqy-microhei fonts-arphic-gbsn00lp fonts-arphic-gkai00mp fonts-liberation2
+  RECOMMENDS qt6-translations-l10n
   CONTROL ${PRINTING_DEB_DIR}/triggers
   DESCRIPTION "printing layer: print preview and print setup of reports
 libprinter is the print preview and print setup of reports. The package

@@ -1,11 +1,11 @@
 // The sample host application on the screen: the sales ledger in the preview window, drawn by the page
 // painter, worked with the mouse and the keyboard.
 //
-// With a display (DISPLAY or WAYLAND_DISPLAY set) the window opens and waits for the person: page
-// buttons, the zoom box, the ruler button, the preview box, a right click on a column for its menu (font,
-// colour, export, title), the template buttons and print setup all answer by hand, with the screen's real
-// dialogs. Without a display it runs those steps itself on Qt's offscreen platform and writes a picture
-// (PNG) of every window and dialog it meets and of each page it previews into a folder it names.
+// With a display (DISPLAY or WAYLAND_DISPLAY set, and one that answers) the window opens and waits for the
+// person: page buttons, the zoom box, the ruler button, the preview box, a right click on a column for its
+// menu (font, colour, export, title), the template buttons and print setup all answer by hand, with the
+// screen's real dialogs. Without a display it runs those steps itself on Qt's offscreen platform and writes
+// a picture (PNG) of every window and dialog it meets and of each page it previews into a folder it names.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -38,6 +38,7 @@
 #include "runtime/application.h"
 #include "runtime/dw/definition.h"
 #include "runtime/paint/page_painter.h"
+#include "runtime/print/gui_application.h"
 #include "runtime/screen/datawindow_view.h"
 #include "runtime/screen/qt_ui.h"
 #include "runtime/screen/screen.h"
@@ -319,12 +320,19 @@ void quiet_offscreen(QtMsgType type, const QMessageLogContext&, const QString& t
 }
 
 int main(int argc, char** argv) {
-  const bool display = has_display();
-  if (!display) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet_offscreen);
-  }
+  // The display named, then offscreen: a display that cannot be reached (an X server that has gone, a
+  // Wayland without its compositor) runs the steps offscreen, as no display does.
+  qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(pb::print::qt_platforms()));
+  if (!has_display()) qInstallMessageHandler(quiet_offscreen);
   QApplication qt(argc, argv);
+  const bool display = QGuiApplication::platformName() != u"offscreen";
+  if (!display && has_display()) {
+    qInstallMessageHandler(quiet_offscreen);
+    std::cout << "the display named cannot be reached";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+      if (const char* v = std::getenv(name); v && *v) std::cout << " (" << name << "=" << v << ")";
+    std::cout << "\n";
+  }
   pb::reset_application();
   const fs::path work = example::start_host("printing_preview_screen", true);
   if (work.empty()) return 1;

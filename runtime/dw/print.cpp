@@ -1,5 +1,6 @@
 #include "runtime/dw/print.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/files/atomic_file.h"
+#include "platform/files/safe_write.h"
 #include "platform/files/system_reason.h"
 #include "platform/files/temporary_directory.h"
 #include "runtime/application.h"
@@ -50,65 +52,94 @@ class FileOutput : public DocumentOutput {
   explicit FileOutput(platform::AtomicFile& file) : file_(file) {}
   bool write(const char* data, std::size_t n, std::string* why) override {
     if (file_.write(data, n)) return true;
+    failed_ = true;
     if (why) *why = file_.error();
+    return false;
+  }
+  // Whether a write failed: the file's fault, not the drawing's.
+  bool failed() const { return failed_; }
+
+ private:
+  platform::AtomicFile& file_;
+  bool failed_ = false;
+};
+
+// A document written into a file already open, unnamed, in `folder`; a write that fails names the folder.
+class DescriptorOutput : public DocumentOutput {
+ public:
+  DescriptorOutput(int fd, const std::string& folder) : fd_(fd), folder_(folder) {}
+  bool write(const char* data, std::size_t n, std::string* why) override {
+    const int err = platform::write_fully(fd_, data, n);
+    if (err == 0) return true;
+    if (why)
+      *why = "Cannot write the job's document in the temporary folder \"" + folder_ + "\": " +
+             platform::system_reason(err);
     return false;
   }
 
  private:
-  platform::AtomicFile& file_;
+  int fd_;
+  const std::string& folder_;
 };
 
-// Draws the document into the file at `path`, whole or not at all (platform/files/atomic_file.h): a
+// Draws the document into the print file at `path`, whole or not at all (platform/files/atomic_file.h): a
 // failure (no such folder, a folder, a full disk) leaves no half-written file and an earlier file as it
 // was; a device or pipe the path names takes the bytes as they come, is never removed, and neither holds
-// the print for ever nor kills it.
-bool draw_into(const std::string& path, const Draw& draw, std::string* why) {
+// the print for ever nor kills it. A file that fails is named in the reason; a drawing that fails (no
+// memory, no face for the text) gives its own.
+bool write_print_file(const std::string& path, const Draw& draw, std::string* error) {
   platform::AtomicFile file(path);
   FileOutput out(file);
-  if (!file.is_open()) {
-    *why = file.error();
-    return false;
-  }
-  if (!draw(out, why)) return false;
-  if (file.commit()) return true;
-  *why = file.error();
-  return false;
-}
-
-bool write_print_file(const std::string& target, const Draw& draw, std::string* error) {
   std::string why;
-  if (draw_into(target, draw, &why)) return true;
-  if (error) *error = "Cannot write the print file \"" + target + "\"" + (why.empty() ? "" : ": " + why);
+  if (file.is_open()) {
+    if (draw(out, &why)) {
+      if (file.commit()) return true;
+      why = file.error();
+    } else if (!out.failed()) {
+      if (error) *error = why;
+      return false;
+    }
+  } else {
+    why = file.error();
+  }
+  if (error) *error = "Cannot write the print file \"" + path + "\"" + (why.empty() ? "" : ": " + why);
   return false;
 }
 
-// Draws the document into a file of its own in the temporary folder and hands it to the queue as one job;
-// the file goes either way. A temporary folder that cannot take it fails the print, naming the folder.
+// An unnamed file in `folder` for the job's document: nothing of it is left behind whatever becomes of the
+// print, a killed process included. Where the file system makes no unnamed file, a named one is made and
+// its name removed at once. -1 with errno set when neither can be made.
+int unnamed_file(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR)) return fd;
+  std::string named = folder + "/print-job-XXXXXX.pdf";
+  const int made = ::mkostemps(named.data(), 4, O_CLOEXEC);
+  if (made >= 0) ::unlink(named.c_str());
+  return made;
+}
+
+// Draws the document into a file of its own in the temporary folder and hands it to the queue as one job.
+// A temporary folder that cannot take it fails the print, naming the folder.
 bool send_to_queue(const std::string& queue, const std::string& title, const Draw& draw, std::string* error) {
   const platform::TemporaryDirectory folder = platform::temporary_directory();
+  int err = folder.error;
+  const int fd = err == 0 ? unnamed_file(folder.path) : -1;
+  if (fd < 0 && err == 0) err = errno;
   std::string why;
-  int fd = -1;
-  std::string document = folder.path + "/print-job-XXXXXX.pdf";
-  if (folder.error == 0) {
-    fd = ::mkstemps(document.data(), 4);
-    if (fd < 0) why = platform::system_reason(errno);
-  } else {
-    why = platform::system_reason(folder.error);
-  }
   if (fd < 0) {
-    why = "Cannot make the job's document in the temporary folder \"" + folder.path + "\": " + why;
+    why = "Cannot make the job's document in the temporary folder \"" + folder.path +
+          "\": " + platform::system_reason(err);
   } else {
-    ::close(fd);
-    bool sent = false;
-    if (draw_into(document, draw, &why)) {
-      print_queue::Result r = print_queue::submit_file(queue, document, title);
-      sent = r.ok();
-      if (!sent) why = r.reason;
+    DescriptorOutput out(fd, folder.path);
+    if (draw(out, &why)) {
+      // The queue reads the document by a name of the open file's own.
+      print_queue::Result r = print_queue::submit_file(queue, "/proc/self/fd/" + std::to_string(fd), title);
+      ::close(fd);
+      if (r.ok()) return true;
+      why = r.reason;
     } else {
-      why = "Cannot write the job's document in the temporary folder \"" + folder.path + "\": " + why;
+      ::close(fd);
     }
-    ::unlink(document.c_str());
-    if (sent) return true;
   }
   if (error) *error = why;
   return false;

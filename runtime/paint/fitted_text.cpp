@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "runtime/paint/text_coverage.h"
 #include "runtime/paint/text_runs.h"
 
 namespace pb::paint {
@@ -59,7 +60,7 @@ ReportText::ReportText(const dw::FontLayout& font, int device_scale)
     : ReportText(font, device_scale, std::make_shared<ShapedLines>(64), 0, device_scale == kPaperFontScale ? 0 : 1) {}
 
 ReportText::ReportText(const dw::FontLayout& font, int device_scale, std::shared_ptr<ShapedLines> lines,
-                       int exact_id, int device_id)
+                       int exact_id, int device_id, TextCoverage* coverage)
     : font_(report_font(font, device_scale)),
       exact_(report_font(font, kPaperFontScale)),
       scale_(device_scale),
@@ -69,7 +70,9 @@ ReportText::ReportText(const dw::FontLayout& font, int device_scale, std::shared
       decorated_(font.underline || font.strikethrough),
       lines_(std::move(lines)),
       exact_id_(exact_id),
-      device_id_(device_id) {
+      device_id_(device_id),
+      face_(QString::fromStdString(font.face)),
+      coverage_(coverage) {
   if (scale_ != kPaperFontScale && font_.pixelSize() > 0)
     stretch_ = exact_.pixelSize() / (static_cast<double>(kPaperFontScale) * font_.pixelSize());
 }
@@ -86,18 +89,31 @@ FittedText ReportText::fit(const QString& line, const dw::FitBox& box, int align
 
 void ReportText::draw(QPainter& painter, const FittedText& fitted, double baseline_y) const {
   if (fitted.text.isEmpty()) return;
-  if (decorated_ || !draws_glyphs(painter)) return draw_text(painter, fitted, baseline_y);
-  draw_line(painter, lines_->get(device_id_, font_, fitted.text), QPointF(fitted.x, baseline_y), stretch_, scale_);
+  if (decorated_ || !draws_glyphs(painter)) {
+    note(fitted.text, nullptr);
+    return draw_text(painter, fitted, baseline_y);
+  }
+  const ShapedLine& line = lines_->get(device_id_, font_, fitted.text);
+  note(fitted.text, &line);
+  draw_line(painter, line, QPointF(fitted.x, baseline_y), stretch_, scale_);
 }
 
 void ReportText::draw(TextRuns& runs, const FittedText& fitted, double baseline_y, const QColor& color) const {
   if (fitted.text.isEmpty()) return;
   if (decorated_ || !draws_glyphs(runs.painter())) {
+    note(fitted.text, nullptr);
     runs.finish();
     runs.painter().setPen(color);
     return draw_text(runs.painter(), fitted, baseline_y);
   }
-  runs.draw(lines_->get(device_id_, font_, fitted.text), QPointF(fitted.x, baseline_y), stretch_, scale_, color);
+  const ShapedLine& line = lines_->get(device_id_, font_, fitted.text);
+  note(fitted.text, &line);
+  runs.draw(line, QPointF(fitted.x, baseline_y), stretch_, scale_, color);
+}
+
+void ReportText::note(const QString& text, const ShapedLine* shaped) const {
+  if (!coverage_) return;
+  coverage_->add(shaped ? *shaped : lines_->get(device_id_, font_, text), text, face_, font_);
 }
 
 void ReportText::draw_text(QPainter& painter, const FittedText& fitted, double baseline_y) const {

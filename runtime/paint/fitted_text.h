@@ -24,6 +24,7 @@ class QPainter;
 
 namespace pb::paint {
 
+class TextCoverage;
 class TextRuns;
 
 struct FittedText {
@@ -44,9 +45,9 @@ class ReportText {
   // into a store of its own.
   ReportText(const dw::FontLayout& font, int device_scale);
   // Its lines shaped into `lines`, where the exact font is known as `exact_id` and the device's as
-  // `device_id` (the same number when the device is paper).
+  // `device_id` (the same number when the device is paper); the lines drawn noted in `coverage` when given.
   ReportText(const dw::FontLayout& font, int device_scale, std::shared_ptr<ShapedLines> lines, int exact_id,
-             int device_id);
+             int device_id, TextCoverage* coverage = nullptr);
 
   // The measure texts are fitted in: the same on every device.
   const ReportMetrics& metrics() const { return metrics_; }
@@ -60,6 +61,8 @@ class ReportText {
 
  private:
   void draw_text(QPainter& painter, const FittedText& fitted, double baseline_y) const;
+  // Notes a line drawn in the coverage, shaped as `shaped` (null: shaped here for it).
+  void note(const QString& text, const ShapedLine* shaped) const;
 
   QFont font_;   // on the device
   QFont exact_;  // at the exact size, on paper
@@ -72,6 +75,8 @@ class ReportText {
   bool decorated_;
   std::shared_ptr<ShapedLines> lines_;
   int exact_id_, device_id_;
+  QString face_;  // as the report names it
+  TextCoverage* coverage_;
 };
 
 // How tall a line of a report font stands, in page pixels: the height a box needs to hold its text whole.

@@ -111,6 +111,21 @@ const std::map<QString, QString>& installed() {
   return names;
 }
 
+// How many font files fontconfig knows.
+int font_files() {
+  static const int count = [] {
+    FcObjectSet* wanted = FcObjectSetBuild(FC_FILE, nullptr);
+    FcPattern* any = FcPatternCreate();
+    FcFontSet* fonts = wanted && any ? FcFontList(nullptr, any, wanted) : nullptr;
+    const int n = fonts ? fonts->nfont : 0;
+    if (fonts) FcFontSetDestroy(fonts);
+    if (any) FcPatternDestroy(any);
+    if (wanted) FcObjectSetDestroy(wanted);
+    return n;
+  }();
+  return count;
+}
+
 QString installed_name(const QString& face) {
   const auto it = installed().find(face.toLower());
   return it == installed().end() ? QString() : it->second;
@@ -127,6 +142,8 @@ QString fallback_face() {
   }();
   return face;
 }
+
+bool any_face_installed() { return font_files() > 0; }
 
 bool has_face(const QString& face) { return !installed_name(face).isEmpty(); }
 

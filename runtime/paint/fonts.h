@@ -21,6 +21,8 @@ constexpr int kMaxFontPixels = 400;
 // The face a font falls back to for a face of no known kind the machine lacks, and for the characters the
 // chosen faces lack: a Chinese sans face (WenQuanYi Micro Hei when installed).
 QString fallback_face();
+// Whether fontconfig knows any face at all. Without one Qt draws every character as a box.
+bool any_face_installed();
 // Whether the machine has a face of that very name, in any of the languages its font names it in (AR PL
 // SungtiL GB is 文鼎ＰＬ简报宋 too), without regard to case.
 bool has_face(const QString& face);

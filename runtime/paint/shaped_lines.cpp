@@ -8,10 +8,45 @@
 #include <utility>
 
 #include "runtime/paint/bold_faces.h"
+#include "runtime/paint/fonts.h"
 
 namespace pb::paint {
 
 namespace {
+
+// Whether any glyph of the runs is the missing glyph (glyph 0 of its face). With no face installed at all Qt
+// draws every character as a box of its own making, whatever its glyph number.
+bool missing_glyph(const QList<QGlyphRun>& runs) {
+  if (!any_face_installed()) return !runs.isEmpty();
+  for (const QGlyphRun& run : runs)
+    for (const quint32 glyph : run.glyphIndexes())
+      if (glyph == 0) return true;
+  return false;
+}
+
+// The scripts of `line`'s characters and whether each came out; a character came out when none of the
+// glyphs it was shaped into is the missing glyph.
+std::vector<ScriptInk> scripts_of(const QString& line, const QTextLine& shaped, bool any_missing) {
+  std::vector<ScriptInk> scripts;
+  for (qsizetype at = 0; at < line.size();) {
+    const char32_t c = line.at(at).isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()
+                           ? QChar::surrogateToUcs4(line.at(at), line.at(at + 1))
+                           : line.at(at).unicode();
+    const int length = c > 0xffff ? 2 : 1;
+    const QChar::Category kind = QChar::category(c);
+    const QChar::Script script = QChar::script(c);
+    // Marks go with the character they mark; private-use characters (a company's own) have no script.
+    if (!QChar::isSpace(c) && kind != QChar::Other_Control && kind != QChar::Other_Format &&
+        script != QChar::Script_Inherited && script != QChar::Script_Unknown) {
+      const bool missing = any_missing && missing_glyph(shaped.glyphRuns(static_cast<int>(at), length));
+      auto it = std::find_if(scripts.begin(), scripts.end(), [&](const ScriptInk& s) { return s.script == script; });
+      if (it == scripts.end()) it = scripts.insert(scripts.end(), ScriptInk{script});
+      (missing ? it->missing : it->drawn) = true;
+    }
+    at += length;
+  }
+  return scripts;
+}
 
 ShapedLine shaped(const QFont& font, const QString& line) {
   QTextLayout layout(line, font);
@@ -30,6 +65,7 @@ ShapedLine shaped(const QFont& font, const QString& line) {
   if (!text.isValid()) return out;
   out.advance = text.horizontalAdvance();
   out.runs = text.glyphRuns();
+  out.scripts = scripts_of(line, text, missing_glyph(out.runs));
   // The layout puts the baseline at the line's ascent; glyphs stand on the baseline here.
   const double ascent = text.ascent();
   for (QGlyphRun& run : out.runs) {

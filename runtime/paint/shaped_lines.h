@@ -9,8 +9,19 @@
 #include <QString>
 #include <cstddef>
 #include <unordered_map>
+#include <vector>
 
 namespace pb::paint {
+
+// Whether a line's characters of one script (Han, Latin, Common for digits and punctuation, ...) came out:
+// drawn by a face, or drawn as the missing glyph (no installed face has them: an empty box, or with no face
+// at all a black one). Blanks, control characters, marks (they go with the character they mark) and
+// private-use characters are no script's.
+struct ScriptInk {
+  QChar::Script script;
+  bool drawn = false;    // a character of it was drawn
+  bool missing = false;  // a character of it came out as the missing glyph
+};
 
 struct ShapedLine {
   // A run per face the line's characters come from, in the order drawn; positions in the font's pixels from
@@ -19,6 +30,8 @@ struct ShapedLine {
   bool has_runs = false;
   // How far the line advances, in the font's pixels: what QFontMetricsF::horizontalAdvance says of it.
   double advance = 0;
+  // The scripts of the line's characters, as shaped with runs.
+  std::vector<ScriptInk> scripts;
 };
 
 // The line shaped as QPainter::drawText shapes it: left to right, on one line.

@@ -7,6 +7,7 @@
 
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/shaped_lines.h"
+#include "runtime/paint/text_coverage.h"
 
 namespace pb::paint {
 namespace {
@@ -35,6 +36,7 @@ struct TextCache::Fonts {
   std::shared_ptr<ShapedLines> lines;
   std::map<Key, int> ids;
   std::map<Key, std::unique_ptr<ReportText>> texts;  // by the font and the device's scale
+  TextCoverage coverage;
 };
 
 TextCache::TextCache(std::size_t lines) : fonts_(std::make_unique<Fonts>(lines)) {}
@@ -47,7 +49,8 @@ const ReportText& TextCache::font(const dw::FontLayout& font, int device_scale) 
   auto it = f.texts.find(device);
   if (it == f.texts.end()) {
     const int exact_id = f.id(Fonts::key(font, kPaperFontScale)), device_id = f.id(device);
-    it = f.texts.emplace(device, std::make_unique<ReportText>(font, device_scale, f.lines, exact_id, device_id)).first;
+    auto text = std::make_unique<ReportText>(font, device_scale, f.lines, exact_id, device_id, &f.coverage);
+    it = f.texts.emplace(device, std::move(text)).first;
   }
   return *it->second;
 }
@@ -61,5 +64,7 @@ void TextCache::trim() {
 }
 
 std::size_t TextCache::lines() const { return fonts_->lines->size(); }
+
+const TextCoverage& TextCache::coverage() const { return fonts_->coverage; }
 
 }  // namespace pb::paint

@@ -18,6 +18,7 @@
 namespace pb::paint {
 
 class ReportText;
+class TextCoverage;
 
 class TextCache {
  public:
@@ -35,6 +36,8 @@ class TextCache {
   void trim();
   // The lines shaped and kept.
   std::size_t lines() const;
+  // Whether the texts drawn with it came out (paint::TextCoverage): kept for its life.
+  const TextCoverage& coverage() const;
 
  private:
   struct Fonts;

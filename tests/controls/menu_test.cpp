@@ -1,5 +1,7 @@
 #include "controls_support.h"
 #include "runtime/dw/line_height.h"
+#include "tests/platform/child_process.h"
+#include "tests/print/qt_environments.h"
 
 namespace printer::testing {
 namespace {
@@ -311,6 +313,59 @@ TEST_F(FontRoom, ThePrintPageGivesAGrownRowItsRoomToo) {
   EXPECT_EQ(pb::to_long_value(rpt->describe("datawindow.detail.height")), band);
   EXPECT_GT(w->dw_temp->page_count(), before);
   EXPECT_EQ(w->st_page->text, "第1页（共" + std::to_string(w->dw_temp->page_count()) + "页）");
+}
+
+// The font change measures a line of the new font with the page painter's faces, in Qt's application: where
+// the environment names a display Qt cannot reach the line is measured offscreen and the box grows; with a
+// descriptor or two free nothing is measured and the box is kept, until descriptors are free again. The
+// host goes on in every case. Each in a fresh process, where the font change makes the Qt application.
+class FontRoomIn : public FontRoom {
+ protected:
+  bool change(int points) {
+    ui->on_modal("w_set_print_font", font_person([points](host::data_font_values& f) {
+                   f.facename = "宋体";
+                   f.height = static_cast<std::int16_t>(points);
+                 }));
+    return choose(*w, "salary", &Set::m_font_set);
+  }
+  // In the child: the box grows for 20 points and gives the room back for 9.
+  void expect_measured(child_process::Checks& check) {
+    check.expect(change(20), "the font is chosen");
+    check.expect(units("salary.height") > kBox, "the box grown for 20 points");
+    check.expect(change(9), "the font is chosen again");
+    check.expect_eq(units("salary.height"), kBox, "the box given back for 9 points");
+    check.expect(pb::app().errors().empty(), "no run-time error");
+  }
+  static constexpr long kBox = 72;
+};
+
+TEST_F(FontRoomIn, EachDisplayThatCannotBeReachedMeasuresOffscreen) {
+  ASSERT_EQ(units("salary.height"), kBox);
+  for (const qt_environments::Environment& e : qt_environments::unreachable_displays()) {
+    SCOPED_TRACE(e.what);
+    child_process::run_fresh([&](child_process::Checks& check) {
+      qt_environments::set_variables(e);
+      expect_measured(check);
+    });
+  }
+}
+
+TEST_F(FontRoomIn, ADescriptorOrTwoFreeKeepsTheBoxUntilMoreAreFree) {
+  SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
+  ASSERT_EQ(units("salary.height"), kBox);
+  for (const int free : qt_environments::kFewDescriptors) {
+    SCOPED_TRACE(std::to_string(free) + " free");
+    child_process::run_fresh([&](child_process::Checks& check) {
+      qt_environments::set_variables({"no display", {}});
+      {
+        qt_environments::FreeDescriptors few(free);
+        check.expect(change(20), "the font is chosen with few descriptors free");
+      }
+      check.expect_eq(w->dw_print->describe("salary.font.height"), std::string("-20"), "the font");
+      check.expect_eq(units("salary.height"), kBox, "the box kept");
+      expect_measured(check);
+    });
+  }
 }
 
 TEST_F(Menu, ColourDialogOpensOnRedEveryTimeAndColoursTheColumn) {

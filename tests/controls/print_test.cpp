@@ -1,6 +1,7 @@
 #include "controls_support.h"
 #include "runtime/dw/print.h"
 #include "tests/cups/private_server.h"
+#include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
 
 namespace printer::testing {
@@ -273,6 +274,36 @@ TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTh
   EXPECT_TRUE(pb::person::click(*w->pb_next));
   EXPECT_TRUE(pb::person::click(*w->cb_close));
   EXPECT_FALSE(w.valid());
+}
+
+// The print button under an address-space limit (ulimit -v) that the print outgrows: the print fails (not
+// logged, no message of the scripts' own, no run-time error), the earlier print file keeps its bytes and
+// the window goes on working: the next page, and once the limit is lifted the print. In a fresh child, whose
+// Qt application is made by a first print before the limit.
+TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
+  SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS();
+  child_process::run_fresh([&](child_process::Checks& check) {
+    auto w = open_on(3000);
+    w->dw_print->modify("datawindow.print.filename=" + pb::quote(path("staff.pdf")));
+    check.expect(pb::person::click(*w->cb_print), "the first click");
+    check.expect_eq(host::user_log().size(), std::size_t{1}, "the first print logged");
+    std::ofstream(path("staff.pdf")) << "yesterday";
+    child_process::limit_address_space(24u << 20);
+    check.expect(pb::person::click(*w->cb_print), "the click under the limit");
+    check.expect_eq(w->dw_temp->last_error(), std::string("Not enough memory to print: Cannot allocate memory"),
+                    "the reason");
+    check.expect_eq(file_faults::slurp(path("staff.pdf")), std::string("yesterday"), "the earlier file");
+    check.expect_eq(host::user_log().size(), std::size_t{1}, "nothing more logged");
+    check.expect(ui->messages.empty(), "no message");
+    check.expect(pb::app().errors().empty(), "no run-time error");
+    check.expect(pb::person::click(*w->pb_next), "the next page");
+    child_process::lift_address_space_limit();
+    check.expect(pb::person::click(*w->cb_print), "the click without the limit");
+    check.expect_eq(testcups::read_printed(path("staff.pdf")).pages, static_cast<int>(w->dw_temp->page_count()),
+                    "the pages printed");
+    check.expect_eq(host::user_log().size(), std::size_t{2}, "the print logged");
+    std::filesystem::remove_all(dir);  // the child's own; its TearDown does not run
+  });
 }
 
 TEST_F(Print, LogEntryFollowsTheFramesActiveSheet) {

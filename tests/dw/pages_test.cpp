@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -368,7 +369,7 @@ class RecordingPrinter : public dw::PagePrinter {
       const std::string line = "page " + std::to_string(c.page) + " of " + std::to_string(c.page_count) + "\n";
       if (!out.write(line.data(), line.size(), error)) return false;
       if (fail_after && i + 1 == *fail_after) {
-        *error = "No space left on device";
+        *error = "Not enough memory to print";
         return false;
       }
     }
@@ -491,18 +492,40 @@ TEST_F(Printing, APrintFileIsFoundFromTheCurrentDirectoryAndWrittenWhole) {
   EXPECT_EQ(std::filesystem::status(dir / "sub" / "odd.prn").permissions(), static_cast<std::filesystem::perms>(0640));
 }
 
-TEST_F(Printing, AFileThatCannotBeWrittenWholeIsAFailureAndLeavesWhatWasThere) {
+// A drawing that gives up part way (here after two pages) fails the print with the page printer's own
+// reason (the file is not at fault) and leaves what was there.
+TEST_F(Printing, ADocumentThatCannotBeDrawnWholeIsAFailureAndLeavesWhatWasThere) {
   std::ofstream(dir / "out.prn") << "yesterday's pages";
   report.modify("datawindow.print.filename='out.prn'");
   printer.fail_after = 2;
   EXPECT_EQ(report.print(), -1);
-  EXPECT_EQ(report.last_error(), "Cannot write the print file \"" + (dir / "out.prn").string() +
-                                     "\": No space left on device");
+  EXPECT_EQ(report.last_error(), "Not enough memory to print");
   EXPECT_EQ(file_faults::slurp(dir / "out.prn"), "yesterday's pages");
   EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
 
   std::filesystem::remove(dir / "out.prn");
   EXPECT_EQ(report.print(), -1);
+  EXPECT_TRUE(files().empty());
+}
+
+// A print killed while its job's document is drawn leaves nothing of it in the temporary folder: the
+// document has no name there.
+TEST_F(Printing, AKilledPrintLeavesNoJobDocumentBehind) {
+  class Killed : public dw::PagePrinter {
+   public:
+    bool write_pdf(dw::DocumentOutput& out, const std::string&, const dw::PrintRun&,
+                   const std::function<dw::PageContent(long)>&, std::string* error) override {
+      out.write("%PDF-1.4\n", 9, error);
+      ::raise(SIGKILL);
+      return false;
+    }
+  } killed;
+  dw::set_page_printer(&killed);
+  const std::string failed = child_process::run([&](child_process::Checks&) {
+    file_faults::TmpdirSet tmpdir(dir.string());
+    report.print();
+  });
+  EXPECT_EQ(failed.rfind("the child was ended by signal " + std::to_string(SIGKILL), 0), 0u) << failed;
   EXPECT_TRUE(files().empty());
 }
 

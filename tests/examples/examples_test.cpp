@@ -1,6 +1,7 @@
 // The examples as a newcomer runs them from a shell: the preview example prints on the machine's default
 // printer only when asked, and then names the job as the queue got it; the sample host on the screen keeps
-// what Qt's dialogs remember in its run's folder, and the user's settings stay as they were.
+// what Qt's dialogs remember in its run's folder, and the user's settings stay as they were; a display that
+// has gone runs both offscreen.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,10 +35,11 @@ class Examples : public ::testing::Test {
     int status = -1;
     std::string output;
   };
-  // The example with its arguments, run offscreen by a user whose home and temporary folder are the test's.
-  Run run(const std::string& command) const {
-    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME QT_QPA_PLATFORM=offscreen HOME='" +
-                             home().string() + "' TMPDIR='" + tmp().string() + "' " + command + " 2>&1";
+  // The example with its arguments, run offscreen by a user whose home and temporary folder are the test's;
+  // `display` in place of QT_QPA_PLATFORM=offscreen names a display instead.
+  Run run(const std::string& command, const std::string& display = "QT_QPA_PLATFORM=offscreen") const {
+    const std::string line = "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_CONFIG_HOME -u QT_QPA_PLATFORM " + display +
+                             " HOME='" + home().string() + "' TMPDIR='" + tmp().string() + "' " + command + " 2>&1";
     Run r;
     FILE* out = ::popen(line.c_str(), "r");
     if (!out) return r;
@@ -87,6 +89,21 @@ TEST_F(Examples, TheSampleHostOnTheScreenKeepsWhatQtsDialogsRememberInItsRunFold
   const fs::path settings = run_folder("printing_preview_screen") / "QtProject.conf";
   ASSERT_TRUE(fs::exists(settings)) << r.output;
   EXPECT_FALSE(fs::exists(home() / ".config")) << r.output;
+}
+
+// A DISPLAY naming an X server that has gone (a closed desktop, an ssh session's stale variable) is no
+// reason to die: the preview example prints offscreen, and the sample host says so and runs its steps
+// offscreen.
+TEST_F(Examples, ADisplayThatHasGoneRunsBothExamplesOffscreen) {
+  const Run preview = run(PREVIEW_EXAMPLE, "DISPLAY=:93");
+  ASSERT_EQ(preview.status, 0) << preview.output;
+  EXPECT_TRUE(fs::exists(run_folder("printing_preview_example") / "ledger.pdf")) << preview.output;
+
+  const Run screen = run(PREVIEW_SCREEN_EXAMPLE, "DISPLAY=:93");
+  ASSERT_EQ(screen.status, 0) << screen.output;
+  EXPECT_NE(screen.output.find("the display named cannot be reached (DISPLAY=:93)"), std::string::npos)
+      << screen.output;
+  EXPECT_NE(screen.output.find("no display: the steps run offscreen"), std::string::npos) << screen.output;
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "runtime/paint/shaped_lines.h"
 #include "runtime/paint/text_cache.h"
+#include "runtime/paint/text_coverage.h"
 #include "tests/paint/paint_support.h"
 
 namespace pb::painttest {
@@ -164,6 +167,41 @@ TEST_F(Texts, ACacheStaysWithinItsBoundAndDrawsAsAFreshOne) {
     EXPECT_LE(small.lines(), 32u);
     EXPECT_TRUE(kept == fresh);
   }
+}
+
+// A shaped line says of each script of its characters whether a face drew one and whether one came out as
+// the missing glyph; blanks, marks and private-use characters are no script's. A print is refused only for
+// a script of which no character was drawn at all.
+TEST_F(ShapedText, ALineSaysWhichScriptsCameOutAndAPrintWhichDidNot) {
+  using Ink = std::vector<std::tuple<QChar::Script, bool, bool>>;  // script, drawn, missing
+  const struct Case {
+    const char* line;
+    Ink scripts;
+  } cases[] = {
+      {"华北机电 2024-03", {{QChar::Script_Han, true, false}, {QChar::Script_Common, true, false}}},
+      {"华北\U00030000", {{QChar::Script_Han, true, true}}},  // no face has CJK extension G
+      {"\U00030000", {{QChar::Script_Han, false, true}}},
+      {"e\u0301 \uE000", {{QChar::Script_Latin, true, false}}},
+      {" \t ", {}},
+  };
+  const QFont q = paint::report_font(font("宋体", -12), paint::kPaperFontScale);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Ink got;
+    for (const paint::ScriptInk& ink : paint::shape_line(q, QString::fromUtf8(c.line)).scripts)
+      got.emplace_back(ink.script, ink.drawn, ink.missing);
+    EXPECT_EQ(got, c.scripts);
+  }
+
+  auto coverage = [&](std::initializer_list<const char*> lines) {
+    paint::TextCoverage drawn;
+    for (const char* l : lines) drawn.add(paint::shape_line(q, QString::fromUtf8(l)), QString::fromUtf8(l), "宋体", q);
+    const auto undrawn = drawn.undrawn();
+    return undrawn ? undrawn->text.toStdString() : std::string();
+  };
+  EXPECT_EQ(coverage({"\U00030000", "华北"}), "");
+  EXPECT_EQ(coverage({"2024", "\U00030000"}), "\U00030000");
+  EXPECT_EQ(coverage({"\uE000"}), "");
 }
 
 }  // namespace

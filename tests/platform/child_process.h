@@ -10,7 +10,7 @@
 //
 // The child reports what did not hold through a pipe; a child that dies, or does not end within its
 // bound, is a failure the parent names. Plain fork: the child runs only code without threads of its own
-// (no Qt), as the libraries' file layers are.
+// (no Qt), as the libraries' file layers are; run_fresh starts a fresh process for the rest.
 #pragma once
 
 #include <dirent.h>
@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,6 +100,47 @@ inline bool descriptors_may_run_out() {
 #endif
 }
 
+// The process's address-space limit (ulimit -v) set `extra` bytes above what it maps now; the hard limit
+// stays, so that lift_address_space_limit() can take it away again.
+inline void limit_address_space(std::size_t extra) {
+    std::ifstream status("/proc/self/status");
+    std::size_t mapped_kb = 0;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0) mapped_kb = std::stoul(line.substr(7));
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(mapped_kb * 1024 + extra);
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+inline void lift_address_space_limit() {
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// The sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) cannot be tried at some limits: ASan
+// maps terabytes of shadow memory up front, so no address-space limit can be set under it; and the run time
+// checks memory through descriptors of its own (UBSan's type check writes to a pipe), so with one or two
+// free it reports faults that are not there.
+#if defined(__SANITIZE_ADDRESS__)
+#define CHILD_PROCESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CHILD_PROCESS_SANITIZED 1
+#endif
+#endif
+#ifdef CHILD_PROCESS_SANITIZED
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS() \
+    GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory: an address-space limit cannot be tried under it"
+#define SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS()                                                              \
+    GTEST_SKIP() << "the sanitizers' run time needs descriptors of its own (UBSan's type check opens a pipe): " \
+                    "with one or two free it reports faults that are not there"
+#else
+#define SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS() static_cast<void>(0)
+#define SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS() static_cast<void>(0)
+#endif
+
 // Runs `body` in a forked child: "" when it ended normally with every check holding, else what went wrong.
 inline std::string run(const std::function<void(Checks&)>& body,
                        std::chrono::seconds bound = std::chrono::seconds(60)) {
@@ -144,6 +186,23 @@ inline std::string run(const std::function<void(Checks&)>& body,
         return "the child was ended by signal " + std::to_string(WTERMSIG(status)) + " (" +
                strsignal(WTERMSIG(status)) + ")\n" + report;
     return report;
+}
+
+// Runs `body` in a fresh process: the test program started again and run up to this call (GoogleTest's
+// "threadsafe" death test). For work with threads of its own (Qt's), which a plain fork does not carry, or
+// that must find a process where nothing has run yet (no Qt application made). The test fails, with what
+// the child wrote, unless the child ended normally with every check holding.
+inline void run_fresh(const std::function<void(Checks&)>& body) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Checks checks;
+            body(checks);
+            std::fputs(checks.failures().c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(checks.failures().empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // The unprivileged user that rights are tried as when the tests run as root (root passes every

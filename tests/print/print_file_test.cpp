@@ -326,6 +326,38 @@ TEST_F(PrintFile, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// Under an address-space limit (ulimit -v) that the pages outgrow, Qt's PDF writer throws bad_alloc part
+// way: the print answers -1 saying so, yesterday's file keeps its bytes, and the host goes on; a second
+// print fails the same way, and once the limit is lifted the print is whole. In a fresh child, whose Qt
+// application and faces are made before the limit.
+TEST_F(PrintFile, AMemoryLimitFailsThePrintKeepsTheEarlierFileAndTheHostGoesOn) {
+  SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS();
+  auto small = ledger_page(5);
+  auto big = ledger_page(3000);
+  const long pages = big->page_count();
+  child_process::run_fresh([&](child_process::Checks& check) {
+    small->modify("datawindow.print.filename=" + quote((dir / "small.pdf").string()));
+    check.expect_eq(small->print(), 1, "a print before the limit");
+    fs::remove(dir / "small.pdf");
+    std::ofstream(dir / "ledger.pdf") << "yesterday";
+    big->modify("datawindow.print.filename='ledger.pdf'");
+    // Room for a page or two beyond the 16 MB the writer keeps for ending its document.
+    child_process::limit_address_space(24u << 20);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      const int rc = big->print();
+      check.expect_eq(rc, -1, "the answer under the limit, attempt " + std::to_string(attempt));
+      check.expect_eq(big->last_error(), std::string("Not enough memory to print: Cannot allocate memory"),
+                      "the reason");
+      check.expect_eq(file_faults::slurp(dir / "ledger.pdf"), std::string("yesterday"), "the earlier file");
+      check.expect(file_faults::names_in(dir) == std::vector<std::string>{"ledger.pdf"}, "nothing beside it");
+    }
+    child_process::lift_address_space_limit();
+    check.expect_eq(big->print(), 1, "the answer without the limit");
+    check.expect_eq(testcups::read_printed(dir / "ledger.pdf").pages, static_cast<int>(pages), "the pages");
+    fs::remove_all(dir);  // the child's own; its TearDown does not run
+  });
+}
+
 // A name as long as a folder takes (81 Chinese characters and more; 250 bytes here) is printed to and
 // replaced like any other: the temporary's name does not make it too long.
 TEST_F(PrintFile, ANameOfTwoHundredFiftyBytesIsPrintedTo) {
