@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "runtime/paint/emboldened_face.h"
+#include "runtime/paint/fonts.h"
 
 namespace pb::paint {
 namespace {
@@ -85,6 +86,8 @@ bool is_bold_face(const QRawFont& face) {
 }
 
 bool provide_bold(const QString& family) {
+  // Without any face Qt's stand-in has no family to be asked for.
+  if (!any_face_installed()) return false;
   static std::mutex lock;
   static std::map<QString, bool> known;
   const QString key = family.toLower();

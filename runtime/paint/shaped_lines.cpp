@@ -82,7 +82,7 @@ ShapedLine shape_line(const QFont& font, const QString& line) {
   ShapedLine out = shaped(font, line);
   // A face the line draws some of its characters in may stand in for a bold it lacks: given one, the line
   // is shaped again to draw in it.
-  if (font.weight() < QFont::DemiBold) return out;
+  if (font.weight() < QFont::DemiBold || !any_face_installed()) return out;
   bool again = false;
   for (const QGlyphRun& run : out.runs)
     if (const QRawFont face = run.rawFont(); !is_bold_face(face) && provide_bold(face.familyName())) again = true;

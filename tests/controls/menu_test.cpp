@@ -358,7 +358,7 @@ TEST_F(FontRoomIn, ADescriptorOrTwoFreeKeepsTheBoxUntilMoreAreFree) {
     child_process::run_fresh([&](child_process::Checks& check) {
       qt_environments::set_variables({"no display", {}});
       {
-        qt_environments::FreeDescriptors few(free);
+        child_process::FreeDescriptors few(free);
         check.expect(change(20), "the font is chosen with few descriptors free");
       }
       check.expect_eq(w->dw_print->describe("salary.font.height"), std::string("-20"), "the font");

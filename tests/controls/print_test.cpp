@@ -288,6 +288,8 @@ TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
     check.expect(pb::person::click(*w->cb_print), "the first click");
     check.expect_eq(host::user_log().size(), std::size_t{1}, "the first print logged");
     std::ofstream(path("staff.pdf")) << "yesterday";
+    child_process::take_free_heap();
+    child_process::take_free_heap();
     child_process::limit_address_space(24u << 20);
     check.expect(pb::person::click(*w->cb_print), "the click under the limit");
     check.expect_eq(w->dw_temp->last_error(), std::string("Not enough memory to print: Cannot allocate memory"),
@@ -303,7 +305,7 @@ TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
                     "the pages printed");
     check.expect_eq(host::user_log().size(), std::size_t{2}, "the print logged");
     std::filesystem::remove_all(dir);  // the child's own; its TearDown does not run
-  });
+  }, child_process::kOneHeap);
 }
 
 TEST_F(Print, LogEntryFollowsTheFramesActiveSheet) {

@@ -299,7 +299,7 @@ using Way = testcups::MisbehavingServer::Way;
 // a socket, its watch), the reason names the cause with the system's word. With enough of them the job
 // reaches the printer.
 TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
-  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
   testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) { return Reply{}; });
   const fs::path pdf = fs::temp_directory_path() / ("print_queue_" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(pdf, std::ios::binary) << small_pdf(1);
@@ -310,7 +310,7 @@ TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
   };
   for (int free = 0; free <= 8 && documents() == 0; ++free) {
     const std::string failed = child_process::run([&](child_process::Checks& c) {
-      child_process::leave_free_descriptors(free);
+      const child_process::FreeDescriptors few(free);
       const Result r = pb::print_queue::submit_file("ledger", pdf.string(), "Ledger");
       c.expect(r.ok() || r.reason.ends_with(": Too many open files"), "the job: " + r.reason);
       const pb::PrinterQueues queues = pb::print_queue::machine_queues();
@@ -326,14 +326,14 @@ TEST(PrintQueueWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
 // A descriptor for the socket but none for its deadline's watch: a server dripping its answer would hold
 // the question past its bound, so the exchange is not begun, saying why.
 TEST(PrintQueueWithoutServer, NoDescriptorForTheDeadlinesWatchIsNamedRatherThanTheBoundBroken) {
-  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
   testcups::MisbehavingServer server([](const testcups::MisbehavingServer::Request&) {
     Reply drip;
     drip.way = Way::drip;
     return drip;
   });
   const std::string failed = child_process::run([&](child_process::Checks& c) {
-    child_process::leave_free_descriptors(1);
+    const child_process::FreeDescriptors few(1);
     pb::PrinterQueues queues;
     const double taken = file_faults::seconds_taken([&] { queues = pb::print_queue::machine_queues(); });
     c.expect(taken < 4 + testcups::kLateness, "asked for " + std::to_string(taken) + " s");

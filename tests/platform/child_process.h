@@ -34,6 +34,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,35 +71,38 @@ inline void limit_file_size(rlim_t bytes) {
     ::signal(SIGXFSZ, SIG_DFL);
 }
 
-// In the child: only `free` more descriptors can be had (files, sockets, pipes). RLIMIT_NOFILE bounds the
-// numbers new descriptors get, and the lowest free number is always given first: the limit is put where
-// `free` numbers below it are unused, the descriptors already open above it staying as they are.
-inline void leave_free_descriptors(int free) {
-    std::set<int> open;
-    if (DIR* listing = ::opendir("/proc/self/fd")) {
-        while (const dirent* entry = ::readdir(listing))
-            if (entry->d_name[0] != '.' && std::atoi(entry->d_name) != ::dirfd(listing))
-                open.insert(std::atoi(entry->d_name));
-        ::closedir(listing);
+// Descriptors taken until only `n` are free, given back when the object goes or at release().
+class FreeDescriptors {
+ public:
+    explicit FreeDescriptors(int n) {
+        // A low limit keeps the filling short.
+        int highest = 0;
+        for (int fd = 0; fd < 4096; ++fd)
+            if (::fcntl(fd, F_GETFD) >= 0) highest = fd;
+        ::getrlimit(RLIMIT_NOFILE, &was_);
+        rlimit low = was_;
+        low.rlim_cur = static_cast<rlim_t>(highest + 64);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
+        for (int i = 0; i < n && !taken_.empty(); ++i) {
+            ::close(taken_.back());
+            taken_.pop_back();
+        }
     }
-    int limit = 0;
-    for (int unused = 0; unused < free || open.count(limit) != 0; ++limit)
-        if (open.count(limit) == 0) ++unused;
-    struct rlimit bound {};
-    ::getrlimit(RLIMIT_NOFILE, &bound);
-    bound.rlim_cur = static_cast<rlim_t>(limit);
-    ::setrlimit(RLIMIT_NOFILE, &bound);
-}
+    ~FreeDescriptors() { release(); }
+    FreeDescriptors(const FreeDescriptors&) = delete;
+    FreeDescriptors& operator=(const FreeDescriptors&) = delete;
 
-// Whether a child may run out of descriptors here. The sanitizer build's UBSan checks a type it has not
-// met before through a pipe of its own, and with no descriptor left reports the type as wrong.
-inline bool descriptors_may_run_out() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#else
-    return true;
-#endif
-}
+    void release() {
+        for (int fd : taken_) ::close(fd);
+        taken_.clear();
+        ::setrlimit(RLIMIT_NOFILE, &was_);
+    }
+
+ private:
+    rlimit was_{};
+    std::vector<int> taken_;
+};
 
 // The process's address-space limit (ulimit -v) set `extra` bytes above what it maps now; the hard limit
 // stays, so that lift_address_space_limit() can take it away again.
@@ -117,6 +121,21 @@ inline void lift_address_space_limit() {
     ::getrlimit(RLIMIT_AS, &limit);
     limit.rlim_cur = limit.rlim_max;
     ::setrlimit(RLIMIT_AS, &limit);
+}
+
+// Takes, for good, every byte the heap holds free without mapping more: memory an earlier print (or the faces
+// it made) left free would otherwise serve what comes next, and an address-space limit set after this bounds
+// what that needs. In a process of one heap (run_fresh with kOneHeap): a thread's heap grows into room it
+// was given at its start, which no limit counts.
+inline void take_free_heap() {
+    static auto* const held = new std::vector<void*>;
+    held->reserve(held->size() + (1u << 20));
+    limit_address_space(0);
+    for (const std::size_t size : {std::size_t{1} << 16, std::size_t{1} << 12, std::size_t{256}, std::size_t{32}})
+        while (held->size() < held->capacity())
+            if (void* p = std::malloc(size)) held->push_back(p);
+            else break;
+    lift_address_space_limit();
 }
 
 // The sanitizer build (AddressSanitizer with UndefinedBehaviorSanitizer) cannot be tried at some limits: ASan
@@ -192,8 +211,16 @@ inline std::string run(const std::function<void(Checks&)>& body,
 // "threadsafe" death test). For work with threads of its own (Qt's), which a plain fork does not carry, or
 // that must find a process where nothing has run yet (no Qt application made). The test fails, with what
 // the child wrote, unless the child ended normally with every check holding.
-inline void run_fresh(const std::function<void(Checks&)>& body) {
+inline void run_fresh(const std::function<void(Checks&)>& body,
+                      const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The fresh process starts with these variables; this one keeps its own.
+    std::vector<std::pair<std::string, std::optional<std::string>>> was;
+    for (const auto& [name, value] : environment) {
+        const char* v = std::getenv(name.c_str());
+        was.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        ::setenv(name.c_str(), value.c_str(), 1);
+    }
     EXPECT_EXIT(
         {
             Checks checks;
@@ -203,7 +230,14 @@ inline void run_fresh(const std::function<void(Checks&)>& body) {
             std::_Exit(checks.failures().empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    for (const auto& [name, value] : was)
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
 }
+
+// A fresh process whose threads all take their memory from one heap (glibc's arenas): take_free_heap() then
+// leaves none free anywhere.
+inline const std::vector<std::pair<std::string, std::string>> kOneHeap = {{"MALLOC_ARENA_MAX", "1"}};
 
 // The unprivileged user that rights are tried as when the tests run as root (root passes every
 // permission check): nobody.

@@ -47,8 +47,8 @@ TEST_F(PrintIn, EachDisplayThatCannotBeReachedPrintsOffscreen) {
   }
 }
 
-// Qt cannot start with a descriptor or two free: the print answers -1 saying so and leaves nothing, and once
-// descriptors are free again the next print makes the application and prints.
+// Neither Qt nor the print file can start with a descriptor or two free: the print answers -1 saying so and
+// leaves nothing, and once descriptors are free again the next print makes the application and prints.
 TEST_F(PrintIn, ADescriptorOrTwoFreeFailsThePrintSayingWhyUntilMoreAreFree) {
   SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
   auto report = ledger_page(60);
@@ -59,14 +59,16 @@ TEST_F(PrintIn, ADescriptorOrTwoFreeFailsThePrintSayingWhyUntilMoreAreFree) {
       report->modify("datawindow.print.filename=" + quote((dir / "ledger.pdf").string()));
       int rc = 0;
       {
-        qt_environments::FreeDescriptors few(free);
+        child_process::FreeDescriptors few(free);
         rc = report->print();
       }
       check.expect_eq(rc, -1, "the answer with few descriptors free");
-      check.expect_eq(report->last_error(),
-                      std::string("Cannot start Qt to print: fewer than 16 file descriptors are free: "
-                                  "Too many open files"),
-                      "the reason");
+      // Whichever needs a descriptor first says so: the print file, or Qt's application.
+      const std::string reason = report->last_error();
+      check.expect(reason.ends_with(": Too many open files") &&
+                       (reason.starts_with("Cannot start Qt to print: fewer than 16 file descriptors are free") ||
+                        reason.starts_with("Cannot write the print file")),
+                   "the reason: " + reason);
       check.expect(file_faults::names_in(dir).empty(), "nothing is left in the folder");
       expect_printed_offscreen(check, *report, dir / "ledger.pdf");
       fs::remove_all(dir);  // the child's own; its TearDown does not run

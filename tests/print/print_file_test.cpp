@@ -342,6 +342,7 @@ TEST_F(PrintFile, AMemoryLimitFailsThePrintKeepsTheEarlierFileAndTheHostGoesOn) 
     std::ofstream(dir / "ledger.pdf") << "yesterday";
     big->modify("datawindow.print.filename='ledger.pdf'");
     // Room for a page or two beyond the 16 MB the writer keeps for ending its document.
+    child_process::take_free_heap();
     child_process::limit_address_space(24u << 20);
     for (int attempt = 1; attempt <= 2; ++attempt) {
       const int rc = big->print();
@@ -355,7 +356,7 @@ TEST_F(PrintFile, AMemoryLimitFailsThePrintKeepsTheEarlierFileAndTheHostGoesOn) 
     check.expect_eq(big->print(), 1, "the answer without the limit");
     check.expect_eq(testcups::read_printed(dir / "ledger.pdf").pages, static_cast<int>(pages), "the pages");
     fs::remove_all(dir);  // the child's own; its TearDown does not run
-  });
+  }, child_process::kOneHeap);
 }
 
 // A name as long as a folder takes (81 Chinese characters and more; 250 bytes here) is printed to and

@@ -165,7 +165,7 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
 // (Qt's threads do not survive a plain fork) whose own children try each count of free descriptors until
 // the job goes through.
 TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
-  if (!child_process::descriptors_may_run_out()) GTEST_SKIP() << "the sanitizers want descriptors of their own";
+  SKIP_FEW_DESCRIPTORS_UNDER_SANITIZERS();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
@@ -188,7 +188,7 @@ TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
               if (named) app().printers().set({{"ledger", "", ""}}, "ledger");
               // The host has printed before: its Qt application runs.
               c.expect(report.print() == 1, "the first print: " + report.last_error());
-              child_process::leave_free_descriptors(free);
+              const child_process::FreeDescriptors few(free);
               const int rc = report.print();
               c.expect(rc == 1 || report.last_error().ends_with(": Too many open files"),
                        std::to_string(free) + " free: " + report.last_error());

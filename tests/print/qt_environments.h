@@ -37,38 +37,6 @@ inline const std::vector<Environment>& unreachable_displays() {
 // With this few descriptors free nothing can be started: print() answers -1, the font change measures nothing.
 inline constexpr int kFewDescriptors[] = {1, 2};
 
-// Descriptors taken until only `n` are free, given back when the object goes or at release().
-class FreeDescriptors {
- public:
-  explicit FreeDescriptors(int n) {
-    // A low limit keeps the filling short.
-    int highest = 0;
-    for (int fd = 0; fd < 4096; ++fd)
-      if (::fcntl(fd, F_GETFD) >= 0) highest = fd;
-    ::getrlimit(RLIMIT_NOFILE, &was_);
-    rlimit low = was_;
-    low.rlim_cur = static_cast<rlim_t>(highest + 64);
-    ::setrlimit(RLIMIT_NOFILE, &low);
-    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken_.push_back(fd);
-    for (int i = 0; i < n && !taken_.empty(); ++i) {
-      ::close(taken_.back());
-      taken_.pop_back();
-    }
-  }
-  ~FreeDescriptors() { release(); }
-  FreeDescriptors(const FreeDescriptors&) = delete;
-  FreeDescriptors& operator=(const FreeDescriptors&) = delete;
-
-  void release() {
-    for (int fd : taken_) ::close(fd);
-    taken_.clear();
-    ::setrlimit(RLIMIT_NOFILE, &was_);
-  }
-
- private:
-  rlimit was_{};
-  std::vector<int> taken_;
-};
 
 // Sets the case's variables in this process (before Qt's application is made).
 inline void set_variables(const Environment& e) {
