@@ -345,7 +345,7 @@ void WindowView::changeEvent(QEvent* event) {
   if (restore_to_opening_ && !large && !(windowState() & Qt::WindowMinimized) &&
       (static_cast<QWindowStateChangeEvent*>(event)->oldState() & kLarge)) {
     restore_to_opening_ = false;
-    QMetaObject::invokeMethod(this, [this] {
+    QMetaObject::invokeMethod(this, [this, kLarge] {
       if (Window* opened = window_.get(); opened && !(windowState() & kLarge)) open_at_opening(*opened);
     }, Qt::QueuedConnection);
   }
