@@ -74,13 +74,15 @@ int jpeg_scans(QIODevice& device, int enough) {
       continue;
     }
     if (!has_segment(marker)) return scans + every_scan_marker(in, enough - scans);
+    // A scan counts from its marker on: a decoder reads a header the stream cuts short to its end (as if
+    // ends of image followed) and may start the scan.
+    in_scan = marker == kSos;
+    scans += in_scan;
     const int high = in.next(), low = in.next();
     if (low < 0) break;
     const int length = (high << 8) | low;
     if (length < 2) return scans + every_scan_marker(in, enough - scans);
     if (!in.skip(length - 2)) break;
-    in_scan = marker == kSos;
-    scans += in_scan;
     byte = in.next();
   }
   return scans;

@@ -66,6 +66,7 @@ TEST(JpegScans, OnlyTheStartOfScanMarkersCount) {
       {"progressive colour", progressive, 10},
       {"progressive grey", grey, 6},
       {"cut in its first scan", baseline.left(baseline.size() / 2), 1},
+      {"cut in its second scan's header", grey.left(grey.indexOf("\xFF\xDA", grey.indexOf("\xFF\xDA") + 2) + 5), 2},
       {"a thousand more refinements, counted as far as needed", repeated, kMaxJpegScans + 1},
       {"a thousand more refinements, a comment of length 0 before them", hidden_scans_jpeg(64), kMaxJpegScans + 1},
       {"a comment of length 0 in a scan", into_scan(grey, 3, broken_comment()), 6},
