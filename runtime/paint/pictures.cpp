@@ -17,15 +17,16 @@ namespace {
 
 // What the cache may hold: the largest picture twice over. A failure costs next to nothing but its entry.
 constexpr qint64 kMaxCachedBytes = 2LL * kMaxPictureSide * kMaxPictureSide * 4;
-constexpr std::size_t kMaxCachedNames = 256;
+// Pictures kept, and names remembered with the file each was found at.
+constexpr std::size_t kMaxCachedFiles = 256;
+constexpr std::size_t kMaxCachedNames = 1024;
 // The reader's own bound on what it allocates for one picture, in MB: the largest picture's 32-bit pixels.
 constexpr int kAllocationLimitMb = static_cast<int>(4LL * kMaxPictureSide * kMaxPictureSide / (1024 * 1024));
 
-// A picture by image root and name: the file it was found in, that file's version, and what reading that
-// version gave (a null image for a file that is no picture or too large: it is not read again until the
-// file changes, since a reader may spend a long time on such a file).
+// A picture file (by its canonical path, so that every name it is found by shares it), the version of it
+// that was read, and what reading that version gave (a null image for a file that is no picture or too
+// large: it is not read again until the file changes, since a reader may spend a long time on such a file).
 struct Cached {
-  std::string key;
   std::string path;
   QDateTime modified;
   qint64 size = -1;
@@ -54,47 +55,62 @@ QImage read_picture(const QString& path) {
   return image;
 }
 
-// The pictures read so far, the most recently used first, within kMaxCachedBytes and kMaxCachedNames.
+// The pictures read so far, the most recently used first, within kMaxCachedBytes and kMaxCachedFiles, and
+// the files that names were found at.
 class PictureCache {
  public:
   QImage find(const std::string& filename) {
-    const std::string key = app().image_root() + '\n' + filename;
-    auto at = index_.find(key);
+    const std::string path = file_of(app().image_root() + '\n' + filename, filename);
+    if (path.empty()) return {};
+    auto at = index_.find(path);
     if (at == index_.end()) {
-      entries_.push_front(Cached{key, {}, {}, -1, {}});
-      at = index_.emplace(key, entries_.begin()).first;
+      entries_.push_front(Cached{path, {}, -1, {}});
+      at = index_.emplace(path, entries_.begin()).first;
     } else {
       entries_.splice(entries_.begin(), entries_, at->second);
     }
     Cached& c = *at->second;
-    if (c.path.empty() || !QFileInfo::exists(QString::fromStdString(c.path))) c.path = find_image(filename);
-    QImage image;
-    if (!c.path.empty()) {
-      const QFileInfo info(QString::fromStdString(c.path));
-      if (c.size != info.size() || c.modified != info.lastModified()) {
-        bytes_ -= c.image.sizeInBytes();
-        c.size = info.size();
-        c.modified = info.lastModified();
-        c.image = read_picture(info.filePath());
-        bytes_ += c.image.sizeInBytes();
-      }
-      image = c.image;
+    const QFileInfo info(QString::fromStdString(path));
+    if (c.size != info.size() || c.modified != info.lastModified()) {
+      bytes_ -= c.image.sizeInBytes();
+      c.size = info.size();
+      c.modified = info.lastModified();
+      c.image = read_picture(info.filePath());
+      bytes_ += c.image.sizeInBytes();
     }
+    QImage image = c.image;
     trim();
     return image;
   }
 
  private:
+  // The canonical path of the file a name is found at in an image root ("" when there is none), found
+  // again when that file is gone.
+  std::string file_of(const std::string& key, const std::string& filename) {
+    auto at = files_.find(key);
+    if (at != files_.end() && QFileInfo::exists(QString::fromStdString(at->second))) return at->second;
+    const std::string found = find_image(filename);
+    const std::string path =
+        found.empty() ? std::string() : QFileInfo(QString::fromStdString(found)).canonicalFilePath().toStdString();
+    if (path.empty()) {
+      if (at != files_.end()) files_.erase(at);
+      return {};
+    }
+    if (files_.size() >= kMaxCachedNames) files_.clear();
+    return files_[key] = path;
+  }
+
   void trim() {
-    while (entries_.size() > 1 && (bytes_ > kMaxCachedBytes || entries_.size() > kMaxCachedNames)) {
+    while (entries_.size() > 1 && (bytes_ > kMaxCachedBytes || entries_.size() > kMaxCachedFiles)) {
       bytes_ -= entries_.back().image.sizeInBytes();
-      index_.erase(entries_.back().key);
+      index_.erase(entries_.back().path);
       entries_.pop_back();
     }
   }
 
   std::list<Cached> entries_;
   std::unordered_map<std::string, std::list<Cached>::iterator> index_;
+  std::unordered_map<std::string, std::string> files_;
   qint64 bytes_ = 0;
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // The images a report's picture objects name (and the screen's pictures and picture buttons), found in the
 // run time's image root as the run time finds pictures (without regard to case, "\" separating folders)
-// and read once per file version, failures included. The file's content, not its name, decides how it is
-// read. The most recently used pictures are kept, up to twice the largest picture's bytes.
+// and read once per file version, failures included, whatever name the file is asked by. The file's
+// content, not its name, decides how it is read. The most recently used pictures are kept, up to twice the
+// largest picture's bytes.
 #include <QImage>
 #include <string>
 

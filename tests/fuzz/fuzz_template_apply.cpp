@@ -97,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   sqlca.commit();
   pb::app().clear_errors();
   ui->messages.clear();
+  ui->errors.clear();
   return 0;
 }

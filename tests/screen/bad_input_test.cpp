@@ -19,6 +19,7 @@
 #include "runtime/paint/fonts.h"
 #include "runtime/screen/look.h"
 #include "screen_support.h"
+#include "tests/paint/jpeg_fixtures.h"
 
 namespace pb::screen::testing {
 namespace {
@@ -105,25 +106,14 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
     g += std::string(",\0\0\0\0\x40\x1f\xa0\x0f\0", 10) + std::string("\x02\x02\x44\x01\0;", 6);
     return g;
   };
-  // A progressive JPEG of a grey square as Qt writes it (6 scans), with its last scan, a refinement whose
-  // coefficients are all zero, repeated `more` times: a few bytes a scan, a walk over every block each.
-  auto progressive_jpeg = [](int side, int more) {
-    QImage grey(side, side, QImage::Format_Grayscale8);
-    grey.fill(128);
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(grey));
-    const QByteArray bytes = buffer.data();
-    const qsizetype last = bytes.lastIndexOf("\xFF\xDA"), end = bytes.lastIndexOf("\xFF\xD9");
-    return (bytes.left(end) + bytes.mid(last, end - last).repeated(more) + bytes.mid(end)).toStdString();
-  };
+  auto progressive_jpeg = [](int side, int more) { return pb::painttest::progressive_jpeg(side, more).toStdString(); };
   write("progressive.jpg", progressive_jpeg(64, 0));
   write("scans100.jpg", progressive_jpeg(64, 94));
   write("scans101.jpg", progressive_jpeg(64, 95));
   // 4096 pixels a side in 97 KB, 1,006 scans: seconds of decoding for a picture no report has.
   write("scans.jpg", progressive_jpeg(4096, 1000));
+  // 488 scans, which a comment of length 0 in the third scan's data hid from a walk over the markers.
+  write("hidden.jpg", pb::painttest::hidden_scans_jpeg(64).toStdString());
   write("wide.gif", wide_gif());
   fs::copy_file(source_dir() + "/bmp/cb_rule.bmp", root / "bmp" / "bitmap.gif");  // the content decides
   write("junk.bmp", "this is no picture at all");
@@ -142,7 +132,7 @@ TEST_F(BadInput, APictureThatCannotBeShownGivesThePlainFace) {
       {"bmp\\cut.bmp", false},       {"bmp\\folder.bmp", false}, {"", false},
       {"bmp\\wide.gif", false},      {"bmp\\bitmap.gif", true},
       {"bmp\\progressive.jpg", true}, {"bmp\\scans100.jpg", true}, {"bmp\\scans101.jpg", false},
-      {"bmp\\scans.jpg", false},
+      {"bmp\\scans.jpg", false},   {"bmp\\hidden.jpg", false}, {"bmp\\HIDDEN.JPG", false},
       {"NoSuchStock!", false},       {"Print!", true},
   };
   for (const auto& c : cases) {
