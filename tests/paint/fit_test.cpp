@@ -209,6 +209,21 @@ TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
       }
 }
 
+// Print page subtitles that fit their box, run past it and are too long for the room beside it, each with a
+// main title of its length.
+constexpr std::pair<const char*, const char*> kSubtitles[] = {
+    {"示范商贸有限公司", "销售台账"},
+    {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部", "二〇二六年第四季度华东区域销售台账"},
+    {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组",
+     "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
+// Papers lying and upright, down to an envelope where the date moves in over the subtitle's box.
+struct Paper {
+  const char* name;
+  int size, orientation;
+};
+constexpr Paper kPapers[] = {{"B5 lying", 13, 1},   {"B5 upright", 13, 2}, {"A4 lying", 9, 1},
+                             {"A4 upright", 9, 2}, {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
+
 // A print page text wider than its box takes the room beside it that its alignment extends it into: the
 // subtitle (left-aligned, 宋体 12 points bold) runs on past its box up to a blank before the print date on its
 // line, and is cut only there; it never runs under the date, which keeps its place. Papers lying and upright,
@@ -219,26 +234,16 @@ TEST_F(Fit, APrintPageTextWiderThanItsBoxTakesTheRoomUpToItsNeighbour) {
   const auto page = print_page(3);
   const QString date = QString::fromUtf8("打印日期：2026年12月1日");
   ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
-  // Each subtitle with a main title of its length.
-  const std::pair<QString, const char*> subtitles[] = {
-      {QString::fromUtf8("示范商贸有限公司"), "销售台账"},
-      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部"), "二〇二六年第四季度华东区域销售台账"},
-      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组"),
-       "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
-  const struct Paper {
-    const char* name;
-    int size, orientation;
-  } papers[] = {{"B5 lying", 13, 1}, {"B5 upright", 13, 2}, {"A4 lying", 9, 1}, {"A4 upright", 9, 2},
-                {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
   const dw::PageContent fresh = page->page_content(1);
   const dw::PageItem* sub_item = find_item(fresh, "title_sub").second;
   ASSERT_NE(sub_item, nullptr);
   const paint::ReportText sub_font(sub_item->object->font, 1);
   const paint::ReportMetrics& fm = sub_font.metrics();
   const double blank = fm.horizontalAdvance(u' ');
-  for (const Paper& paper : papers)
-    for (const auto& [subtitle, main_title] : subtitles) {
-      SCOPED_TRACE(std::string(paper.name) + ": " + subtitle.toStdString());
+  for (const Paper& paper : kPapers)
+    for (const auto& [subtitle_text, main_title] : kSubtitles) {
+      const QString subtitle = QString::fromUtf8(subtitle_text);
+      SCOPED_TRACE(std::string(paper.name) + ": " + subtitle_text);
       ASSERT_EQ(page->modify("title_sub.text=" + dw::quote(subtitle.toStdString()) +
                              " title_main.text=" + dw::quote(main_title) + " datawindow.print.paper.size=" +
                              std::to_string(paper.size) +
@@ -343,16 +348,6 @@ TEST_F(Fit, TheTextRenderingShowsWhatThePainterDrawsOfThePrintPagesOwnTexts) {
   const auto page = print_page(3);
   const QString date = QString::fromUtf8("打印日期：2026年12月1日");
   ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
-  const std::pair<const char*, const char*> subtitles[] = {
-      {"示范商贸有限公司", "销售台账"},
-      {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部", "二〇二六年第四季度华东区域销售台账"},
-      {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组",
-       "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
-  const struct Paper {
-    const char* name;
-    int size, orientation;
-  } papers[] = {{"B5 lying", 13, 1}, {"B5 upright", 13, 2}, {"A4 lying", 9, 1}, {"A4 upright", 9, 2},
-                {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
   const struct Layout {
     const char* name;
     const char* modify;
@@ -370,8 +365,8 @@ TEST_F(Fit, TheTextRenderingShowsWhatThePainterDrawsOfThePrintPagesOwnTexts) {
        "title_main.font.height=-12 title_sub.width=1050 current_date.width=997 current_date.alignment=0",
        true, "销售台账"}};
   for (const auto& [layout, geometry, title_in_cells, same_title] : layouts)
-    for (const Paper& paper : papers)
-      for (const auto& [subtitle, its_title] : subtitles) {
+    for (const Paper& paper : kPapers)
+      for (const auto& [subtitle, its_title] : kSubtitles) {
         SCOPED_TRACE(std::string(layout) + ", " + paper.name + ": " + subtitle);
         const char* title = same_title ? same_title : its_title;
         ASSERT_EQ(page->modify(std::string(geometry) + " title_sub.text=" + dw::quote(subtitle) +
