@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "runtime/builtins.h"
+#include "runtime/dw/frame_texts.h"
 #include "runtime/dw/text_fit.h"
 #include "runtime/object.h"
 
@@ -40,11 +43,12 @@ bool wide(char32_t c) {
          (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// A text as it shows in its box of cells (text_fit.h): the cell it starts in and what it shows, a cut marked
-// by "…" (one cell).
+// A text as it shows in its box of cells (text_fit.h): the cell it starts in, what it shows, a cut marked by
+// "…" (one cell), and how many cells that takes.
 struct Fitted {
   double at = 0;
   std::string text;
+  double width = 0;
 };
 
 Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
@@ -58,7 +62,7 @@ Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
   const FittedLine f = fit_line(measure, box, align, number);
   switch (f.show) {
     case FittedLine::Show::Nothing: return {};
-    case FittedLine::Show::Marks: return {f.x, std::string(f.count, '#')};
+    case FittedLine::Show::Marks: return {f.x, std::string(f.count, '#'), f.width};
     case FittedLine::Show::Whole:
     case FittedLine::Show::Part: break;
   }
@@ -66,7 +70,7 @@ Fitted fit(std::string_view s, const FitBox& box, int align, bool number) {
   std::string shown = f.cut_before ? std::string(kEllipsis) : std::string();
   shown += s.substr(ends[f.first], ends[f.first + f.count] - ends[f.first]);
   if (f.cut_after) shown += kEllipsis;
-  return {f.x, std::move(shown)};
+  return {f.x, std::move(shown), f.width};
 }
 
 std::string flat(std::string s) {
@@ -76,54 +80,112 @@ std::string flat(std::string s) {
 }
 
 struct Placed {
-  double y = 0;
+  double y = 0;  // from its block's top
   double x = 0;
   double width = 0;
+  double top = 0, height = 0;  // down the page, as the painter sees it
   int align = 0;
   bool number = false;
   bool frame = false;  // the print page's own text: it keeps whole on the printable width
-  std::string text;
+  std::string text;    // on one line
+  std::size_t line = 0;
+  FrameRoom room;  // where a frame text may show (frame_texts.h)
 };
 
-// Objects of one region as lines.
-std::vector<std::string> lay_out(std::vector<Placed> objs, std::size_t page_cells) {
-  std::vector<std::string> lines;
-  std::stable_sort(objs.begin(), objs.end(), [](const Placed& a, const Placed& b) { return a.y < b.y; });
-  std::size_t i = 0;
-  while (i < objs.size()) {
-    double top = objs[i].y;
+// The box of a frame text, in cells: from the cell of its place, where a place left of the page moves in.
+FrameText frame_text(const Placed& p) {
+  return {std::round(p.x / kCellWidth), std::max(1.0, std::floor(p.width / kCellWidth + 0.5)), p.align, 1};
+}
+
+// The objects of a block in lines: those whose tops lie within a line's height of the first share a line,
+// each line from the left.
+std::vector<std::vector<std::size_t>> lines_of(const std::vector<Placed>& objs) {
+  std::vector<std::size_t> order(objs.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return objs[a].y < objs[b].y; });
+  std::vector<std::vector<std::size_t>> lines;
+  for (std::size_t i = 0; i < order.size();) {
+    const double top = objs[order[i]].y;
     std::size_t j = i;
-    while (j < objs.size() && objs[j].y < top + kLineHeight) ++j;
-    std::vector<Placed> line(objs.begin() + static_cast<long>(i), objs.begin() + static_cast<long>(j));
-    std::stable_sort(line.begin(), line.end(), [](const Placed& a, const Placed& b) { return a.x < b.x; });
-    std::string out;
-    std::size_t col = 0;
-    // Cells are counted in double and the line stops at the page's edge before any padding: an object placed
-    // or sized far past the page costs nothing.
-    const double edge = static_cast<double>(page_cells);
-    for (const Placed& p : line) {
-      const double start = std::max(0.0, std::round(p.x / kCellWidth));
-      // Past the edge only the page frame's texts show: they move in.
-      if (start >= edge && !p.frame) continue;
-      const double cells = std::max(1.0, std::floor(p.width / kCellWidth + 0.5));
-      const std::string text = flat(p.text);
-      Fitted shown = fit(text, {start, cells, 0, edge, p.frame}, p.align, p.number);
-      // Overlapping objects keep one blank between them; what moves right still stops at the edge.
-      if (!shown.text.empty() && shown.at < static_cast<double>(col)) {
-        const double moved = col == 0 ? 0 : static_cast<double>(col + 1);
-        shown = fit(text, {moved, static_cast<double>(display_width(shown.text)), 0, edge}, 0, p.number);
-      }
-      if (shown.text.empty()) continue;
-      const auto pos = static_cast<std::size_t>(shown.at);
-      if (pos > col) out.append(pos - col, ' ');
-      out += shown.text;
-      col = std::max(pos, col) + display_width(shown.text);
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    lines.push_back(std::move(out));
+    while (j < order.size() && objs[order[j]].y < top + kLineHeight) ++j;
+    std::vector<std::size_t> line(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j));
+    std::stable_sort(line.begin(), line.end(), [&](std::size_t a, std::size_t b) { return objs[a].x < objs[b].x; });
+    lines.push_back(std::move(line));
     i = j;
   }
   return lines;
+}
+
+// One line of objects, on a page `page_cells` wide.
+std::string line_text(const std::vector<Placed>& objs, const std::vector<std::size_t>& line, std::size_t page_cells) {
+  // Cells are counted in double and the line stops at the page's edge before any padding: an object placed
+  // or sized far past the page costs nothing.
+  const double edge = static_cast<double>(page_cells);
+  struct Shown {
+    const Placed* p;
+    Fitted fitted;
+  };
+  std::vector<Shown> shown;
+  for (const std::size_t i : line) {
+    const Placed& p = objs[i];
+    if (p.frame) {
+      if (p.room.shows)
+        shown.push_back({&p, fit(p.text, frame_box(frame_text(p), static_cast<double>(display_width(p.text)),
+                                                   p.room.from, p.room.to),
+                                 p.align, p.number)});
+      continue;
+    }
+    const double start = std::max(0.0, std::round(p.x / kCellWidth));
+    if (start >= edge) continue;
+    const double cells = std::max(1.0, std::floor(p.width / kCellWidth + 0.5));
+    shown.push_back({&p, fit(p.text, {start, cells, 0, edge}, p.align, p.number)});
+  }
+  // The page frame's texts (a block's all or none) stand apart where they show, in whatever order their
+  // boxes come.
+  if (!line.empty() && objs[line.front()].frame)
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Shown& a, const Shown& b) { return a.fitted.at < b.fitted.at; });
+  std::string out;
+  std::size_t col = 0;
+  for (auto& [p, fitted] : shown) {
+    // Overlapping objects keep one blank between them; what moves right still stops at the edge.
+    if (!fitted.text.empty() && fitted.at < static_cast<double>(col)) {
+      const double moved = col == 0 ? 0 : static_cast<double>(col + 1);
+      fitted = fit(p->text, {moved, fitted.width, 0, edge}, 0, p->number);
+    }
+    if (fitted.text.empty()) continue;
+    const auto pos = static_cast<std::size_t>(fitted.at);
+    if (pos > col) out.append(pos - col, ' ');
+    out += fitted.text;
+    col = std::max(pos, col) + display_width(fitted.text);
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The print page's own texts, kept apart and given the room beside them as the painter does. Texts share a
+// line where they share one here, or where their boxes overlap down (the painter's lines).
+void place_frame_texts(std::vector<std::vector<Placed>>& blocks, std::size_t page_cells) {
+  std::vector<Placed*> texts;
+  for (auto& objs : blocks)
+    for (Placed& p : objs)
+      if (p.frame) texts.push_back(&p);
+  // Taken from the left to the pixel, as the painter takes them, where boxes start in one cell.
+  std::stable_sort(texts.begin(), texts.end(), [](const Placed* a, const Placed* b) { return a->x < b->x; });
+  std::vector<FrameText> boxes;
+  for (const Placed* p : texts) boxes.push_back(frame_text(*p));
+  const std::vector<FrameRoom> rooms = frame_rooms(
+      boxes, 0, static_cast<double>(page_cells),
+      [&](std::size_t i, const std::function<FitBox(double)>& box_of) {
+        const Placed& p = *texts[i];
+        const Fitted f = fit(p.text, box_of(static_cast<double>(display_width(p.text))), p.align, p.number);
+        return f.text.empty() ? FrameSpan{} : FrameSpan{true, f.at, f.at + f.width};
+      },
+      [&](std::size_t i, std::size_t j) {
+        const Placed &a = *texts[i], &b = *texts[j];
+        return a.line == b.line || (a.top < b.top + b.height && b.top < a.top + a.height);
+      });
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i]->room = rooms[i];
 }
 
 // The objects that write text.
@@ -144,7 +206,9 @@ std::string render_text(const PageContent& page) {
   // Margins below zero widen nothing past the paper.
   const double width = std::min(page.geometry.printable_width(), page.geometry.paper_width);
   const std::size_t cells = static_cast<std::size_t>(std::max(1.0, std::floor(width / kCellWidth)));
-  std::string out;
+  std::vector<std::vector<Placed>> blocks;
+  std::vector<std::vector<std::vector<std::size_t>>> lines;
+  std::size_t count = 0;
   for (const PageBlock& block : page.blocks) {
     // A composite's own header, page layer and footer are its page frame (the print page's titles, print
     // date and footer).
@@ -152,12 +216,22 @@ std::string render_text(const PageContent& page) {
     std::vector<Placed> objs;
     for (const PageItem& item : block.items)
       if (writes_text(item))
-        objs.push_back(Placed{item.y, item.x, item.width, item.object->alignment, item.number, frame, item.text});
-    for (const std::string& line : lay_out(std::move(objs), cells)) {
-      out += line;
+        objs.push_back(Placed{item.y, item.x, item.width, block.y + item.y, item.height, item.object->alignment,
+                              item.number, frame, flat(item.text), 0, {}});
+    lines.push_back(lines_of(objs));
+    for (const auto& line : lines.back()) {
+      for (const std::size_t i : line) objs[i].line = count;
+      ++count;
+    }
+    blocks.push_back(std::move(objs));
+  }
+  if (page.nested_layout) place_frame_texts(blocks, cells);
+  std::string out;
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    for (const auto& line : lines[b]) {
+      out += line_text(blocks[b], line, cells);
       out += '\n';
     }
-  }
   return out;
 }
 

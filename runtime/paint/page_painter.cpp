@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "runtime/dw/datawindow.h"
+#include "runtime/dw/frame_texts.h"
 #include "runtime/paint/clip.h"
 #include "runtime/paint/colors.h"
 #include "runtime/paint/fitted_text.h"
@@ -83,19 +84,6 @@ bool writes_text(const ObjectLayout& o) {
 // Where a text's lines are fitted in its box: a little room inside the box's edges, more inside a border.
 QRectF text_box(const ObjectLayout& o, const QRectF& box) {
   return box.adjusted(o.border ? 3 : 1, 0, o.border ? -3 : -1, 0);
-}
-
-// Where a page frame's line is fitted, in the room [from, to] around its box: a line wider than its box takes
-// the room beside it that its alignment extends it into (a left-aligned line to its right, a right-aligned
-// one to its left, a centred one to both sides) and moves in from an end of the room it would pass, cut only
-// when the room is too narrow for it (text_fit.h).
-dw::FitBox frame_box(const ReportText& f, const QString& line, const QRectF& box, double from, double to,
-                     int alignment) {
-  const double whole = f.width(line);
-  if (!(whole > box.width())) return {box.left(), box.width(), from, to, true};
-  const double left =
-      alignment == 1 ? box.right() - whole : alignment == 2 ? box.center().x() - whole / 2 : box.left();
-  return {left, whole, from, to, true};
 }
 
 // Draws the blocks of a page or form. Coordinates: page pixels from the sheet's top-left corner (the
@@ -174,88 +162,47 @@ class Drawer {
     return to > from ? QRectF(from, sheet_.top(), to - from, sheet_.height()) : QRectF();
   }
 
-  // The page frame's texts move in from the paper's edge; on a narrow paper one moved in would print over
-  // the text left of it on its line (the print date over the company). Each starts one blank past the
-  // texts left of it instead, cut where the printable width ends, as the text rendering keeps them. A text
-  // wider than its box then takes the room beside it that its alignment extends it into (frame_box), up to
-  // one blank before the next text on its line that way, or the printable width: it is cut only there.
+  // The page frame's texts keep whole on the printable width and apart from each other (frame_texts.h):
+  // the stretch each may show in.
   void place_frame_texts() {
     if (!c_.nested_layout) return;
     const QRectF printable_width = printable();
     if (printable_width.isEmpty()) return;
-    struct Placed {
-      const PageItem* item;
-      QRectF box;
-      double left = 0, right = 0;  // what its lines show across
-      double from = 0, to = 0;     // the room it may take
-      double blank = 0;
-      bool shows = false;
-    };
-    std::vector<Placed> texts;
+    std::vector<const PageItem*> items;
+    std::vector<QRectF> boxes;
+    std::vector<dw::FrameText> texts;
     for (const PageBlock& b : c_.blocks) {
       if (b.nested) continue;
       for (const PageItem& item : b.items)
         if (item.object && writes_text(*item.object) && !item.text.empty()) {
           const QRectF box = item_box(item, frame_.y() + b.y);
-          if (!box.isEmpty()) texts.push_back({&item, text_box(*item.object, box)});
+          if (box.isEmpty()) continue;
+          items.push_back(&item);
+          boxes.push_back(text_box(*item.object, box));
+          texts.push_back({boxes.back().left(), boxes.back().width(), item.object->alignment,
+                           font(*item.object).metrics().horizontalAdvance(QChar(u' '))});
         }
     }
-    std::stable_sort(texts.begin(), texts.end(), [](const Placed& a, const Placed& b) {
-      return a.box.left() < b.box.left();
-    });
-    auto same_line = [](const Placed& a, const Placed& b) {
-      return a.box.top() < b.box.bottom() && b.box.top() < a.box.bottom();
-    };
-    // What the text's lines show across, fitted by `fit`.
-    auto measure = [&](Placed& t, const std::function<FittedText(const ReportText&, const QString&)>& fit) {
-      const ReportText& f = font(*t.item->object);
-      t.shows = false;
-      t.left = t.right = t.from;
-      for (const QString& line : text_lines(t.item->text)) {
-        const FittedText fitted = fit(f, line);
-        if (fitted.text.isEmpty()) continue;
-        t.left = t.shows ? std::min(t.left, fitted.x) : fitted.x;
-        t.right = t.shows ? std::max(t.right, fitted.x + fitted.width) : fitted.x + fitted.width;
-        t.shows = true;
-      }
-    };
-    // Each in its box, moved in from the paper's edges and past the texts left of it.
-    for (auto t = texts.begin(); t != texts.end(); ++t) {
-      t->blank = font(*t->item->object).metrics().horizontalAdvance(QChar(u' '));
-      t->from = printable_width.left();
-      // Moving past one neighbour can bring it onto the next: until it overlaps none.
-      for (bool moved = true; moved;) {
-        moved = false;
-        measure(*t, [&](const ReportText& f, const QString& line) {
-          return f.fit(line, {t->box.left(), t->box.width(), t->from, printable_width.right(), true},
-                       t->item->object->alignment, t->item->number);
-        });
-        if (!t->shows) break;
-        for (auto n = texts.begin(); n != t; ++n)
-          if (n->shows && same_line(*n, *t) && t->left < n->right + t->blank && n->left < t->right &&
-              n->right + t->blank > t->from) {
-            t->from = n->right + t->blank;
-            moved = true;
+    const std::vector<dw::FrameRoom> rooms = dw::frame_rooms(
+        texts, printable_width.left(), printable_width.right(),
+        [&](std::size_t i, const std::function<dw::FitBox(double)>& box_of) {
+          const ReportText& f = font(*items[i]->object);
+          dw::FrameSpan span;
+          for (const QString& line : text_lines(items[i]->text)) {
+            const FittedText fitted = f.fit(line, box_of(f.width(line)), items[i]->object->alignment,
+                                            items[i]->number);
+            if (fitted.text.isEmpty()) continue;
+            span.left = span.shows ? std::min(span.left, fitted.x) : fitted.x;
+            span.right = span.shows ? std::max(span.right, fitted.x + fitted.width) : fitted.x + fitted.width;
+            span.shows = true;
           }
-      }
-    }
-    // Then each wider than its box into the room its neighbours leave, a blank from them: those left of it
-    // as they finally stand, those right of it as they stand in their boxes. None loses room it stands in.
-    for (auto t = texts.begin(); t != texts.end(); ++t) {
-      if (!t->shows) continue;
-      t->to = printable_width.right();
-      for (auto n = texts.begin(); n != texts.end(); ++n) {
-        if (n == t || !n->shows || !same_line(*n, *t)) continue;
-        const double gap = std::max(t->blank, n->blank);
-        if (n < t && n->right <= t->left) t->from = std::max(t->from, std::min(t->left, n->right + gap));
-        if (n > t && n->left >= t->right) t->to = std::min(t->to, std::max(t->right, n->left - gap));
-      }
-      measure(*t, [&](const ReportText& f, const QString& line) {
-        return f.fit(line, frame_box(f, line, t->box, t->from, t->to, t->item->object->alignment),
-                     t->item->object->alignment, t->item->number);
-      });
-      frame_room_[t->item] = {t->from, std::max(t->from, t->to)};
-    }
+          return span;
+        },
+        [&](std::size_t i, std::size_t j) {
+          return boxes[i].top() < boxes[j].bottom() && boxes[j].top() < boxes[i].bottom();
+        });
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (rooms[i].shows) frame_room_[items[i]] = {rooms[i].from, rooms[i].to};
   }
 
   void draw_item(const PageItem& item, double top, const QRectF& bounds, const QRectF& area, bool frame) {
@@ -338,8 +285,9 @@ class Drawer {
       const double y = top + line_height * static_cast<double>(i);
       if (y > clip.bottom() || (i > 0 && y + line_height / 2 > room.bottom())) break;
       if (y + line_height < clip.top() || lines[i].isEmpty()) continue;
-      const dw::FitBox across = move_in ? frame_box(f, lines[i], box, room.left(), room.right(), alignment)
-                                        : dw::FitBox{box.left(), box.width(), room.left(), room.right(), false};
+      const dw::FitBox across =
+          move_in ? dw::frame_box({box.left(), box.width(), alignment}, f.width(lines[i]), room.left(), room.right())
+                  : dw::FitBox{box.left(), box.width(), room.left(), room.right(), false};
       const FittedText fitted = f.fit(lines[i], across, alignment, item.number);
       if (fitted.text.isEmpty() || fitted.x > clip.right() || fitted.x + fitted.width < clip.left()) continue;
       const QRectF ink(fitted.x, y, fitted.width, line_height);

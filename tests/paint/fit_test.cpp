@@ -3,8 +3,11 @@
 // its start and ends in "…"; an edge of the paper cuts a box the same way; nothing hidden is drawn. What
 // shows is decided once, at the font's exact size: a screen at every zoom and the PDF show the same.
 #include <algorithm>
+#include <optional>
+#include <sstream>
 
 #include "runtime/dw/quote.h"
+#include "runtime/dw/render.h"
 #include "runtime/paint/fitted_text.h"
 #include "runtime/paint/fonts.h"
 #include "tests/paint/drawn_texts.h"
@@ -206,6 +209,21 @@ TEST_F(Fit, ThePrintPagesOwnTextsStayWholeOnEveryPaper) {
       }
 }
 
+// Print page subtitles that fit their box, run past it and are too long for the room beside it, each with a
+// main title of its length.
+constexpr std::pair<const char*, const char*> kSubtitles[] = {
+    {"示范商贸有限公司", "销售台账"},
+    {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部", "二〇二六年第四季度华东区域销售台账"},
+    {"江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组",
+     "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
+// Papers lying and upright, down to an envelope where the date moves in over the subtitle's box.
+struct Paper {
+  const char* name;
+  int size, orientation;
+};
+constexpr Paper kPapers[] = {{"B5 lying", 13, 1},   {"B5 upright", 13, 2}, {"A4 lying", 9, 1},
+                             {"A4 upright", 9, 2}, {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
+
 // A print page text wider than its box takes the room beside it that its alignment extends it into: the
 // subtitle (left-aligned, 宋体 12 points bold) runs on past its box up to a blank before the print date on its
 // line, and is cut only there; it never runs under the date, which keeps its place. Papers lying and upright,
@@ -216,26 +234,16 @@ TEST_F(Fit, APrintPageTextWiderThanItsBoxTakesTheRoomUpToItsNeighbour) {
   const auto page = print_page(3);
   const QString date = QString::fromUtf8("打印日期：2026年12月1日");
   ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
-  // Each subtitle with a main title of its length.
-  const std::pair<QString, const char*> subtitles[] = {
-      {QString::fromUtf8("示范商贸有限公司"), "销售台账"},
-      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部"), "二〇二六年第四季度华东区域销售台账"},
-      {QString::fromUtf8("江苏省南京市示范商贸集团有限公司华东区域第三分公司销售部结算中心财务科出纳组"),
-       "二〇二六年第四季度华东区域第三分公司销售部结算中心销售台账"}};
-  const struct Paper {
-    const char* name;
-    int size, orientation;
-  } papers[] = {{"B5 lying", 13, 1}, {"B5 upright", 13, 2}, {"A4 lying", 9, 1}, {"A4 upright", 9, 2},
-                {"A5 upright", 11, 2}, {"Envelope #10 upright", 20, 2}};
   const dw::PageContent fresh = page->page_content(1);
   const dw::PageItem* sub_item = find_item(fresh, "title_sub").second;
   ASSERT_NE(sub_item, nullptr);
   const paint::ReportText sub_font(sub_item->object->font, 1);
   const paint::ReportMetrics& fm = sub_font.metrics();
   const double blank = fm.horizontalAdvance(u' ');
-  for (const Paper& paper : papers)
-    for (const auto& [subtitle, main_title] : subtitles) {
-      SCOPED_TRACE(std::string(paper.name) + ": " + subtitle.toStdString());
+  for (const Paper& paper : kPapers)
+    for (const auto& [subtitle_text, main_title] : kSubtitles) {
+      const QString subtitle = QString::fromUtf8(subtitle_text);
+      SCOPED_TRACE(std::string(paper.name) + ": " + subtitle_text);
       ASSERT_EQ(page->modify("title_sub.text=" + dw::quote(subtitle.toStdString()) +
                              " title_main.text=" + dw::quote(main_title) + " datawindow.print.paper.size=" +
                              std::to_string(paper.size) +
@@ -301,6 +309,115 @@ TEST_F(Fit, APrintPageTextWiderThanItsBoxTakesTheRoomUpToItsNeighbour) {
         EXPECT_NEAR(word->box.left() / kPt, drawn->at.x(), 0.05);
       }
     }
+}
+
+// Where the text rendering shows a text of its page: the cell it starts in and what shows of it, the text
+// whole or its start and "…"; nothing when no line has a text that starts with its first two characters.
+struct Rendered {
+  std::size_t cell = 0;
+  QString text;
+};
+std::optional<Rendered> rendered(const std::string& page, const QString& whole) {
+  const std::string text = whole.toStdString(), start = whole.left(2).toStdString(), dots = kEllipsis.toStdString();
+  std::istringstream in(page);
+  for (std::string line; std::getline(in, line);) {
+    // Texts start a line or follow a blank.
+    std::size_t at = line.find(start);
+    while (at != std::string::npos && at > 0 && line[at - 1] != ' ') at = line.find(start, at + 1);
+    if (at == std::string::npos) continue;
+    const std::size_t cut = line.compare(at, text.size(), text) == 0 ? at + text.size() : line.find(dots, at);
+    if (cut == std::string::npos) return std::nullopt;
+    const std::size_t end = cut == at + text.size() ? cut : cut + dots.size();
+    return Rendered{dw::display_width(line.substr(0, at)), QString::fromStdString(line.substr(at, end - at))};
+  }
+  return std::nullopt;
+}
+
+// The text rendering shows of the print page's own texts what the painter draws, in character cells: a
+// subtitle wider than its box runs on up to a blank before the print date in both, a long title takes the
+// room to both sides, a right-aligned date too wide for its box the room to its left, and what the paper
+// cuts is cut in both. Cells measure the subtitle and the date (宋体 12
+// points: 16 pixels a Chinese character, two cells; 8 a digit, one) as the painter does, so the rendering
+// keeps the characters the painter keeps and hardly more: its "…" takes one cell where the face's takes two,
+// and places are rounded to whole cells, so two cells more at most, within a cell and a half of where the
+// painter draws it. The title (楷体 18 points, 24 pixels a character) takes fewer cells than the painter's
+// pixels: the rendering keeps at least what the painter does; the page footer shows whole in both. A title
+// moved onto the company's line, its box from the page's left edge across the company's, keeps the company
+// from running on under it in both.
+TEST_F(Fit, TheTextRenderingShowsWhatThePainterDrawsOfThePrintPagesOwnTexts) {
+  const auto page = print_page(3);
+  const QString date = QString::fromUtf8("打印日期：2026年12月1日");
+  ASSERT_EQ(page->modify("current_date.text=" + dw::quote(date.toStdString())), "");
+  const struct Layout {
+    const char* name;
+    const char* modify;
+    bool title_in_cells;
+    const char* title;  // whatever the subtitle, or null
+  } layouts[] = {
+      {"as designed",
+       "title_main.x=517 title_main.y=80 title_main.width=2382 title_main.height=108 title_main.font.face='楷体_GB2312' "
+       "title_main.font.height=-18 title_sub.width=1765 current_date.width=997 current_date.alignment=0",
+       false, nullptr},
+      {"the date right-aligned in a box narrower than it",
+       "current_date.width=500 current_date.alignment=1", false, nullptr},
+      {"the title on the company's line, in its font",
+       "title_main.x=0 title_main.y=312 title_main.width=2743 title_main.height=72 title_main.font.face='宋体' "
+       "title_main.font.height=-12 title_sub.width=1050 current_date.width=997 current_date.alignment=0",
+       true, "销售台账"}};
+  for (const auto& [layout, geometry, title_in_cells, same_title] : layouts)
+    for (const Paper& paper : kPapers)
+      for (const auto& [subtitle, its_title] : kSubtitles) {
+        SCOPED_TRACE(std::string(layout) + ", " + paper.name + ": " + subtitle);
+        const char* title = same_title ? same_title : its_title;
+        ASSERT_EQ(page->modify(std::string(geometry) + " title_sub.text=" + dw::quote(subtitle) +
+                               " title_main.text=" + dw::quote(title) + " datawindow.print.paper.size=" +
+                               std::to_string(paper.size) +
+                               " datawindow.print.orientation=" + std::to_string(paper.orientation)),
+                  "");
+        const dw::PageContent c = page->page_content(1);
+        TextRecorder screen(paint::paper_size(c.geometry).toSize());
+        QPainter p(&screen);
+        paint::paint_page(p, c, {QPointF(0, 0), 1, {}});
+        p.end();
+        const std::string text = dw::render_text(c);
+        SCOPED_TRACE(text);
+        const struct Own {
+          QString text;
+          bool in_cells;  // a character takes as many cells as it is 8 pixels wide
+        } own[] = {{QString::fromUtf8(title), title_in_cells},
+                   {QString::fromUtf8(subtitle), true},
+                   {date, true},
+                   {QString::fromUtf8("第1页 - 共1页"), false}};
+        std::vector<const DrawnText*> drawn;
+        for (const Own& o : own) {
+          SCOPED_TRACE(o.text.toStdString());
+          drawn.push_back(nullptr);
+          for (const DrawnText& t : screen.texts())
+            if (t.text.startsWith(o.text.left(2))) drawn.back() = &t;
+          const std::optional<Rendered> shown = rendered(text, o.text);
+          EXPECT_EQ(drawn.back() != nullptr, shown.has_value());
+          if (!shown || !drawn.back()) continue;
+          const QString painted = drawn.back()->text;
+          auto kept = [](const QString& s) { return s.endsWith(kEllipsis) ? s.chopped(1) : s; };
+          EXPECT_TRUE(kept(shown->text).startsWith(kept(painted)))
+              << shown->text.toStdString() << " keeps less than " << painted.toStdString();
+          if (painted == o.text) {
+            EXPECT_EQ(shown->text, o.text);
+          }
+          if (!o.in_cells) continue;
+          auto cells = [&](const QString& s) { return dw::display_width(kept(s).toStdString()); };
+          EXPECT_LE(cells(shown->text), cells(painted) + 2)
+              << shown->text.toStdString() << " keeps more than " << painted.toStdString();
+          EXPECT_NEAR(static_cast<double>(shown->cell), (drawn.back()->at.x() - c.geometry.left) / 8, 1.5);
+        }
+        // No text runs under another on the paper.
+        for (const DrawnText* a : drawn)
+          for (const DrawnText* b : drawn)
+            if (a && b && a != b && std::abs(a->at.y() - b->at.y()) < 1) {
+              EXPECT_TRUE(a->at.x() + a->width <= b->at.x() + 0.01 || b->at.x() + b->width <= a->at.x() + 0.01)
+                  << a->text.toStdString() << " over " << b->text.toStdString();
+            }
+      }
 }
 
 class FitPage : public Fit {
