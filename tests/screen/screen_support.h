@@ -60,14 +60,18 @@ inline void when_shown(std::function<QWidget*()> find, std::function<void(QWidge
   });
   timer->start();
 }
-// The modal widget to wait for is the next one: not the one up now (the preview opened as the host
-// opens it is modal itself).
+// The modal widget to wait for is the next one: none of the windows there now (the preview opened as the
+// host opens it is modal itself, and a dialog that is closing may be the active modal one for a moment
+// before the message its closing brings shows, later on a busy machine).
 inline void when_modal(std::function<void(QWidget&)> person) {
-  QPointer<QWidget> up_now = QApplication::activeModalWidget();
+  std::vector<QPointer<QWidget>> there;
+  for (QWidget* w : QApplication::topLevelWidgets()) there.emplace_back(w);
   when_shown(
-      [up_now] {
+      [there] {
         QWidget* modal = QApplication::activeModalWidget();
-        return modal != up_now.data() ? modal : nullptr;
+        for (const QPointer<QWidget>& w : there)
+          if (w.data() == modal) return static_cast<QWidget*>(nullptr);
+        return modal;
       },
       std::move(person));
 }
