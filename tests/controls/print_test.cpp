@@ -264,6 +264,30 @@ TEST_F(Print, AFailedPrintIsToldToThePersonAndNotLogged) {
   }
 }
 
+// The person cancels the print in its progress window ("打印", a step a sheet): nothing reaches the printer,
+// nothing is logged and nothing more is said; the next click prints and is logged.
+TEST_F(Print, ACancelledPrintIsNeitherSentNorLogged) {
+  auto w = open_on(60);
+  const long sheets = w->dw_temp->page_count();
+  ASSERT_GE(sheets, 2);
+  ui->cancel_progress_at(1);
+  EXPECT_TRUE(pb::person::click(*w->cb_print));
+  ASSERT_EQ(ui->progress_shown.size(), 1u);
+  EXPECT_EQ(ui->progress_shown[0].title, "打印");
+  ASSERT_EQ(ui->progress_shown[0].steps.size(), 2u);
+  EXPECT_EQ(ui->progress_shown[0].steps[1].text, "正在打印第2页（共" + std::to_string(sheets) + "页）");
+  EXPECT_TRUE(ui->progress_shown[0].cancelled);
+  EXPECT_EQ(w->dw_temp->last_error(), "The print was cancelled");
+  EXPECT_TRUE(ui->messages.empty());
+  EXPECT_TRUE(host::user_log().empty());
+  EXPECT_EQ(server->job_count("staff"), 0);
+
+  EXPECT_TRUE(pb::person::click(*w->cb_print));
+  EXPECT_EQ(printed(1).size(), 1u);
+  EXPECT_EQ(host::user_log().size(), 1u);
+  EXPECT_FALSE(ui->progress_shown.back().cancelled);
+}
+
 using PrintWithoutQueue = ControlsTest;
 
 // The print button while TMPDIR names no folder the job's document can be made in: the print fails with a

@@ -301,6 +301,36 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   EXPECT_EQ(names, (std::vector<std::string>{"ledger.pdf", "plain"}));
 }
 
+// The person cancels the print at its first sheet, midway or at its last: the earlier print file keeps its
+// bytes, nothing is left beside it, and print() answers -1 without a message; printed on, the file is whole.
+TEST_F(PrintFile, ACancelledPrintLeavesTheEarlierFileByteForByte) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  ASSERT_GE(pages, 3);
+  report->modify("datawindow.print.filename='ledger.pdf'");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  const std::string yesterday = file_faults::slurp(dir / "ledger.pdf");
+  report->modify("title_main.text='今天的台账'");
+  for (const long at : {0L, pages / 2, pages - 1}) {
+    SCOPED_TRACE("cancelled at sheet " + std::to_string(at + 1) + " of " + std::to_string(pages));
+    ui->progress_shown.clear();
+    ui->cancel_progress_at(at);
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error(), "The print was cancelled");
+    EXPECT_EQ(file_faults::slurp(dir / "ledger.pdf"), yesterday);
+    EXPECT_EQ(file_faults::names_in(dir), std::vector<std::string>{"ledger.pdf"});
+    ASSERT_EQ(ui->progress_shown.size(), 1u);
+    EXPECT_EQ(static_cast<long>(ui->progress_shown[0].steps.size()), at + 1);
+    EXPECT_TRUE(ui->progress_shown[0].cancelled);
+  }
+  EXPECT_TRUE(ui->messages.empty());
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  const testcups::PrintedPdf pdf = testcups::read_printed(dir / "ledger.pdf");
+  EXPECT_EQ(pdf.pages, pages);
+  ASSERT_FALSE(pdf.texts.empty());
+  EXPECT_NE(testcups::squeeze(pdf.texts.front()).find("今天的台账"), std::string::npos);
+}
+
 // Under a file-size limit (ulimit -f) a print file that would pass it fails the print and the host goes on:
 // SIGXFSZ, which would end it, is held while the PDF writer's document is written, and yesterday's file
 // keeps its bytes. In a child process of its own, a fresh one (Qt's threads do not survive a plain fork),

@@ -119,6 +119,27 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
   EXPECT_TRUE(no_document_left());
 }
 
+// The person cancels the print at its first sheet, midway or at its last: no job reaches the queue and no
+// document is left; printed on, the queue takes one job of every page.
+TEST_F(PrintJob, ACancelledPrintSendsNoJob) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  ASSERT_GE(pages, 3);
+  for (const long at : {0L, pages / 2, pages - 1}) {
+    SCOPED_TRACE("cancelled at sheet " + std::to_string(at + 1) + " of " + std::to_string(pages));
+    ui->cancel_progress_at(at);
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error(), "The print was cancelled");
+    EXPECT_TRUE(no_document_left());
+  }
+  EXPECT_TRUE(ui->messages.empty());
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  auto jobs = server->wait_for_jobs("ledger", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->log();
+  EXPECT_EQ(testcups::read_printed(jobs[0].document).pages, pages);
+  EXPECT_EQ(server->job_count("ledger"), 1);
+}
+
 // A ledger report for a print() that finds no print server to take it.
 class PrintJobWithoutServer : public PrintTest {
  protected:
