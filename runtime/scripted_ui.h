@@ -38,8 +38,8 @@ class ScriptedUi : public Ui {
   // The person presses the cancel button of the progress window of long work once it has come to step
   // `done` (the first step told at or past it).
   ScriptedUi& cancel_progress_at(long done);
-  // How often long work tells this person how far it has come: at every step unless set (as a screen does,
-  // every few milliseconds, for a host or a benchmark that runs long work without a test looking at it).
+  // How often long work tells this person how far it has come: at every step unless set (kProgressInterval
+  // as a screen, for a program that runs long work without a test looking at every step).
   ScriptedUi& set_progress_interval(std::chrono::milliseconds every);
   std::function<void(const std::string&)> on_unexpected;
 

@@ -42,6 +42,10 @@ struct ProgressStep {
   long total = 0;
 };
 
+// How often long work tells a screen how far it has come: often enough for its bar and cancel button to
+// answer at once, seldom enough to cost the work nothing.
+inline constexpr std::chrono::milliseconds kProgressInterval{50};
+
 // Mouse pointer values the scripts use.
 constexpr int kPointerArrow = 0;
 constexpr int kPointerHourGlass = 8;

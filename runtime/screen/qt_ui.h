@@ -65,7 +65,7 @@ class QtUi : public Ui {
   int pointer_ = kPointerArrow;
   bool busy_ = false;
   std::chrono::milliseconds progress_delay_{1000};
-  std::chrono::milliseconds progress_interval_{50};
+  std::chrono::milliseconds progress_interval_ = kProgressInterval;
   Clock clock_;
   // The long work under way, if any.
   struct Work {
