@@ -206,7 +206,7 @@ std::optional<std::vector<long>> select_pages(std::string_view range, int rangei
 }
 
 PrintOutcome print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
-                          std::string* error) {
+                          bool show_progress, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
     return PrintOutcome::Failed;
@@ -233,10 +233,12 @@ PrintOutcome print_report(const Definition& d, long page_count, const std::funct
   }
 
   const long sheets = run.sheets();
-  Progress progress("打印", sheets, [sheets](long done) {
-    return "正在打印第" + std::to_string(done + 1) + "页（共" + std::to_string(sheets) + "页）";
-  });
-  const std::function<bool(long)> going_on = [&progress](long done) { return progress.step(done); };
+  std::optional<Progress> progress;
+  if (show_progress)
+    progress.emplace("打印", sheets, [sheets](long done) {
+      return "正在打印第" + std::to_string(done + 1) + "页（共" + std::to_string(sheets) + "页）";
+    });
+  const std::function<bool(long)> going_on = [&progress](long done) { return !progress || progress->step(done); };
   const Draw draw = [&](DocumentOutput& out, std::string* why) {
     return printer->write_pdf(out, title, run, page, going_on, why);
   };
@@ -244,7 +246,7 @@ PrintOutcome print_report(const Definition& d, long page_count, const std::funct
   const bool printed = queue.empty() ? write_print_file(resolve(filename), draw, &why)
                                      : send_to_queue(queue, title, draw, &why);
   if (printed) return PrintOutcome::Printed;
-  if (!progress.cancelled()) return fail(why);
+  if (!progress || !progress->cancelled()) return fail(why);
   if (error) *error = "The print was cancelled";
   return PrintOutcome::Cancelled;
 }

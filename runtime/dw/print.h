@@ -72,13 +72,14 @@ std::string job_title(const Definition& d);
 // What a print came to.
 enum class PrintOutcome { Printed, Failed, Cancelled };
 
-// Prints a report whose pages `page` gives, showing the person its progress sheet by sheet (pb::Progress,
-// titled "打印"; the person may cancel it: nothing is sent then and an earlier print file keeps its bytes).
+// Prints a report whose pages `page` gives. With `show_progress` the person sees its progress sheet by sheet
+// (pb::Progress, titled "打印") and may cancel it: nothing is sent then and an earlier print file keeps its
+// bytes.
 // Failed with the reason in *error: a malformed range, no page printer, an unwritable print file, no
 // default printer, a queue that did not take the job. Cancelled with "The print was cancelled". A
 // selection without pages prints nothing and is Printed.
 PrintOutcome print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
-                          std::string* error);
+                          bool show_progress, std::string* error);
 
 // Tells the person that a print failed and why, as a desktop's print system does: a message box titled
 // "警告信息" saying "报表未能打印！" with the reason on the line below.

@@ -577,6 +577,13 @@ TEST_F(Printing, ThePersonSeesEverySheetAndACancelStopsThePrintLeavingWhatWasThe
     EXPECT_EQ(file_faults::slurp(dir / "out.prn"), yesterday);
     EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
   }
+  // Asked for no cancel dialog, the print shows no progress and cannot be cancelled.
+  ui->progress_shown.clear();
+  ui->cancel_progress_at(0);
+  report.modify("datawindow.print.filename='out.prn'");
+  EXPECT_EQ(report.print(false), 1) << report.last_error();
+  EXPECT_TRUE(ui->progress_shown.empty());
+  EXPECT_EQ(file_faults::slurp(dir / "out.prn"), sheets({1, 2, 3, 1, 2, 3}, 3));
 }
 
 // A print killed while its job's document is drawn leaves nothing of it in the temporary folder: the

@@ -111,8 +111,8 @@ class PrintFeedback : public ScreenTest {
   fs::path dir;
 };
 
-// The three ways the issue names a print failing: the print button answers with a warning box saying the
-// report was not printed and why, nothing is logged and the window goes on.
+// A queue that refuses jobs, no print server, a page range that is none: the print button answers with a
+// warning box saying the report was not printed and why, nothing is logged and the window goes on.
 TEST_F(PrintFeedback, AFailedPrintShowsTheReasonInAWarningBox) {
   std::unique_ptr<testcups::Server> server;
   START_PRIVATE_CUPS(server);
