@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -240,6 +241,12 @@ bool QtUi::progress(const ProgressStep& step) {
     window->setMinimumDuration(0);
     window->setCancelButtonText(QString::fromUtf8("取消"));
     window->setWindowTitle(shown_text(step.title));
+    window->setLabelText(shown_text(step.text));
+    // Of fixed size, as the other dialogs: wide enough for the line once its count has grown to as many
+    // digits as the total has, so that it neither jumps nor cuts the line from step to step.
+    const QFontMetrics metrics(window->font());
+    const int growth = metrics.horizontalAdvance(QString(QString::number(std::max(step.total, 1L)).size(), u'0'));
+    window->setFixedSize(window->sizeHint() + QSize(growth, 0));
     work_.window = window;
     // The person reaches for the cancel button: an arrow over it, whatever the busy pointer.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -254,7 +261,8 @@ bool QtUi::progress(const ProgressStep& step) {
   window.setValue(static_cast<int>(std::clamp(step.done, 0L, std::max(step.total, 0L)) / scale));
   if (!window.isVisible() && !window.wasCanceled()) window.show();
   QApplication::processEvents(QEventLoop::AllEvents);
-  work_.cancelled = work_.window && work_.window->wasCanceled();
+  // 取消, Esc and the close box all cancel: the window is gone.
+  work_.cancelled = !work_.window || work_.window->wasCanceled() || !work_.window->isVisible();
   return !work_.cancelled;
 }
 
