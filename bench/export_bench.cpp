@@ -24,6 +24,7 @@
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
+#include "runtime/scripted_ui.h"
 
 // ---- Heap counting
 
@@ -118,7 +119,7 @@ void run_export(benchmark::State& state, const char* ext, Export&& do_export) {
   for (auto _ : state) {
     auto parm = std::make_unique<Parm>();
     parm->ib_detail = parm->ib_footer = parm->ib_group_header = parm->ib_group_trailer = parm->ib_header =
-        parm->ib_summary = true;
+        parm->ib_show_progress = parm->ib_summary = true;
     const long long before = g_live.load();
     g_peak.store(before);
     if (do_export(ds, path, parm) != 1) state.SkipWithError("export failed");
@@ -153,7 +154,9 @@ BENCHMARK(BM_ExportWord)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
-  pb::reset_application();
+  auto ui = std::make_shared<pb::ScriptedUi>();
+  ui->set_progress_interval(pb::kProgressInterval);  // the rows go by as on a screen
+  pb::reset_application(ui);
   pb::dw::define("bench_ledger", kLedger);
   return bench::run(argc, argv, [](const bench::RatioReporter& reporter) {
     std::printf("\n");

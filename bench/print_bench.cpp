@@ -34,7 +34,9 @@ std::string pdf_path() {
 
 // The print page around the ledger, as the preview builds it, printing to `path`.
 std::unique_ptr<pb::DataStore> print_page(long rows, const std::string& path) {
-  pb::reset_application(std::make_shared<pb::ScriptedUi>());
+  auto ui = std::make_shared<pb::ScriptedUi>();
+  ui->set_progress_interval(pb::kProgressInterval);  // the sheets go by as on a screen
+  pb::reset_application(ui);
   pb::dw::clear_search_directories();
   pb::dw::add_search_directory(std::string(PRINTING_SOURCE_DIR) + "/examples/preview");
   pb::print::install();

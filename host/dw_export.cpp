@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "host/desktop_opener.h"
@@ -11,6 +12,7 @@
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/dw/definition.h"
+#include "runtime/progress.h"
 
 namespace host {
 namespace {
@@ -23,19 +25,45 @@ std::string resolve(const std::string& path) {
   return fp.lexically_normal().string();
 }
 
+// What the progress window says at a step of an export read in `passes` passes over `rows` rows: the first
+// of two only measures the columns.
+std::string export_step(long done, long rows, long passes) {
+  const long pass = rows > 0 ? std::min(done / rows, passes - 1) : 0;
+  const std::string row = std::to_string(done - pass * rows + 1);
+  const std::string of = "（共" + std::to_string(rows) + "行）";
+  if (passes > 1 && pass == 0) return "正在计算列宽：第" + row + "行" + of;
+  return "正在导出第" + row + "行" + of;
+}
+
 // Writes the table to the file as it is read, whole or not at all (platform/files/atomic_file.h): a full
-// disk, a report that fails part way or a killed process leaves an earlier file as it was and nothing
-// half-written; a device or pipe the path names takes the bytes as they come and never holds or kills the
-// export. False with the reason in *why.
+// disk, a report that fails part way, the person's cancel or a killed process leaves an earlier file as it
+// was and nothing half-written; a device or pipe the path names takes the bytes as they come and never
+// holds or kills the export. With `show_progress` the person sees the rows go by, in both passes, and may
+// cancel. False with the reason in *why.
 bool write_file(const std::string& path, exporting::TableReader& table,
-                std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&), std::string* why) {
+                std::unique_ptr<exporting::TableWriter> (*format)(std::ostream&), bool show_progress,
+                std::string* why) {
   platform::AtomicFile file(path);
   if (file.is_open()) {
     platform::AtomicFileBuf buffer(file);
     std::ostream out(&buffer);
     const std::unique_ptr<exporting::TableWriter> writer = format(out);
-    if (exporting::TableWriter* first = writer->first_pass()) table.write(*first);
-    table.write(*writer);
+    exporting::TableWriter* first = writer->first_pass();
+    const long rows = table.rows();
+    const long passes = first ? 2 : 1;
+    std::optional<pb::Progress> progress;
+    if (show_progress)
+      progress.emplace("数据导出", rows * passes, [rows, passes](long done) { return export_step(done, rows, passes); });
+    long read = 0;  // rows read in the passes before
+    std::function<bool(long)> going_on;
+    if (progress) going_on = [&](long row) { return progress->step(read + row); };
+    bool whole = !first || table.write(*first, going_on);
+    read = rows;
+    whole = whole && table.write(*writer, going_on);
+    if (!whole) {
+      *why = "The export was cancelled";
+      return false;
+    }
     if (out.flush() && file.commit()) return true;
   }
   *why = "Cannot write the export file \"" + path + "\": " + file.error();
@@ -73,7 +101,7 @@ int do_export(const char* function, pb::DataWindowBase& dw, const std::string& p
       call.reason = "No file name";
     } else {
       exporting::TableReader table(dw, o);
-      const bool written = write_file(resolve(path), table, format, &call.reason);
+      const bool written = write_file(resolve(path), table, format, o.ib_show_progress, &call.reason);
       call.dataobject = table.head().dataobject;
       call.rows = table.head().data_rows;
       if (written) call.result = 1;

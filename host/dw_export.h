@@ -29,7 +29,9 @@ namespace host {
 //   ib_group_trailer a line at the end of each group (the group trailer band's)
 //   ib_summary       a line after the rows (the summary band's)
 //   ib_footer        a line after that (the footer band's, as on the last page)
-//   ib_show_progress accepted; there is no progress window in this stand-in
+//   ib_show_progress the person sees the rows go by in a progress window ("数据导出", pb::Progress) and may
+//                    cancel: the export then answers -1 ("The export was cancelled") and an earlier file
+//                    keeps its bytes
 //   ib_prompt_openfile after a successful export, ask the person whether to open the file
 class n_export_parm : public pb::NonVisualObject {
  public:

@@ -73,7 +73,9 @@ class TableReader::Rows {
 
   const TableHead& head() const { return head_; }
 
-  void write(TableWriter& out) {
+  long rows() const { return dw_.rowcount(); }
+
+  bool write(TableWriter& out, const std::function<bool(long)>& going_on) {
     out.head(head_);
     if (o_.ib_header) {
       line_.kind = LineKind::Header;
@@ -85,6 +87,7 @@ class TableReader::Rows {
     const long n = dw_.rowcount();
     const long groups = static_cast<long>(d_.groups.size());
     for (long row = 1; row <= n; ++row) {
+      if (going_on && !going_on(row - 1)) return false;
       long level = row == 1 ? 0 : changed_group(row);
       if (row > 1 && o_.ib_group_trailer)
         for (long g = groups; g > level; --g) band(out, "trailer." + std::to_string(g), row - 1, LineKind::GroupTrailer);
@@ -102,6 +105,7 @@ class TableReader::Rows {
     if (o_.ib_summary) band(out, "summary", n, LineKind::Summary);
     if (o_.ib_footer) band(out, "footer", n, LineKind::Footer);
     out.end();
+    return true;
   }
 
  private:
@@ -173,6 +177,9 @@ TableReader::TableReader(pb::DataWindowBase& dw, const n_export_parm& options)
     : rows_(std::make_unique<Rows>(dw, options)) {}
 TableReader::~TableReader() = default;
 const TableHead& TableReader::head() const { return rows_->head(); }
-void TableReader::write(TableWriter& out) { rows_->write(out); }
+long TableReader::rows() const { return rows_->rows(); }
+bool TableReader::write(TableWriter& out, const std::function<bool(long)>& going_on) {
+  return rows_->write(out, going_on);
+}
 
 }  // namespace host::exporting

@@ -1,6 +1,7 @@
 #pragma once
 // What an export writes, read from a DataWindow as it is written: the titles and the columns first, then
 // the lines one at a time, so that no more than one line is held whatever the number of rows.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -60,8 +61,11 @@ class TableReader {
   TableReader(pb::DataWindowBase& dw, const n_export_parm& options);
   ~TableReader();
   const TableHead& head() const;
-  // Hands the head, every line and the end to `out`.
-  void write(TableWriter& out);
+  // The rows write() reads, one by one (those of the nested report for a print page).
+  long rows() const;
+  // Hands the head, every line and the end to `out`. Before each row it asks going_on(rows read so far), when
+  // given: false stops the table there, without its end, and write() answers false (the person cancelled).
+  bool write(TableWriter& out, const std::function<bool(long)>& going_on = {});
 
  private:
   class Rows;

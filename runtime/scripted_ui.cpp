@@ -7,7 +7,13 @@
 namespace pb {
 
 ScriptedUi& ScriptedUi::answer_message(int answer, std::string expect_text) {
-  message_answers_.push_back({answer, std::move(expect_text)});
+  message_answers_.push_back({answer, std::move(expect_text), nullptr});
+  return *this;
+}
+
+ScriptedUi& ScriptedUi::answer_message_if(int answer, std::string what,
+                                          std::function<bool(const MessageBoxRequest&)> check) {
+  message_answers_.push_back({answer, std::move(what), std::move(check)});
   return *this;
 }
 
@@ -42,9 +48,19 @@ ScriptedUi& ScriptedUi::set_pointer_position(int x, int y) {
   return *this;
 }
 
+ScriptedUi& ScriptedUi::cancel_progress_at(long done) {
+  progress_cancels_.push_back(done);
+  return *this;
+}
+
+ScriptedUi& ScriptedUi::set_progress_interval(std::chrono::milliseconds every) {
+  progress_interval_ = every;
+  return *this;
+}
+
 bool ScriptedUi::all_answered() const {
   return message_answers_.empty() && save_answers_.empty() && color_answers_.empty() && modal_people_.empty() &&
-         popup_people_.empty();
+         popup_people_.empty() && progress_cancels_.empty();
 }
 
 std::string ScriptedUi::pending() const {
@@ -54,6 +70,7 @@ std::string ScriptedUi::pending() const {
   if (!color_answers_.empty()) out += "colour answers: " + std::to_string(color_answers_.size()) + "\n";
   for (auto& m : modal_people_) out += "person for window " + m.window_class + "\n";
   if (!popup_people_.empty()) out += "popup menu choices: " + std::to_string(popup_people_.size()) + "\n";
+  for (long at : progress_cancels_) out += "cancel of long work at step " + std::to_string(at) + "\n";
   return out;
 }
 
@@ -70,8 +87,9 @@ int ScriptedUi::message_box(const MessageBoxRequest& request) {
   }
   MessageAnswer a = message_answers_.front();
   message_answers_.pop_front();
-  if (!a.expect.empty() && a.expect != request.text)
-    unexpected("message box \"" + request.text + "\" where \"" + a.expect + "\" was expected");
+  if (a.check ? !a.check(request) : !a.expect.empty() && a.expect != request.text)
+    unexpected("message box \"" + request.title + "\": \"" + request.text + "\" where " +
+               (a.check ? a.expect : "\"" + a.expect + "\"") + " was expected");
   return a.answer;
 }
 
@@ -125,6 +143,21 @@ void ScriptedUi::popup_menu(Menu& menu, MenuItem& item, int x, int y) {
   auto person = std::move(popup_people_.front());
   popup_people_.pop_front();
   if (person) person(menu, item);
+}
+
+bool ScriptedUi::progress(const ProgressStep& step) {
+  if (progress_shown.empty() || progress_shown.back().ended) progress_shown.push_back({step.title, {}, false, false});
+  ProgressShown& shown = progress_shown.back();
+  shown.steps.push_back(step);
+  if (!shown.cancelled && !progress_cancels_.empty() && step.done >= progress_cancels_.front()) {
+    progress_cancels_.pop_front();
+    shown.cancelled = true;
+  }
+  return !shown.cancelled;
+}
+
+void ScriptedUi::progress_end() {
+  if (!progress_shown.empty()) progress_shown.back().ended = true;
 }
 
 void ScriptedUi::set_pointer(int p) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <set>
@@ -23,6 +24,8 @@ class ScriptedUi : public Ui {
  public:
   // Answers the next message box; when `expect_text` is not empty, the box's text must equal it.
   ScriptedUi& answer_message(int answer, std::string expect_text = {});
+  // Answers the next message box, which `check` must accept; `what` names the box expected.
+  ScriptedUi& answer_message_if(int answer, std::string what, std::function<bool(const MessageBoxRequest&)> check);
   ScriptedUi& answer_save_file(int rc, std::string pathname = {}, std::string filename = {});
   ScriptedUi& answer_color(int rc, long color = 0);
   // What the person does in the next response window of that class (class name, any case).
@@ -32,6 +35,12 @@ class ScriptedUi : public Ui {
   // What the person does with the next popup menu: usually item->choose() on one entry.
   ScriptedUi& on_popup(std::function<void(Menu&, MenuItem&)> person);
   ScriptedUi& set_pointer_position(int x, int y);
+  // The person presses the cancel button of the progress window of long work once it has come to step
+  // `done` (the first step told at or past it).
+  ScriptedUi& cancel_progress_at(long done);
+  // How often long work tells this person how far it has come: at every step unless set (kProgressInterval
+  // as a screen, for a program that runs long work without a test looking at every step).
+  ScriptedUi& set_progress_interval(std::chrono::milliseconds every);
   std::function<void(const std::string&)> on_unexpected;
 
   struct Popup {
@@ -47,6 +56,15 @@ class ScriptedUi : public Ui {
   std::vector<Popup> popups;
   std::vector<std::string> errors;
   std::vector<int> pointer_history;
+  // The progress of each piece of long work, oldest first: what its window would have shown at each step
+  // told, whether the person cancelled it and whether it has ended.
+  struct ProgressShown {
+    std::string title;
+    std::vector<ProgressStep> steps;
+    bool cancelled = false;
+    bool ended = false;
+  };
+  std::vector<ProgressShown> progress_shown;
   // Answers still queued.
   bool all_answered() const;
   std::string pending() const;
@@ -61,12 +79,16 @@ class ScriptedUi : public Ui {
   int pointer_x(const Window&) const override { return px_; }
   int pointer_y(const Window&) const override { return py_; }
   void system_error(const std::string& text) override { errors.push_back(text); }
+  bool progress(const ProgressStep& step) override;
+  void progress_end() override;
+  std::chrono::milliseconds progress_interval() const override { return progress_interval_; }
 
  private:
   void unexpected(const std::string& what);
   struct MessageAnswer {
     int answer;
     std::string expect;
+    std::function<bool(const MessageBoxRequest&)> check;
   };
   struct SaveAnswer {
     int rc;
@@ -87,6 +109,8 @@ class ScriptedUi : public Ui {
   std::deque<ModalPerson> modal_people_;
   std::set<std::string> keep_open_;
   std::deque<std::function<void(Menu&, MenuItem&)>> popup_people_;
+  std::deque<long> progress_cancels_;
+  std::chrono::milliseconds progress_interval_{0};
   int pointer_ = 0;
   int px_ = 0;
   int py_ = 0;

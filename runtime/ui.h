@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ struct ColorRequest {
   std::vector<long> custom;    // custom colours
 };
 
+// How far long work (a print, an export) has come, as its progress window shows it.
+struct ProgressStep {
+  std::string title;  // the window's title: "打印", "数据导出"
+  std::string text;   // what is being done: "正在打印第3页（共10页）"
+  long done = 0;      // steps done, of total
+  long total = 0;
+};
+
+// How often long work tells a screen how far it has come: often enough for its bar and cancel button to
+// answer at once, seldom enough to cost the work nothing.
+inline constexpr std::chrono::milliseconds kProgressInterval{50};
+
 // Mouse pointer values the scripts use.
 constexpr int kPointerArrow = 0;
 constexpr int kPointerHourGlass = 8;
@@ -62,6 +75,13 @@ class Ui {
   virtual int pointer_y(const Window& window) const = 0;
   // A run-time error ended a script.
   virtual void system_error(const std::string& text) = 0;
+  // Long work tells how far it has come (pb::Progress, runtime/progress.h): as it begins (done 0), then no
+  // oftener than progress_interval(). The Ui shows it as it sees fit (a screen once the work has lasted
+  // more than a moment) and answers false once the person has cancelled the work. progress_end() follows
+  // its last step, whether the work was done, failed or was cancelled.
+  virtual bool progress(const ProgressStep& step) = 0;
+  virtual void progress_end() = 0;
+  virtual std::chrono::milliseconds progress_interval() const = 0;
 };
 
 }  // namespace pb

@@ -110,7 +110,10 @@ int main(int argc, char** argv) {
               << "), so nothing went to a printer\n";
   } else {
     const std::string queue = printer.substr(0, printer.find('\t'));
+    // A queue that does not take the job has print() tell the person why; this person reads it and goes on.
+    ui->on_unexpected = [](const std::string& shown) { std::cout << "the person is told: " << shown << "\n"; };
     const int sent = w->dw_temp->print();
+    ui->on_unexpected = nullptr;
     std::cout << "print to the default printer \"" << queue << "\": "
               << (sent == 1 ? "the queue took the job \"" + pb::dw::job_title(w->dw_temp->definition()) + "\""
                             : "not printed (" + w->dw_temp->last_error() + ")")

@@ -711,11 +711,15 @@ bool DataWindowBase::redraw() const { return s_->redraw; }
 
 int DataWindowBase::print() { return print(true, false); }
 
-int DataWindowBase::print(bool /*canceldialog*/, bool /*showprintdialog*/) {
+int DataWindowBase::print(bool canceldialog, bool /*showprintdialog*/) {
   std::string error;
-  int rc = dw::print_report(s_->def(), page_count(), [this](long p) { return page_content(p); }, &error);
-  if (rc != 1) s_->last_error = error;
-  return rc;
+  const dw::PrintOutcome outcome =
+      dw::print_report(s_->def(), page_count(), [this](long p) { return page_content(p); }, canceldialog, &error);
+  if (outcome == dw::PrintOutcome::Printed) return 1;
+  s_->last_error = error;
+  // The person who cancelled knows; a print that failed says so, as the platform's print system does.
+  if (outcome == dw::PrintOutcome::Failed) dw::tell_print_failed(error);
+  return -1;
 }
 
 long DataWindowBase::page_count() const { return s_->page_model().page_count(); }

@@ -177,7 +177,8 @@ class DataWindowBase {
   bool redraw() const;
   // Prints the pages (range, odd/even pages, copies and collation from the print properties) as one PDF
   // document: into the print file when "datawindow.print.filename" is set, else as one job to the default
-  // printer's print queue (runtime/dw/print.h). 1, or -1 with the reason in last_error().
+  // printer's print queue (runtime/dw/print.h). 1, or -1 with the reason in last_error(). A print that fails
+  // tells the person why; `canceldialog` (print() has it) shows the person the progress, with a cancel.
   int print();
   int print(bool canceldialog, bool showprintdialog = false);
 

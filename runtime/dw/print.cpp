@@ -17,6 +17,7 @@
 #include "runtime/builtins.h"
 #include "runtime/number_text.h"
 #include "runtime/print_queue.h"
+#include "runtime/progress.h"
 
 namespace pb::dw {
 namespace {
@@ -204,11 +205,11 @@ std::optional<std::vector<long>> select_pages(std::string_view range, int rangei
   return pages;
 }
 
-int print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
-                 std::string* error) {
+PrintOutcome print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
+                          bool show_progress, std::string* error) {
   auto fail = [&](std::string why) {
     if (error) *error = std::move(why);
-    return -1;
+    return PrintOutcome::Failed;
   };
   auto pages = select_pages(d.prop("print.page.range"), static_cast<int>(to_long_value(d.prop("print.page.rangeinclude"))),
                             page_count);
@@ -221,17 +222,37 @@ int print_report(const Definition& d, long page_count, const std::function<PageC
   run.copies = static_cast<int>(std::clamp<long>(to_long_value(d.prop("print.copies")), 1, kMaxCopies));
   run.collate = d.prop("print.collate") != "no";
   const std::string title = job_title(d);
-  if (run.pages.empty()) return 1;
-  const Draw draw = [&](DocumentOutput& out, std::string* why) { return printer->write_pdf(out, title, run, page, why); };
+  if (run.pages.empty()) return PrintOutcome::Printed;
 
-  std::string why;
+  std::string queue;
   const std::string filename = d.prop("print.filename");
-  if (!trim(filename).empty()) return write_print_file(resolve(filename), draw, &why) ? 1 : fail(why);
+  if (trim(filename).empty()) {
+    queue = app().printers().default_printer();
+    queue = queue.substr(0, queue.find('\t'));
+    if (queue.empty()) return fail(app().printers().no_default_reason());
+  }
 
-  std::string queue = app().printers().default_printer();
-  queue = queue.substr(0, queue.find('\t'));
-  if (queue.empty()) return fail(app().printers().no_default_reason());
-  return send_to_queue(queue, title, draw, &why) ? 1 : fail(why);
+  const long sheets = run.sheets();
+  std::optional<Progress> progress;
+  if (show_progress)
+    progress.emplace("打印", sheets, [sheets](long done) {
+      return "正在打印第" + std::to_string(done + 1) + "页（共" + std::to_string(sheets) + "页）";
+    });
+  const std::function<bool(long)> going_on = [&progress](long done) { return !progress || progress->step(done); };
+  const Draw draw = [&](DocumentOutput& out, std::string* why) {
+    return printer->write_pdf(out, title, run, page, going_on, why);
+  };
+  std::string why;
+  const bool printed = queue.empty() ? write_print_file(resolve(filename), draw, &why)
+                                     : send_to_queue(queue, title, draw, &why);
+  if (printed) return PrintOutcome::Printed;
+  if (!progress || !progress->cancelled()) return fail(why);
+  if (error) *error = "The print was cancelled";
+  return PrintOutcome::Cancelled;
+}
+
+void tell_print_failed(const std::string& reason) {
+  messagebox("警告信息", "报表未能打印！\n" + reason, Icon::Exclamation);
 }
 
 }  // namespace pb::dw

@@ -51,10 +51,12 @@ class PagePrinter {
  public:
   virtual ~PagePrinter() = default;
   // Writes the sheets of `run` as the pages of one PDF document titled `title` to `out`, drawing each from
-  // page(n) and holding no more than one page at a time. True when the whole document was written;
-  // otherwise false with the reason in *error (the caller then keeps nothing of what was written).
+  // page(n) and holding no more than one page at a time. Before each sheet it asks going_on(sheets drawn):
+  // false stops the document there (the person cancelled the print). True when the whole document was
+  // written; otherwise false with the reason in *error (the caller then keeps nothing of what was written).
   virtual bool write_pdf(DocumentOutput& out, const std::string& title, const PrintRun& run,
-                         const std::function<PageContent(long)>& page, std::string* error) = 0;
+                         const std::function<PageContent(long)>& page, const std::function<bool(long)>& going_on,
+                         std::string* error) = 0;
 };
 
 // The page printer print() uses (null: none); the caller keeps it alive while it is installed.
@@ -67,10 +69,19 @@ PagePrinter* page_printer();
 // report), else its own.
 std::string job_title(const Definition& d);
 
-// Prints a report whose pages `page` gives: 1, or -1 with the reason in *error (a malformed range, no page
-// printer, an unwritable print file, no default printer, a queue that did not take the job). A selection
-// without pages prints nothing and answers 1.
-int print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
-                 std::string* error);
+// What a print came to.
+enum class PrintOutcome { Printed, Failed, Cancelled };
+
+// Prints a report whose pages `page` gives. With `show_progress` the person sees its progress sheet by sheet
+// (pb::Progress, titled "打印") and may cancel it: nothing is sent then and an earlier print file keeps its
+// bytes. Failed with the reason in *error: a malformed range, no page printer, an unwritable print file, no
+// default printer, a queue that did not take the job. Cancelled with "The print was cancelled". A selection
+// without pages prints nothing and is Printed.
+PrintOutcome print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
+                          bool show_progress, std::string* error);
+
+// Tells the person that a print failed and why, as a desktop's print system does: a message box titled
+// "警告信息" saying "报表未能打印！" with the reason on the line below.
+void tell_print_failed(const std::string& reason);
 
 }  // namespace pb::dw

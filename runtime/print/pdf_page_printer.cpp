@@ -130,7 +130,8 @@ std::string no_memory() { return "Not enough memory to print: " + platform::syst
 }  // namespace
 
 bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
-                               const std::function<dw::PageContent(long)>& page, std::string* error) {
+                               const std::function<dw::PageContent(long)>& page,
+                               const std::function<bool(long)>& going_on, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -149,7 +150,12 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
     doc->writer.setCreator(QStringLiteral("printing"));
     QPainter& painter = doc->painter;
     dw::PageContent content;
+    bool stopped = false;
     for (long sheet = 0; sheet < run.sheets() && !doc->file.failed(); ++sheet) {
+      if (going_on && !going_on(sheet)) {
+        stopped = true;
+        break;
+      }
       const long n = run.page_at(sheet);
       // Not collated, a page comes several times in a row: its content is made once.
       if (content.page != n) content = page(n);
@@ -163,12 +169,15 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
       }
       paint::paint_page(painter, content, {QPointF(0, 0), paint::scale_for(doc->writer, 100), {}}, &texts);
     }
-    // A print whose text would show as missing glyphs only is no print: refused, its document given up.
-    const std::optional<paint::TextCoverage::Undrawn> undrawn = texts.coverage().undrawn();
-    if (undrawn) doc->file.discard();
+    // A print whose text would show as missing glyphs only is no print: refused, its document given up;
+    // so is a print stopped part way.
+    const std::optional<paint::TextCoverage::Undrawn> undrawn =
+        stopped ? std::nullopt : texts.coverage().undrawn();
+    if (undrawn || stopped) doc->file.discard();
     room.give_back();
     ended = true;
-    painter.end();
+    if (painter.isActive()) painter.end();
+    if (stopped) return fail("The print was stopped");
     if (undrawn) return fail(no_face(*undrawn));
   } catch (const std::bad_alloc&) {
     settle(doc, room, ended);

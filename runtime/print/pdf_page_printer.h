@@ -13,7 +13,8 @@ namespace pb::print {
 class PdfPagePrinter : public dw::PagePrinter {
  public:
   bool write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
-                 const std::function<dw::PageContent(long)>& page, std::string* error) override;
+                 const std::function<dw::PageContent(long)>& page, const std::function<bool(long)>& going_on,
+                 std::string* error) override;
 };
 
 // Installs one PdfPagePrinter as the engine's page printer, and the page painter's faces as its measure of a

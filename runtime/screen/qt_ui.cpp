@@ -5,10 +5,13 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -199,6 +202,75 @@ QPoint QtUi::pointer_in(const Window& window) const {
 
 int QtUi::pointer_x(const Window& window) const { return pixels_to_units_x(pointer_in(window).x()); }
 int QtUi::pointer_y(const Window& window) const { return pixels_to_units_y(pointer_in(window).y()); }
+
+QtUi& QtUi::set_progress_delay(std::chrono::milliseconds delay) {
+  progress_delay_ = delay;
+  return *this;
+}
+
+QtUi& QtUi::set_progress_interval(std::chrono::milliseconds every) {
+  progress_interval_ = every;
+  return *this;
+}
+
+QtUi& QtUi::set_clock(Clock clock) {
+  clock_ = std::move(clock);
+  return *this;
+}
+
+std::chrono::steady_clock::time_point QtUi::now() const {
+  return clock_ ? clock_() : std::chrono::steady_clock::now();
+}
+
+QProgressDialog* QtUi::progress_window() const { return work_.window.data(); }
+
+bool QtUi::progress(const ProgressStep& step) {
+  const auto at = now();
+  if (!work_.running) {
+    work_ = Work{};
+    work_.running = true;
+    work_.began = at;
+  }
+  if (work_.cancelled) return false;
+  if (!work_.window) {
+    if (at - work_.began < progress_delay_) return true;
+    auto* window = new QProgressDialog(dialog_parent());
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAutoReset(false);
+    window->setAutoClose(false);
+    window->setMinimumDuration(0);
+    window->setCancelButtonText(QString::fromUtf8("取消"));
+    window->setWindowTitle(shown_text(step.title));
+    window->setLabelText(shown_text(step.text));
+    // Of fixed size, as the other dialogs: wide enough for the line once its count has grown to as many
+    // digits as the total has, so that it neither jumps nor cuts the line from step to step.
+    const QFontMetrics metrics(window->font());
+    const int growth = metrics.horizontalAdvance(QString(QString::number(std::max(step.total, 1L)).size(), u'0'));
+    window->setFixedSize(window->sizeHint() + QSize(growth, 0));
+    work_.window = window;
+    // The person reaches for the cancel button: an arrow over it, whatever the busy pointer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    work_.arrow = true;
+  }
+  QProgressDialog& window = *work_.window;
+  // A bar counts in int: a longer work is shown in proportion.
+  const long most = std::numeric_limits<int>::max();
+  const long scale = step.total > most ? step.total / most + 1 : 1;
+  window.setLabelText(shown_text(step.text));
+  window.setMaximum(static_cast<int>(std::max(step.total, 0L) / scale));
+  window.setValue(static_cast<int>(std::clamp(step.done, 0L, std::max(step.total, 0L)) / scale));
+  if (!window.isVisible() && !window.wasCanceled()) window.show();
+  QApplication::processEvents(QEventLoop::AllEvents);
+  // 取消, Esc and the close box all cancel: the window is gone.
+  work_.cancelled = !work_.window || work_.window->wasCanceled() || !work_.window->isVisible();
+  return !work_.cancelled;
+}
+
+void QtUi::progress_end() {
+  delete work_.window.data();
+  if (work_.arrow) QApplication::restoreOverrideCursor();
+  work_ = Work{};
+}
 
 void QtUi::system_error(const std::string& text) {
   MessageBoxRequest request;

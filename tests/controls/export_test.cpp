@@ -348,6 +348,67 @@ TEST_F(Export, FailedExportIsReportedAsFailed) {
   EXPECT_EQ(host::export_calls()[0].result, -1);
 }
 
+// The menu's exports show the person the rows go by in a window titled "数据导出": each row once as the
+// columns are measured, then once as it is written; a host's export that does not ask for it shows none.
+TEST_F(Export, TheRowsGoByInBothPassesOnlyWhenProgressIsAskedFor) {
+  auto w = open_on(3);
+  std::vector<std::string> texts;
+  for (int row = 1; row <= 3; ++row) texts.push_back("正在计算列宽：第" + std::to_string(row) + "行（共3行）");
+  for (int row = 1; row <= 3; ++row) texts.push_back("正在导出第" + std::to_string(row) + "行（共3行）");
+  for (const char* file : {"staff.xls", "staff.doc"}) {
+    SCOPED_TRACE(file);
+    ui->progress_shown.clear();
+    if (fs::path(file).extension() == ".doc") ui->answer_message(2);  // no, do not open it
+    ui->answer_message(1, "数据导出成功！");
+    export_to(*w, file);
+    ASSERT_EQ(ui->progress_shown.size(), 1u);
+    const pb::ScriptedUi::ProgressShown& shown = ui->progress_shown[0];
+    EXPECT_EQ(shown.title, "数据导出");
+    ASSERT_EQ(shown.steps.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(shown.steps[i].text, texts[i]);
+      EXPECT_EQ(shown.steps[i].done, static_cast<long>(i));
+      EXPECT_EQ(shown.steps[i].total, 6);
+    }
+    EXPECT_TRUE(shown.ended);
+    EXPECT_FALSE(shown.cancelled);
+  }
+  ui->progress_shown.clear();
+  auto excel = detail_rows();
+  ASSERT_EQ(host::gf_dw_to_excel_parm(*staff_store(3), path("host.xls"), excel), 1);
+  EXPECT_TRUE(ui->progress_shown.empty());
+}
+
+// The person cancels an export at its first row, at the last row measured or at the last row written: the
+// menu says the export failed, the earlier file keeps its bytes with nothing beside it, and the host reads
+// why.
+TEST_F(Export, ACancelledExportLeavesTheEarlierFileByteForByte) {
+  auto w = open_on(3);
+  std::ofstream(path("staff.xls")) << "yesterday's sheet";
+  std::ofstream(path("staff.doc")) << "yesterday's document";
+  for (const char* file : {"staff.xls", "staff.doc"}) {
+    const std::string yesterday = read_file(path(file));
+    for (const long at : {0L, 2L, 5L}) {
+      SCOPED_TRACE(std::string(file) + " cancelled at step " + std::to_string(at));
+      ui->progress_shown.clear();
+      ui->cancel_progress_at(at);
+      ui->answer_message(1, "数据导出失败！");
+      export_to(*w, file);
+      expect_last_message("警告信息", "数据导出失败！");
+      EXPECT_TRUE(ui->all_answered()) << ui->pending();
+      EXPECT_EQ(read_file(path(file)), yesterday);
+      EXPECT_EQ(file_faults::names_in(dir), (std::vector<std::string>{"staff.doc", "staff.xls"}));
+      ASSERT_EQ(ui->progress_shown.size(), 1u);
+      EXPECT_TRUE(ui->progress_shown[0].cancelled);
+      EXPECT_EQ(static_cast<long>(ui->progress_shown[0].steps.size()), at + 1);
+      ASSERT_FALSE(host::export_calls().empty());
+      EXPECT_EQ(host::export_calls().back().result, -1);
+      EXPECT_EQ(host::export_calls().back().reason, "The export was cancelled");
+      EXPECT_EQ(w->dw_temp->last_error(), "The export was cancelled");
+    }
+  }
+}
+
 // The person is told only that the export failed; why is where the host reads it: the exported report's
 // last_error() and the host's record of the export.
 TEST_F(Export, AFailedExportSaysWhyWhereTheHostCanReadIt) {

@@ -26,6 +26,7 @@ class LongRun : public ControlsTest {
     ui->modal_windows.clear();
     ui->popups.clear();
     ui->pointer_history.clear();
+    ui->progress_shown.clear();
   }
 };
 

@@ -3,6 +3,7 @@
 #include "tests/cups/private_server.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
+#include "tests/print/print_failed.h"
 
 namespace printer::testing {
 namespace {
@@ -205,43 +206,93 @@ TEST_F(Print, PrintPageTakesTheReportsColumnsAgainAfterTheTitleDialog) {
   EXPECT_GT(dept, name * 1.3) << dept << " " << name;
 }
 
-TEST_F(Print, FailedPrintIsNotLogged) {
+// A print that fails tells the person so and why, as a desktop's print system does (print() itself, not
+// the preview's script), sends nothing and is not logged; the window goes on.
+TEST_F(Print, AFailedPrintIsToldToThePersonAndNotLogged) {
   struct Case {
     const char* what;
     std::function<void(w_print_preview&)> arrange;
+    std::string seen;  // the text of the message box the person sees
+    bool no_server = false;
   } cases[] = {
-      {"no printer", [](w_print_preview&) { pb::app().printers().clear(); }},
-      {"a stopped queue", [this](w_print_preview&) { server->stop_queue("staff"); }},
+      {"a queue that refuses jobs", [this](w_print_preview&) { server->reject_jobs("staff", "Toner low"); },
+       "报表未能打印！\nThe print queue \"staff\" does not accept jobs: Toner low"},
+      {"no print server", nullptr,
+       "报表未能打印！\nCannot reach the print server \"" + std::string(testcups::kNoServer) +
+           "\": No such file or directory",
+       true},
+      {"the page range abc",
+       [](w_print_preview& w) { w.dw_print->modify("datawindow.print.page.range='abc'"); },
+       "报表未能打印！\nInvalid page range \"abc\""},
+      {"no printer", [](w_print_preview&) { pb::app().printers().clear(); }, "报表未能打印！\nNo default printer"},
+      {"a stopped queue", [this](w_print_preview&) { server->stop_queue("staff", "Out of paper"); },
+       "报表未能打印！\nThe print queue \"staff\" is stopped: Out of paper"},
       {"a missing queue",
        [](w_print_preview&) {
          pb::app().printers().add({"gone", "", ""});
          pb::app().printers().set_default("gone");
-       }},
-      {"a malformed page range",
-       [](w_print_preview& w) { w.dw_print->modify("datawindow.print.page.range='3-1'"); }},
+       },
+       "报表未能打印！\nThe print queue \"gone\" does not exist"},
       {"a print file that cannot be written",
        [this](w_print_preview& w) {
          w.dw_print->modify("datawindow.print.filename=" + pb::quote(path("missing/folder/staff.prn")));
-       }},
+       },
+       "报表未能打印！\nCannot write the print file \"" + path("missing/folder/staff.prn") +
+           "\": No such file or directory"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     pb::app().printers() = pb::PrinterRegistry();
-    server->admin({"cupsenable", "staff"});
+    server->ready_queue("staff");
     auto w = open_on(5);
-    c.arrange(*w);
-    pb::person::click(*w->cb_print);
-    EXPECT_TRUE(host::user_log().empty()) << c.what;
-    EXPECT_EQ(server->job_count("staff"), 0) << c.what;
-    EXPECT_TRUE(ui->messages.empty()) << c.what;  // the scripts' own messages only: none for a print
+    if (c.arrange) c.arrange(*w);
+    std::optional<testcups::ScopedServer> gone;
+    if (c.no_server) gone.emplace(testcups::kNoServer);
+    ui->messages.clear();
+    ui->answer_message(1, c.seen);
+    EXPECT_TRUE(pb::person::click(*w->cb_print));
+    ASSERT_EQ(ui->messages.size(), 1u);
+    EXPECT_EQ(ui->messages[0].title, "警告信息");
+    EXPECT_EQ(ui->messages[0].icon, pb::Icon::Exclamation);
+    EXPECT_EQ(ui->messages[0].buttons, pb::Buttons::Ok);
+    EXPECT_TRUE(host::user_log().empty());
+    gone.reset();
+    EXPECT_EQ(server->job_count("staff"), 0);
+    EXPECT_TRUE(pb::app().errors().empty());
+    EXPECT_TRUE(pb::person::click(*w->pb_next));
     pb::app().step([&] { pb::close(*w); });
   }
+}
+
+// The person cancels the print in its progress window ("打印", a step a sheet): nothing reaches the printer,
+// nothing is logged and nothing more is said; the next click prints and is logged.
+TEST_F(Print, ACancelledPrintIsNeitherSentNorLogged) {
+  auto w = open_on(60);
+  const long sheets = w->dw_temp->page_count();
+  ASSERT_GE(sheets, 2);
+  ui->cancel_progress_at(1);
+  EXPECT_TRUE(pb::person::click(*w->cb_print));
+  ASSERT_EQ(ui->progress_shown.size(), 1u);
+  EXPECT_EQ(ui->progress_shown[0].title, "打印");
+  ASSERT_EQ(ui->progress_shown[0].steps.size(), 2u);
+  EXPECT_EQ(ui->progress_shown[0].steps[1].text, "正在打印第2页（共" + std::to_string(sheets) + "页）");
+  EXPECT_TRUE(ui->progress_shown[0].cancelled);
+  EXPECT_EQ(w->dw_temp->last_error(), "The print was cancelled");
+  EXPECT_TRUE(ui->messages.empty());
+  EXPECT_TRUE(host::user_log().empty());
+  EXPECT_EQ(server->job_count("staff"), 0);
+
+  EXPECT_TRUE(pb::person::click(*w->cb_print));
+  EXPECT_EQ(printed(1).size(), 1u);
+  EXPECT_EQ(host::user_log().size(), 1u);
+  EXPECT_FALSE(ui->progress_shown.back().cancelled);
 }
 
 using PrintWithoutQueue = ControlsTest;
 
 // The print button while TMPDIR names no folder the job's document can be made in: the print fails with a
-// reason that names the folder (nothing logged, no message of the scripts' own, no run-time error), and the
-// window stays open and goes on working; an empty TMPDIR is no TMPDIR.
+// reason that names the folder, told to the person (nothing logged, no run-time error), and the window stays
+// open and goes on working; an empty TMPDIR is no TMPDIR.
 TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTheWindowGoesOn) {
   std::ofstream(dir / "plain") << "a file";
   struct Case {
@@ -262,11 +313,12 @@ TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTh
     SCOPED_TRACE(c.what);
     {
       file_faults::TmpdirSet tmpdir(c.tmpdir);
+      printing::testing::expect_print_failed(*ui, *w->dw_temp);
       EXPECT_TRUE(pb::person::click(*w->cb_print));
     }
     EXPECT_EQ(w->dw_temp->last_error().rfind(c.reason, 0), 0u) << w->dw_temp->last_error();
     EXPECT_TRUE(host::user_log().empty());
-    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_TRUE(ui->all_answered()) << ui->pending();
     EXPECT_TRUE(pb::app().errors().empty()) << pb::app().errors().front();
   }
   // The window works on: the next page, and closing.
@@ -276,8 +328,8 @@ TEST_F(PrintWithoutQueue, ATemporaryFolderThatCannotTakeTheJobFailsThePrintAndTh
   EXPECT_FALSE(w.valid());
 }
 
-// The print button under an address-space limit (ulimit -v) that the print outgrows: the print fails (not
-// logged, no message of the scripts' own, no run-time error), the earlier print file keeps its bytes and
+// The print button under an address-space limit (ulimit -v) that the print outgrows: the print fails (told
+// to the person, not logged, no run-time error), the earlier print file keeps its bytes and
 // the window goes on working: the next page, and once the limit is lifted the print. In a fresh child, whose
 // Qt application is made by a first print before the limit.
 TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
@@ -291,12 +343,13 @@ TEST_F(PrintWithoutQueue, AMemoryLimitFailsThePrintAndTheWindowGoesOn) {
     child_process::take_free_heap();
     child_process::take_free_heap();
     child_process::limit_address_space(24u << 20);
+    printing::testing::expect_print_failed(*ui, "Not enough memory to print: Cannot allocate memory");
     check.expect(pb::person::click(*w->cb_print), "the click under the limit");
     check.expect_eq(w->dw_temp->last_error(), std::string("Not enough memory to print: Cannot allocate memory"),
                     "the reason");
     check.expect_eq(file_faults::slurp(path("staff.pdf")), std::string("yesterday"), "the earlier file");
     check.expect_eq(host::user_log().size(), std::size_t{1}, "nothing more logged");
-    check.expect(ui->messages.empty(), "no message");
+    check.expect(ui->all_answered() && ui->messages.size() == 1, "the one message: the print failed");
     check.expect(pb::app().errors().empty(), "no run-time error");
     check.expect(pb::person::click(*w->pb_next), "the next page");
     child_process::lift_address_space_limit();

@@ -18,8 +18,11 @@
 #include "tests/dw/support.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/file_faults.h"
+#include "tests/print/print_failed.h"
 
 namespace pb::dwtest {
+
+using printing::testing::expect_print_failed;
 namespace {
 
 class Pages : public DwTest {
@@ -362,9 +365,14 @@ class RecordingPrinter : public dw::PagePrinter {
     dw::PrintRun run;
   };
   bool write_pdf(dw::DocumentOutput& out, const std::string& title, const dw::PrintRun& run,
-                 const std::function<dw::PageContent(long)>& page, std::string* error) override {
+                 const std::function<dw::PageContent(long)>& page, const std::function<bool(long)>& going_on,
+                 std::string* error) override {
     calls.push_back({title, run});
     for (long i = 0; i < run.sheets(); ++i) {
+      if (!going_on(i)) {
+        *error = "stopped";
+        return false;
+      }
       const dw::PageContent c = page(run.page_at(i));
       const std::string line = "page " + std::to_string(c.page) + " of " + std::to_string(c.page_count) + "\n";
       if (!out.write(line.data(), line.size(), error)) return false;
@@ -416,9 +424,11 @@ class Printing : public Pages {
 TEST_F(Printing, WithoutAPagePrinterNothingIsPrinted) {
   dw::set_page_printer(nullptr);
   report.modify("datawindow.print.filename='out.prn'");
+  expect_print_failed(*ui, "No page printer");
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "No page printer");
   report.modify("datawindow.print.page.range='3-1'");
+  expect_print_failed(*ui, "Invalid page range \"3-1\"");
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "Invalid page range \"3-1\"");
   EXPECT_TRUE(files().empty());
@@ -498,14 +508,82 @@ TEST_F(Printing, ADocumentThatCannotBeDrawnWholeIsAFailureAndLeavesWhatWasThere)
   std::ofstream(dir / "out.prn") << "yesterday's pages";
   report.modify("datawindow.print.filename='out.prn'");
   printer.fail_after = 2;
+  expect_print_failed(*ui, "Not enough memory to print");
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "Not enough memory to print");
   EXPECT_EQ(file_faults::slurp(dir / "out.prn"), "yesterday's pages");
   EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
 
   std::filesystem::remove(dir / "out.prn");
+  expect_print_failed(*ui, "Not enough memory to print");
   EXPECT_EQ(report.print(), -1);
   EXPECT_TRUE(files().empty());
+}
+
+// The person sees the sheets go by, "打印" and "正在打印第n页（共m页）" for each before it is drawn (the
+// copies counted), and may cancel at any of them: nothing more is drawn, nothing is sent, an earlier print
+// file keeps its bytes with nothing beside it, and print() answers -1 without telling the person anything
+// (the scripted person would fail on a message).
+TEST_F(Printing, ThePersonSeesEverySheetAndACancelStopsThePrintLeavingWhatWasThere) {
+  report.modify("datawindow.print.copies=2");
+  ASSERT_EQ(report.page_count(), 3);
+  const std::string yesterday = "yesterday's pages";
+  struct Case {
+    const char* what;
+    std::optional<long> cancel_at;  // the step the person cancels at
+    bool to_queue;
+  };
+  const Case cases[] = {
+      {"to the file, cancelled before the first sheet", 0, false},
+      {"to the file, cancelled midway", 3, false},
+      {"to the file, cancelled before the last sheet", 5, false},
+      {"to the file, not cancelled", std::nullopt, false},
+      {"to the queue, cancelled before the first sheet", 0, true},
+      {"to the queue, cancelled before the last sheet", 5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "out.prn") << yesterday;
+    report.modify(c.to_queue ? "datawindow.print.filename=''" : "datawindow.print.filename='out.prn'");
+    ui->progress_shown.clear();
+    if (c.cancel_at) ui->cancel_progress_at(*c.cancel_at);
+    std::optional<file_faults::TmpdirSet> tmpdir;
+    if (c.to_queue) tmpdir.emplace(dir.string());
+    const int rc = report.print();
+    tmpdir.reset();
+
+    ASSERT_EQ(ui->progress_shown.size(), 1u);
+    const ScriptedUi::ProgressShown& shown = ui->progress_shown[0];
+    EXPECT_EQ(shown.title, "打印");
+    EXPECT_TRUE(shown.ended);
+    const long told = c.cancel_at ? *c.cancel_at + 1 : 6;
+    ASSERT_EQ(static_cast<long>(shown.steps.size()), told);
+    for (long i = 0; i < told; ++i) {
+      EXPECT_EQ(shown.steps[i].text, "正在打印第" + std::to_string(i + 1) + "页（共6页）");
+      EXPECT_EQ(shown.steps[i].done, i);
+      EXPECT_EQ(shown.steps[i].total, 6);
+    }
+    EXPECT_EQ(shown.cancelled, c.cancel_at.has_value());
+    EXPECT_TRUE(ui->all_answered()) << ui->pending();
+    if (!c.cancel_at) {
+      EXPECT_EQ(rc, 1) << report.last_error();
+      EXPECT_EQ(file_faults::slurp(dir / "out.prn"), sheets({1, 2, 3, 1, 2, 3}, 3));
+      continue;
+    }
+    EXPECT_EQ(rc, -1);
+    // Had the queue been asked, the reason would be that the tests' print server is not there.
+    EXPECT_EQ(report.last_error(), "The print was cancelled");
+    EXPECT_TRUE(ui->messages.empty());
+    EXPECT_EQ(file_faults::slurp(dir / "out.prn"), yesterday);
+    EXPECT_EQ(files(), (std::vector<std::string>{"out.prn"}));
+  }
+  // Asked for no cancel dialog, the print shows no progress and cannot be cancelled.
+  ui->progress_shown.clear();
+  ui->cancel_progress_at(0);
+  report.modify("datawindow.print.filename='out.prn'");
+  EXPECT_EQ(report.print(false), 1) << report.last_error();
+  EXPECT_TRUE(ui->progress_shown.empty());
+  EXPECT_EQ(file_faults::slurp(dir / "out.prn"), sheets({1, 2, 3, 1, 2, 3}, 3));
 }
 
 // A print killed while its job's document is drawn leaves nothing of it in the temporary folder: the
@@ -514,7 +592,8 @@ TEST_F(Printing, AKilledPrintLeavesNoJobDocumentBehind) {
   class Killed : public dw::PagePrinter {
    public:
     bool write_pdf(dw::DocumentOutput& out, const std::string&, const dw::PrintRun&,
-                   const std::function<dw::PageContent(long)>&, std::string* error) override {
+                   const std::function<dw::PageContent(long)>&, const std::function<bool(long)>&,
+                   std::string* error) override {
       out.write("%PDF-1.4\n", 9, error);
       ::raise(SIGKILL);
       return false;
@@ -534,6 +613,7 @@ TEST_F(Printing, AnUnwritablePlaceIsAFailure) {
   for (const std::filesystem::path& place : {dir / "missing" / "x.prn", dir, dir / "plain" / "x.prn"}) {
     SCOPED_TRACE(place.string());
     report.modify("datawindow.print.filename=" + quote(place.string()));
+    expect_print_failed(*ui, report);
     EXPECT_EQ(report.print(), -1);
     EXPECT_EQ(report.last_error().rfind("Cannot write the print file \"" + place.string() + "\"", 0), 0u)
         << report.last_error();
@@ -549,6 +629,7 @@ TEST_F(Printing, ADeviceThePathNamesTakesTheDocumentAndStays) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
   // One that takes nothing fails and is left as it is.
   report.modify("datawindow.print.filename='/dev/full'");
+  expect_print_failed(*ui, report);
   EXPECT_EQ(report.print(), -1);
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
@@ -556,6 +637,7 @@ TEST_F(Printing, ADeviceThePathNamesTakesTheDocumentAndStays) {
 TEST_F(Printing, WithoutAFileTheDefaultPrintersQueueMustTakeTheJob) {
   // The tests' print server is not there: the queue cannot take the job, and its document is not kept.
   ::setenv("TMPDIR", dir.c_str(), 1);
+  expect_print_failed(*ui, report);
   EXPECT_EQ(report.print(), -1);
   ::unsetenv("TMPDIR");
   EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
@@ -563,6 +645,7 @@ TEST_F(Printing, WithoutAFileTheDefaultPrintersQueueMustTakeTheJob) {
   EXPECT_TRUE(files().empty());
   // No printer: a failure before anything is drawn.
   app().printers().clear();
+  expect_print_failed(*ui, "No default printer");
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error(), "No default printer");
   EXPECT_EQ(printer.calls.size(), 1u);
@@ -594,6 +677,7 @@ TEST_F(Printing, ATemporaryFolderThatCannotBeUsedFailsThePrintAndIsNamed) {
     int rc = 0;
     {
       file_faults::TmpdirSet tmpdir(c.tmpdir);
+      expect_print_failed(*ui, report);
       rc = report.print();
     }
     EXPECT_EQ(rc, -1);
@@ -616,6 +700,7 @@ TEST_F(Printing, APrintFileIsWrittenWithTheUsersRights) {
     SCOPED_TRACE(c.what);
     const std::string failed =
         child_process::write_as_user(user, top.path(), file, c, "yesterday's pages", [&](child_process::Checks& check) {
+          if (!c.written) expect_print_failed(*ui, refused);
           check.expect_eq(report.print(), c.written ? 1 : -1, "the answer");
           if (!c.written) check.expect_eq(report.last_error(), refused, "the reason");
         });
@@ -632,6 +717,7 @@ TEST_F(Printing, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
   report.modify("datawindow.print.filename='out.prn' datawindow.print.copies=9999");
   const std::string failed = child_process::run([&](child_process::Checks& check) {
     child_process::limit_file_size(16 * 1024);
+    expect_print_failed(*ui, report);
     check.expect_eq(report.print(), -1, "the answer");
     check.expect_eq(report.last_error(), "Cannot write the print file \"" + (dir / "out.prn").string() +
                                              "\": File too large", "the reason");
@@ -673,6 +759,7 @@ TEST_F(Printing, AnyPageRangeTextIsSelectedOrRefusedNeverCrashes) {
   report.modify("datawindow.print.filename='out.prn'");
   for (const auto& c : cases) {
     report.object("datawindow.print.page.range") = Value(c.range);
+    if (!c.pages) expect_print_failed(*ui, "Invalid page range \"" + std::string(c.range) + "\"");
     int rc = report.print();
     EXPECT_EQ(rc, dw::select_pages(c.range, 0, report.page_count()) ? 1 : -1) << c.range;
   }

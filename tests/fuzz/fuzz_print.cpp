@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)ds.modify(fuzz::text_of(data, size));
   // Into the fuzzer's folder whatever file name the text gave.
   (void)ds.modify("datawindow.print.filename='" + (dir / "out.pdf").string() + "'");
+  // A print that fails tells the person, who reads it and goes on.
+  auto& person = static_cast<pb::ScriptedUi&>(pb::app().ui());
+  person.on_unexpected = [](const std::string&) {};
+  person.messages.clear();
   const int answer = ds.print();
   fuzz::check(answer == 1 || answer == -1, "print answers 1 or -1");
+  fuzz::check(person.messages.size() == (answer == 1 ? 0u : 1u), "a failed print, and only one, is told");
   for (const auto& entry : fs::directory_iterator(dir))
     fuzz::check(entry.path().filename() == "out.pdf", "no temporary file is left beside the print file");
   std::error_code ignored;

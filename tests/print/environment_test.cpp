@@ -58,6 +58,7 @@ TEST_F(PrintIn, ADescriptorOrTwoFreeFailsThePrintSayingWhyUntilMoreAreFree) {
       qt_environments::set_variables({"no display", {}});
       report->modify("datawindow.print.filename=" + quote((dir / "ledger.pdf").string()));
       int rc = 0;
+      expect_print_failed(*ui, *report);
       {
         child_process::FreeDescriptors few(free);
         rc = report->print();

@@ -62,6 +62,7 @@ TEST_F(PrintWithFaces, AScriptNoInstalledFaceDrawsFailsThePrintSayingSo) {
       ::setenv("FONTCONFIG_FILE", fonts_conf(dir, c.folders).c_str(), 1);
       std::ofstream(dir / "ledger.pdf") << "yesterday";
       report->modify("datawindow.print.filename='ledger.pdf'");
+      if (c.drawn_with) expect_print_failed(*ui, *report);
       const int rc = report->print();
       if (c.drawn_with) {
         check.expect_eq(rc, -1, "the answer");

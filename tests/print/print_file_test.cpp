@@ -274,6 +274,7 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   for (const fs::path& place : {dir / "missing" / "x.pdf", dir, dir / "plain" / "x.pdf", fs::path("/dev/full")}) {
     SCOPED_TRACE(place.string());
     report->modify("datawindow.print.filename=" + quote(place.string()));
+    expect_print_failed(*ui, *report);
     EXPECT_EQ(report->print(), -1);
     EXPECT_EQ(report->last_error().rfind("Cannot write the print file", 0), 0u) << report->last_error();
   }
@@ -288,6 +289,7 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   struct rlimit small = was;
   small.rlim_cur = 20000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  expect_print_failed(*ui, *report);
   const int rc = report->print();
   ::setrlimit(RLIMIT_FSIZE, &was);
   ::signal(SIGXFSZ, old_handler);
@@ -297,6 +299,36 @@ TEST_F(PrintFile, APlaceThatCannotTakeTheWholeFileIsAFailureAndKeepsNothingHalfW
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"ledger.pdf", "plain"}));
+}
+
+// The person cancels the print at its first sheet, midway or at its last: the earlier print file keeps its
+// bytes, nothing is left beside it, and print() answers -1 without a message; printed on, the file is whole.
+TEST_F(PrintFile, ACancelledPrintLeavesTheEarlierFileByteForByte) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  ASSERT_GE(pages, 3);
+  report->modify("datawindow.print.filename='ledger.pdf'");
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  const std::string yesterday = file_faults::slurp(dir / "ledger.pdf");
+  report->modify("title_main.text='今天的台账'");
+  for (const long at : {0L, pages / 2, pages - 1}) {
+    SCOPED_TRACE("cancelled at sheet " + std::to_string(at + 1) + " of " + std::to_string(pages));
+    ui->progress_shown.clear();
+    ui->cancel_progress_at(at);
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error(), "The print was cancelled");
+    EXPECT_EQ(file_faults::slurp(dir / "ledger.pdf"), yesterday);
+    EXPECT_EQ(file_faults::names_in(dir), std::vector<std::string>{"ledger.pdf"});
+    ASSERT_EQ(ui->progress_shown.size(), 1u);
+    EXPECT_EQ(static_cast<long>(ui->progress_shown[0].steps.size()), at + 1);
+    EXPECT_TRUE(ui->progress_shown[0].cancelled);
+  }
+  EXPECT_TRUE(ui->messages.empty());
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  const testcups::PrintedPdf pdf = testcups::read_printed(dir / "ledger.pdf");
+  EXPECT_EQ(pdf.pages, pages);
+  ASSERT_FALSE(pdf.texts.empty());
+  EXPECT_NE(testcups::squeeze(pdf.texts.front()).find("今天的台账"), std::string::npos);
 }
 
 // Under a file-size limit (ulimit -f) a print file that would pass it fails the print and the host goes on:
@@ -311,6 +343,7 @@ TEST_F(PrintFile, AFileSizeLimitFailsThePrintAndTheHostGoesOn) {
         std::ofstream(dir / "ledger.pdf") << "yesterday";
         report->modify("datawindow.print.filename='ledger.pdf'");
         child_process::limit_file_size(20000);
+        expect_print_failed(*ui, *report);
         const int rc = report->print();
         const bool kept = file_faults::slurp(dir / "ledger.pdf") == "yesterday" &&
                           file_faults::names_in(dir) == std::vector<std::string>{"ledger.pdf"};
@@ -345,6 +378,7 @@ TEST_F(PrintFile, AMemoryLimitFailsThePrintKeepsTheEarlierFileAndTheHostGoesOn) 
     child_process::take_free_heap();
     child_process::limit_address_space(24u << 20);
     for (int attempt = 1; attempt <= 2; ++attempt) {
+      expect_print_failed(*ui, *big);
       const int rc = big->print();
       check.expect_eq(rc, -1, "the answer under the limit, attempt " + std::to_string(attempt));
       check.expect_eq(big->last_error(), std::string("Not enough memory to print: Cannot allocate memory"),
@@ -397,6 +431,7 @@ TEST_F(PrintFile, APipeItNamesTakesTheDocumentOrFailsWithoutHoldingOrKillingTheH
     if (c.reader >= 0) fifo.read(c.reader == 0 ? std::string::npos : static_cast<std::size_t>(c.reader));
     report->modify("datawindow.print.filename=" + quote(fifo.path().string()));
     int rc = 0;
+    if (c.answer == -1) expect_print_failed(*ui, *report);
     EXPECT_LT(file_faults::seconds_taken([&] { rc = report->print(); }), file_faults::kComesBackWithin);
     EXPECT_EQ(rc, c.answer) << report->last_error();
     if (c.answer == -1) {
@@ -428,6 +463,7 @@ TEST_F(PrintFile, AFullDiskKeepsTheEarlierFileByteForByte) {
 
   disk.fill();
   disk.free(yesterday.size() / 2);  // room for half a document
+  expect_print_failed(*ui, *report);
   EXPECT_EQ(report->print(), -1);
   EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + (disk.path() / "ledger.pdf").string() +
                                       "\": No space left on device");
@@ -451,6 +487,7 @@ TEST_F(PrintFile, AnotherUsersLinkInAFolderOpenToAllIsNotFollowed) {
   for (const child_process::LinkCase& c : child_process::kLinkCases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(child_process::plant_link(c, link, dir / "ledger.pdf", "yesterday"), "");
+    if (c.others) expect_print_failed(*ui, "Cannot write the print file \"" + link.string() + "\": Permission denied");
     EXPECT_EQ(report->print(), c.others ? -1 : 1) << report->last_error();
     if (c.others) {
       EXPECT_EQ(report->last_error(), "Cannot write the print file \"" + link.string() + "\": Permission denied");

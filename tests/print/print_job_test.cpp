@@ -109,6 +109,7 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.make();
+    expect_print_failed(*ui, c.reason);
     EXPECT_EQ(report->print(), -1);
     EXPECT_EQ(report->last_error(), c.reason);
     server->ready_queue("ledger");
@@ -116,6 +117,27 @@ TEST_F(PrintJob, AQueueThatWouldNotPrintItNowAnswersMinusOneAndKeepsNothing) {
   EXPECT_EQ(server->job_count("ledger"), 0);
   EXPECT_EQ(server->job_count("counter"), 0);
   EXPECT_TRUE(no_document_left());
+}
+
+// The person cancels the print at its first sheet, midway or at its last: no job reaches the queue and no
+// document is left; printed on, the queue takes one job of every page.
+TEST_F(PrintJob, ACancelledPrintSendsNoJob) {
+  auto report = ledger_page(150);
+  const long pages = report->page_count();
+  ASSERT_GE(pages, 3);
+  for (const long at : {0L, pages / 2, pages - 1}) {
+    SCOPED_TRACE("cancelled at sheet " + std::to_string(at + 1) + " of " + std::to_string(pages));
+    ui->cancel_progress_at(at);
+    EXPECT_EQ(report->print(), -1);
+    EXPECT_EQ(report->last_error(), "The print was cancelled");
+    EXPECT_TRUE(no_document_left());
+  }
+  EXPECT_TRUE(ui->messages.empty());
+  ASSERT_EQ(report->print(), 1) << report->last_error();
+  auto jobs = server->wait_for_jobs("ledger", 1);
+  ASSERT_EQ(jobs.size(), 1u) << server->log();
+  EXPECT_EQ(testcups::read_printed(jobs[0].document).pages, pages);
+  EXPECT_EQ(server->job_count("ledger"), 1);
 }
 
 // A ledger report for a print() that finds no print server to take it.
@@ -132,11 +154,14 @@ class PrintJobWithoutServer : public PrintTest {
 TEST_F(PrintJobWithoutServer, NoPrintServerAnswersMinusOne) {
   testcups::ScopedServer nowhere(testcups::kNoServer);
   app().printers().set({{"ledger", "", ""}}, "ledger");
+  expect_print_failed(*ui, report);
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
 
   // Asked for its default printer, the machine answers why it has none.
-  reset_application(std::make_shared<ScriptedUi>());
+  ui = std::make_shared<ScriptedUi>();
+  reset_application(ui);
+  expect_print_failed(*ui, report);
   EXPECT_EQ(report.print(), -1);
   EXPECT_EQ(report.last_error().rfind("Cannot reach the print server", 0), 0u) << report.last_error();
 }
@@ -153,6 +178,7 @@ TEST_F(PrintJobWithoutServer, AServerThatNeverAnswersGivesMinusOneWithinSeconds)
   for (const auto& choose_printer : ways) {
     choose_printer();
     int rc = 0;
+    expect_print_failed(*ui, reason);
     EXPECT_LT(file_faults::seconds_taken([&] { rc = report.print(); }), file_faults::kComesBackWithin);
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(report.last_error(), reason);
@@ -188,10 +214,16 @@ TEST_F(PrintJobWithoutServer, TooFewDescriptorsAreNamedAsTheCause) {
               if (named) app().printers().set({{"ledger", "", ""}}, "ledger");
               // The host has printed before: its Qt application runs.
               c.expect(report.print() == 1, "the first print: " + report.last_error());
+              // Whether this count is enough is what the child finds: the person answers whatever box comes.
+              ui->on_unexpected = [](const std::string&) {};
               const child_process::FreeDescriptors few(free);
               const int rc = report.print();
               c.expect(rc == 1 || report.last_error().ends_with(": Too many open files"),
                        std::to_string(free) + " free: " + report.last_error());
+              c.expect(rc == 1 ? ui->messages.empty()
+                               : ui->messages.size() == 1 &&
+                                     printing::testing::is_print_failed(ui->messages[0], report.last_error()),
+                       std::to_string(free) + " free: the person told of a failure, and only of one");
             });
             printed = documents() - before;
           }
@@ -236,6 +268,7 @@ TEST_P(PrintWithFaultyServer, AnswersMinusOneInTimeSayingWhatHappened) {
   testcups::MisbehavingServer server(fault.script);
   if (GetParam().named_printer) app().printers().set({{"ledger", "", ""}}, "ledger");
   int rc = 0;
+  expect_print_failed(*ui, fault.reason_at(server.address()));
   const double taken = file_faults::seconds_taken([&] { rc = report.print(); });
   EXPECT_EQ(rc, -1);
   EXPECT_EQ(report.last_error(), fault.reason_at(server.address()));

@@ -17,15 +17,19 @@
 #include "runtime/print/pdf_page_printer.h"
 #include "runtime/scripted_ui.h"
 #include "tests/cups/private_server.h"
+#include "tests/print/print_failed.h"
 
 namespace pb::printtest {
 
 inline std::string source_dir() { return PRINTING_SOURCE_DIR; }
 
+using printing::testing::expect_print_failed;
+
 class PrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_application(std::make_shared<ScriptedUi>());
+    ui = std::make_shared<ScriptedUi>();
+    reset_application(ui);
     app().set_image_root(source_dir());
     dw::clear_search_directories();
     dw::add_search_directory(source_dir() + "/examples/preview");
@@ -78,6 +82,7 @@ class PrintTest : public ::testing::Test {
   }
 
   std::filesystem::path dir;
+  std::shared_ptr<ScriptedUi> ui;
 };
 
 }  // namespace pb::printtest

@@ -5,9 +5,14 @@
 #include <gmock/gmock.h>
 
 #include <QDialog>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include "host/w_main.h"
 #include "printsetup/w_printer.h"
+#include "runtime/dw/quote.h"
 #include "tests/screen/screen_support.h"
 #include "tests/screen/wm_support.h"
 #include "tests/screen/wm_view.h"
@@ -110,6 +115,21 @@ TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedS
          pb::app().step([&] { pb::getfilesavename("另存为", path, file, "xls", "EXCEL表格文件(*.XLS),*.xls"); });
        },
        false},
+      // Three hundred sheets on a clock that moves a tenth of a second at each: the window shows at the
+      // eleventh; closing it cancels the print.
+      {"print progress", nullptr,
+       [this](w_print_preview& w) {
+         auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+         screen->ui()
+             .set_clock([now] { return *now += std::chrono::milliseconds(100); })
+             .set_progress_interval(std::chrono::milliseconds(0));
+         const auto file = std::filesystem::temp_directory_path() / ("wm_progress_" + std::to_string(::getpid()) + ".pdf");
+         w.dw_print->modify("datawindow.print.filename=" + pb::quote(file.string()) + " datawindow.print.copies=300");
+         click(*w.cb_print);
+         EXPECT_EQ(w.dw_temp->last_error(), "The print was cancelled");
+         EXPECT_FALSE(std::filesystem::exists(file));
+       },
+       true},
   };
   host_opens_preview(60, [&](w_print_preview& w) {
     for (const Case& c : cases) {
