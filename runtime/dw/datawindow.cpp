@@ -553,6 +553,7 @@ int DataWindowBase::scrolltorow(long row) {
   if (n == 0) return -1;
   const long r = std::clamp(row, 1L, n);
   s_->page = s_->page_model().page_of_row(r);
+  ++s_->row_scrolls;
   if (!s_->def().composite()) s_->current_row = r;
   return 1;
 }
@@ -725,6 +726,7 @@ int DataWindowBase::print(bool canceldialog, bool /*showprintdialog*/) {
 long DataWindowBase::page_count() const { return s_->page_model().page_count(); }
 
 long DataWindowBase::current_page() const { return std::clamp(s_->page, 1L, page_count()); }
+std::uint64_t DataWindowBase::row_scrolls() const { return s_->row_scrolls; }
 
 long DataWindowBase::first_row_on_page() const { return s_->page_model().first_row(current_page()); }
 

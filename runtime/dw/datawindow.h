@@ -185,6 +185,8 @@ class DataWindowBase {
   // The pagination model (pagination.h), as preview and print see it.
   long page_count() const;
   long current_page() const;
+  // How many times scrolltorow has been asked; a view shows the row's page from its top on each.
+  std::uint64_t row_scrolls() const;
   long first_row_on_page() const;
   long page_of_row(long row) const;
   // A page as plain text (render.h); "" for a page that does not exist.

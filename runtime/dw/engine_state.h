@@ -31,6 +31,8 @@ struct EngineState {
   std::vector<Ref<PowerObject>> secondaries;  // set on a primary
   long current_row = 0;
   long page = 1;
+  // Counts scrolltorow calls: a row asked for is shown from its page's top even when the page stays.
+  std::uint64_t row_scrolls = 0;
   Transaction* transaction = nullptr;
   bool redraw = true;
   // Nested reports by their report object's name.

@@ -82,9 +82,11 @@ void DataWindowView::sync_control(DataWindow& dw) {
   arrange_scroll_bars();
   // A page turned to in preview shows from its top, across where the person had scrolled to (its columns
   // stand where the last page's did); scrolled back past a page's start, turn_page then shows the page
-  // before from its bottom.
-  if (preview_ && page_ != preview_page_) verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+  // before from its bottom. A row asked for (第一页 on the first page) shows its page from the top as well.
+  if (preview_ && (page_ != preview_page_ || dw.row_scrolls() != preview_row_scrolls_))
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
   preview_page_ = preview_ ? page_ : 0;
+  preview_row_scrolls_ = dw.row_scrolls();
   viewport()->update();
 }
 

@@ -76,6 +76,7 @@ class DataWindowView : public ControlView<QAbstractScrollArea, DataWindow> {
   long page_ = 1;
   long seen_page_ = 0;
   long preview_page_ = 0;  // the page shown in preview (0: none)
+  std::uint64_t preview_row_scrolls_ = 0;
   long top_row_ = 1;
   double form_width_ = 0;  // page pixels
   QColor form_color_ = Qt::white;

@@ -230,7 +230,8 @@ TEST_F(DataWindowScreen, PageButtonsAndKeysDrawTheOtherPages) {
 }
 
 // At 300 % the page is larger than the area and the person has scrolled down it. A page turned to, by a page
-// button, a page key or the host's scrolltorow, shows from its top: the report's header, or the print page's
+// button, a page key or the host's scrolltorow, shows from its top (第一页 and 最后一页 too when the page is
+// already the one in sight): the report's header, or the print page's
 // titles over the ledger's header, at the view's top with the page's first row under it; across, the view
 // stays where the person had scrolled to.
 TEST_F(DataWindowScreen, AtThreeHundredPerCentAPageTurnedToAfterAScrollShowsFromItsTop) {
@@ -250,7 +251,10 @@ TEST_F(DataWindowScreen, AtThreeHundredPerCentAPageTurnedToAfterAScrollShowsFrom
   };
   const Turn turns[] = {
       {"最后一页", [&](DataWindowView&) { click(*w->pb_last); }, [](const pb::DataWindow& a) { return a.page_count(); }},
+      {"最后一页 on the last page", [&](DataWindowView&) { click(*w->pb_last); },
+       [](const pb::DataWindow& a) { return a.page_count(); }},
       {"第一页", [&](DataWindowView&) { click(*w->pb_first); }, [](const pb::DataWindow&) { return 1L; }},
+      {"第一页 on the first page", [&](DataWindowView&) { click(*w->pb_first); }, [](const pb::DataWindow&) { return 1L; }},
       {"下一页", [&](DataWindowView&) { click(*w->pb_next); }, [](const pb::DataWindow&) { return 2L; }},
       {"上一页", [&](DataWindowView&) { click(*w->pb_prior); }, [](const pb::DataWindow&) { return 1L; }},
       {"PageDown", [](DataWindowView& v) { QTest::keyClick(&v, Qt::Key_PageDown); },
