@@ -3,7 +3,8 @@
 // keeps the report's fonts and shaped texts (paint::TextCache) from one drawing to the next: a page turned to
 // shapes only the texts the pages before did not show, and a page drawn again (exposed, scrolled) none. And
 // the screen adds little to opening the preview window on 100,000 rows: opened with the screen (the windows
-// shown and drawn) against opened with the scripted person alone.
+// shown and drawn) against opened with the scripted person alone. And a long line with missing glyphs
+// shapes in a few times what one without them takes.
 // The ratios and their goals are printed after the table.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/paint_bench
@@ -20,7 +21,9 @@
 #include "runtime/application.h"
 #include "runtime/dw/datawindow.h"
 #include "runtime/dw/definition.h"
+#include "runtime/paint/fonts.h"
 #include "runtime/paint/page_painter.h"
+#include "runtime/paint/shaped_lines.h"
 #include "runtime/paint/text_cache.h"
 #include "host/globals.h"
 #include "preview/w_print_preview.h"
@@ -85,6 +88,20 @@ void draw_kept(benchmark::State& state, bool turn) {
 void BM_TurnPage_PrintPage(benchmark::State& state) { draw_kept(state, true); }
 void BM_DrawPageAgain_PrintPage(benchmark::State& state) { draw_kept(state, false); }
 
+// A long memo line shaped for paper, with a character here and there that no face has (CJK extension G)
+// or without: finding which scripts came out asks for the line's glyphs once a stretch of one script, not
+// once a character, so a line with missing glyphs costs a few times what one without does, not its square.
+void BM_ShapeLongLine(benchmark::State& state) {
+  pb::dw::FontLayout song;
+  song.face = "宋体";
+  song.height = -12;
+  const QFont font = pb::paint::report_font(song, pb::paint::kPaperFontScale);
+  const QString piece = QString::fromUtf8(state.range(1) ? "华北机电销售台账 2024 \U00030000" : "华北机电销售台账 2024 X");
+  QString line;
+  while (line.size() < state.range(0)) line += piece;
+  for (auto _ : state) benchmark::DoNotOptimize(pb::paint::shape_line(font, line));
+}
+
 // Opening the preview window on the ledger, then closing it; with the screen, until its windows are shown
 // and drawn.
 void open_preview(benchmark::State& state, bool with_screen) {
@@ -125,6 +142,10 @@ BENCHMARK(BM_DrawPage_Report)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisec
 BENCHMARK(BM_DrawPage_PrintPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TurnPage_PrintPage)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawPageAgain_PrintPage)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShapeLongLine)
+    ->ArgNames({"chars", "missing"})
+    ->ArgsProduct({{2000, 8000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

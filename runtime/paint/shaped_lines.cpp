@@ -24,10 +24,26 @@ bool missing_glyph(const QList<QGlyphRun>& runs) {
   return false;
 }
 
+// Whether every glyph of the runs is the missing glyph: then every character of them is missing too.
+bool all_missing(const QList<QGlyphRun>& runs) {
+  if (!any_face_installed()) return true;
+  for (const QGlyphRun& run : runs)
+    for (const quint32 glyph : run.glyphIndexes())
+      if (glyph != 0) return false;
+  return true;
+}
+
 // The scripts of `line`'s characters and whether each came out; a character came out when none of the
-// glyphs it was shaped into is the missing glyph.
+// glyphs it was shaped into is the missing glyph. Asking a line for a stretch's glyphs walks the whole line,
+// so a stretch of characters of one script is asked at once, and character by character only while it has
+// both and its script's answer is not yet whole.
 std::vector<ScriptInk> scripts_of(const QString& line, const QTextLine& shaped, bool any_missing) {
-  std::vector<ScriptInk> scripts;
+  struct Counted {
+    qsizetype at;
+    int length;
+    QChar::Script script;
+  };
+  std::vector<Counted> counted;
   for (qsizetype at = 0; at < line.size();) {
     const char32_t c = line.at(at).isHighSurrogate() && at + 1 < line.size() && line.at(at + 1).isLowSurrogate()
                            ? QChar::surrogateToUcs4(line.at(at), line.at(at + 1))
@@ -37,13 +53,37 @@ std::vector<ScriptInk> scripts_of(const QString& line, const QTextLine& shaped, 
     const QChar::Script script = QChar::script(c);
     // Marks go with the character they mark; private-use characters (a company's own) have no script.
     if (!QChar::isSpace(c) && kind != QChar::Other_Control && kind != QChar::Other_Format &&
-        script != QChar::Script_Inherited && script != QChar::Script_Unknown) {
-      const bool missing = any_missing && missing_glyph(shaped.glyphRuns(static_cast<int>(at), length));
-      auto it = std::find_if(scripts.begin(), scripts.end(), [&](const ScriptInk& s) { return s.script == script; });
-      if (it == scripts.end()) it = scripts.insert(scripts.end(), ScriptInk{script});
-      (missing ? it->missing : it->drawn) = true;
-    }
+        script != QChar::Script_Inherited && script != QChar::Script_Unknown)
+      counted.push_back({at, length, script});
     at += length;
+  }
+  std::vector<ScriptInk> scripts;
+  auto glyphs = [&](qsizetype from, qsizetype to) {
+    return shaped.glyphRuns(static_cast<int>(from), static_cast<int>(to - from));
+  };
+  for (std::size_t i = 0; i < counted.size();) {
+    std::size_t j = i + 1;
+    while (j < counted.size() && counted[j].script == counted[i].script &&
+           counted[j].at == counted[j - 1].at + counted[j - 1].length)
+      ++j;
+    const QChar::Script script = counted[i].script;
+    auto it = std::find_if(scripts.begin(), scripts.end(), [&](const ScriptInk& s) { return s.script == script; });
+    if (it == scripts.end()) it = scripts.insert(scripts.end(), ScriptInk{script});
+    ScriptInk& ink = *it;
+    if (!any_missing) {
+      ink.drawn = true;
+    } else if (!(ink.drawn && ink.missing)) {
+      const QList<QGlyphRun> runs = glyphs(counted[i].at, counted[j - 1].at + counted[j - 1].length);
+      if (!missing_glyph(runs)) {
+        ink.drawn = true;
+      } else if (j - i == 1 || all_missing(runs)) {
+        ink.missing = true;
+      } else {
+        for (std::size_t k = i; k < j && !(ink.drawn && ink.missing); ++k)
+          (missing_glyph(glyphs(counted[k].at, counted[k].at + counted[k].length)) ? ink.missing : ink.drawn) = true;
+      }
+    }
+    i = j;
   }
   return scripts;
 }

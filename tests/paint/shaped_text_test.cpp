@@ -181,6 +181,9 @@ TEST_F(ShapedText, ALineSaysWhichScriptsCameOutAndAPrintWhichDidNot) {
       {"华北机电 2024-03", {{QChar::Script_Han, true, false}, {QChar::Script_Common, true, false}}},
       {"华北\U00030000", {{QChar::Script_Han, true, true}}},  // no face has CJK extension G
       {"\U00030000", {{QChar::Script_Han, false, true}}},
+      {"华\U00030000北", {{QChar::Script_Han, true, true}}},
+      {"\U00030000\U00030000 华", {{QChar::Script_Han, true, true}}},
+      {"\U00030000 e\U00030000", {{QChar::Script_Han, false, true}, {QChar::Script_Latin, true, false}}},
       {"e\u0301 \uE000", {{QChar::Script_Latin, true, false}}},
       {" \t ", {}},
   };
