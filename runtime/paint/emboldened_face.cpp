@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -517,14 +519,29 @@ std::optional<std::vector<std::uint8_t>> emboldened_face(QByteArrayView font_fil
       std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min<std::size_t>(kMaxThreads, glyphs));
   std::vector<GrownGlyphs> parts(threads);
   const Glyphs source{glyf, loca, hmtx, long_loca, glyphs, metrics, r};
+  // A thread's exception would end the program: it is carried over and thrown here, as it would be on
+  // one thread (out of memory reaches the print's answer). A thread that cannot be started leaves its
+  // stretch to this one.
+  std::vector<std::exception_ptr> failed(threads);
   {
     auto stretch = [&](std::size_t i) {
-      parts[i] = grow_glyphs(source, glyphs * i / threads, glyphs * (i + 1) / threads);
+      try {
+        parts[i] = grow_glyphs(source, glyphs * i / threads, glyphs * (i + 1) / threads);
+      } catch (...) {
+        failed[i] = std::current_exception();
+      }
     };
     std::vector<std::jthread> running;
-    for (std::size_t i = 1; i < threads; ++i) running.emplace_back(stretch, i);
+    std::size_t started = 1;
+    try {
+      for (; started < threads; ++started) running.emplace_back(stretch, started);
+    } catch (const std::system_error&) {
+    }
+    for (std::size_t i = started; i < threads; ++i) stretch(i);
     stretch(0);
   }
+  for (const std::exception_ptr& e : failed)
+    if (e) std::rethrow_exception(e);
   Out font;
   std::size_t glyf_size = 0;
   for (const GrownGlyphs& part : parts) {
