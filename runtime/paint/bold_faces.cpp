@@ -66,14 +66,15 @@ bool make_bold(const QString& family) {
       mapped ? emboldened_face(QByteArrayView(mapped, file.size()), index, kBoldGrowth) : std::nullopt;
   if (mapped) file.unmap(const_cast<uchar*>(mapped));
   if (!bold) return false;
+  // Moving the bytes into the store below keeps them where they are.
+  const QByteArray data =
+      QByteArray::fromRawData(reinterpret_cast<const char*>(bold->data()), static_cast<qsizetype>(bold->size()));
+  // It must be made from the very face Qt draws the family's regular texts in.
+  if (QRawFont(data, 64).fontTable("cmap") != regular.fontTable("cmap")) return false;
   // Qt reads an application font where it lies for the rest of the process: the made faces are kept (and
   // never freed, as the font database may outlive any owner here).
   static auto* const kept = new std::deque<std::vector<std::uint8_t>>;
-  const std::vector<std::uint8_t>& made = kept->emplace_back(std::move(*bold));
-  const QByteArray data =
-      QByteArray::fromRawData(reinterpret_cast<const char*>(made.data()), static_cast<qsizetype>(made.size()));
-  // It must be made from the very face Qt draws the family's regular texts in.
-  if (QRawFont(data, 64).fontTable("cmap") != regular.fontTable("cmap")) return false;
+  kept->emplace_back(std::move(*bold));
   return QFontDatabase::addApplicationFontFromData(data) >= 0 && is_bold_face(face_of(family, QFont::Bold));
 }
 
