@@ -32,14 +32,16 @@ struct TextCache::Fonts {
   // The number a font's lines are kept under.
   int id(const Key& k) { return ids.try_emplace(k, static_cast<int>(ids.size())).first->second; }
 
-  explicit Fonts(std::size_t capacity) : lines(std::make_shared<ShapedLines>(capacity)) {}
+  Fonts(std::size_t capacity, bool note) : lines(std::make_shared<ShapedLines>(capacity)), noted(note) {}
   std::shared_ptr<ShapedLines> lines;
   std::map<Key, int> ids;
   std::map<Key, std::unique_ptr<ReportText>> texts;  // by the font and the device's scale
+  bool noted;
   TextCoverage coverage;
 };
 
-TextCache::TextCache(std::size_t lines) : fonts_(std::make_unique<Fonts>(lines)) {}
+TextCache::TextCache(std::size_t lines, Coverage coverage)
+    : fonts_(std::make_unique<Fonts>(lines, coverage == Coverage::Noted)) {}
 
 TextCache::~TextCache() = default;
 
@@ -49,7 +51,8 @@ const ReportText& TextCache::font(const dw::FontLayout& font, int device_scale) 
   auto it = f.texts.find(device);
   if (it == f.texts.end()) {
     const int exact_id = f.id(Fonts::key(font, kPaperFontScale)), device_id = f.id(device);
-    auto text = std::make_unique<ReportText>(font, device_scale, f.lines, exact_id, device_id, &f.coverage);
+    auto text = std::make_unique<ReportText>(font, device_scale, f.lines, exact_id, device_id,
+                                             f.noted ? &f.coverage : nullptr);
     it = f.texts.emplace(device, std::move(text)).first;
   }
   return *it->second;

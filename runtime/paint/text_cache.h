@@ -22,8 +22,10 @@ class TextCoverage;
 
 class TextCache {
  public:
+  // Whether the texts drawn are noted for coverage(): a print notes them, a screen has no use for them.
+  enum class Coverage { Ignored, Noted };
   // The most lines kept: `lines` to twice as many (a few hundred bytes each).
-  explicit TextCache(std::size_t lines = 1024);
+  explicit TextCache(std::size_t lines = 1024, Coverage coverage = Coverage::Ignored);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -36,7 +38,7 @@ class TextCache {
   void trim();
   // The lines shaped and kept.
   std::size_t lines() const;
-  // Whether the texts drawn with it came out (paint::TextCoverage): kept for its life.
+  // Whether the texts drawn with it came out (paint::TextCoverage), when made to note them: kept for its life.
   const TextCoverage& coverage() const;
 
  private:

@@ -144,7 +144,7 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
   try {
     if (!room.kept()) throw std::bad_alloc();
     // The report's fonts and its texts that come again, from page to page.
-    paint::TextCache texts;
+    paint::TextCache texts(1024, paint::TextCache::Coverage::Noted);
     doc = std::make_unique<Document>(out);
     doc->writer.setTitle(QString::fromStdString(title));
     doc->writer.setCreator(QStringLiteral("printing"));
@@ -170,9 +170,9 @@ bool PdfPagePrinter::write_pdf(dw::DocumentOutput& out, const std::string& title
       paint::paint_page(painter, content, {QPointF(0, 0), paint::scale_for(doc->writer, 100), {}}, &texts);
     }
     // A print whose text would show as missing glyphs only is no print: refused, its document given up;
-    // so is a print stopped part way.
+    // so is a print stopped part way. A document that could not be written says so first.
     const std::optional<paint::TextCoverage::Undrawn> undrawn =
-        stopped ? std::nullopt : texts.coverage().undrawn();
+        stopped || doc->file.failed() ? std::nullopt : texts.coverage().undrawn();
     if (undrawn || stopped) doc->file.discard();
     room.give_back();
     ended = true;
