@@ -84,20 +84,25 @@ class PictureCache {
   }
 
  private:
-  // The canonical path of the file a name is found at in an image root ("" when there is none), found
-  // again when that file is gone.
+  // The canonical path of the file a name is found at in an image root ("" when there is none). Where it was
+  // found is kept and resolved again each time, so a link turned to another file shows that file; the
+  // name is searched for again once nothing is there.
   std::string file_of(const std::string& key, const std::string& filename) {
+    auto canonical = [](const std::string& found) {
+      return QFileInfo(QString::fromStdString(found)).canonicalFilePath().toStdString();
+    };
     auto at = files_.find(key);
-    if (at != files_.end() && QFileInfo::exists(QString::fromStdString(at->second))) return at->second;
+    if (at != files_.end())
+      if (std::string path = canonical(at->second); !path.empty()) return path;
     const std::string found = find_image(filename);
-    const std::string path =
-        found.empty() ? std::string() : QFileInfo(QString::fromStdString(found)).canonicalFilePath().toStdString();
+    const std::string path = found.empty() ? std::string() : canonical(found);
     if (path.empty()) {
       if (at != files_.end()) files_.erase(at);
       return {};
     }
     if (files_.size() >= kMaxCachedNames) files_.clear();
-    return files_[key] = path;
+    files_[key] = found;
+    return path;
   }
 
   void trim() {

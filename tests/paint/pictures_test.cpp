@@ -79,5 +79,21 @@ TEST_F(Pictures, AFailureIsRememberedForTheFileWhateverNameItIsAskedBy) {
   EXPECT_FALSE(paint::report_picture("fz.jpg").isNull());
 }
 
+// A picture name that is a link shows the file the link leads to now: turned to another file, kept with its
+// time and size, the other file's picture.
+TEST_F(Pictures, ALinkTurnedToAnotherFileShowsThatFile) {
+  write("red.bmp", square(Qt::red));
+  write("blue.bmp", square(Qt::blue), false);
+  fs::last_write_time(fs::path(root) / "blue.bmp", fs::last_write_time(fs::path(root) / "red.bmp"));
+  const fs::path logo = fs::path(root) / "logo.bmp";
+  fs::create_symlink("red.bmp", logo);
+  EXPECT_EQ(paint::report_picture("logo.bmp").pixelColor(1, 1), QColor(Qt::red));
+  const fs::path turned = fs::path(root) / "logo.new";
+  fs::create_symlink("blue.bmp", turned);
+  fs::rename(turned, logo);
+  EXPECT_EQ(paint::report_picture("logo.bmp").pixelColor(1, 1), QColor(Qt::blue));
+  EXPECT_EQ(paint::report_picture("red.bmp").pixelColor(1, 1), QColor(Qt::red));
+}
+
 }  // namespace
 }  // namespace pb::painttest
