@@ -207,23 +207,43 @@ PrinterQueues machine_queues() {
     if (std::string_view(attribute) == "device-uri") queue.port = value;
   }
   take();
-  if (listed.cut)
-    out.problem = "The print server " + quoted(cups::server_name()) + " has more than " + std::to_string(kMaxQueues) +
-                  " queues; only " + std::to_string(kMaxQueues) + " are listed";
   std::stable_sort(out.printers.begin(), out.printers.end(), by_name);
   if (out.printers.empty()) return out;
 
   out.default_name = cups::user_default();
-  if (!out.default_name.empty()) return out;
-  Message ask_default = cups::new_request(IPP_OP_CUPS_GET_DEFAULT);
-  cups::add_user(ask_default.get());
-  ask_for(ask_default.get(), {"printer-name"});
-  const Answer chosen = cups::ask(ask_default.get(), "/", deadline);
-  if (!chosen)
-    out.problem = chosen.reason;
-  else if (chosen.ok())
-    out.default_name = text_of(chosen.message.get(), "printer-name");
+  if (out.default_name.empty()) {
+    Message ask_default = cups::new_request(IPP_OP_CUPS_GET_DEFAULT);
+    cups::add_user(ask_default.get());
+    ask_for(ask_default.get(), {"printer-name"});
+    const Answer chosen = cups::ask(ask_default.get(), "/", deadline);
+    if (!chosen)
+      out.problem = chosen.reason;
+    else if (chosen.ok())
+      out.default_name = text_of(chosen.message.get(), "printer-name");
+  }
+  // A default among the queues left out of a list cut short is missing for that reason.
+  const auto named_default = [&](const PrinterInfo& p) { return p.name == out.default_name; };
+  if (listed.cut && !out.default_name.empty() &&
+      std::none_of(out.printers.begin(), out.printers.end(), named_default))
+    out.problem = "The print server " + quoted(cups::server_name()) + " has more than " + std::to_string(kMaxQueues) +
+                  " queues; only " + std::to_string(kMaxQueues) + " are listed";
   return out;
+}
+
+Result submit_descriptor(const std::string& queue, int fd, const std::string& title) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return failure(Status::unreadable, "Cannot read the job's document: it is not a regular file");
+  return send(queue, title, {static_cast<std::uintmax_t>(st.st_size), [&](const auto& write) {
+                               std::vector<char> buffer(kChunk);
+                               for (off_t at = 0;;) {
+                                 const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+                                 if (n < 0 && errno == EINTR) continue;
+                                 if (n <= 0) return n == 0;
+                                 if (!write(buffer.data(), static_cast<std::size_t>(n))) return false;
+                                 at += n;
+                               }
+                             }});
 }
 
 Result submit_file(const std::string& queue, const std::string& pdf_path, const std::string& title) {
@@ -239,16 +259,7 @@ Result submit_file(const std::string& queue, const std::string& pdf_path, const 
     return failure(Status::unreadable,
                    "Cannot read the document " + quoted(pdf_path) + (ours ? ": " + platform::system_reason(error) : ""));
   }
-  const Result r = send(queue, title, {static_cast<std::uintmax_t>(st.st_size), [&](const auto& write) {
-                                         std::vector<char> buffer(kChunk);
-                                         for (off_t at = 0;;) {
-                                           const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
-                                           if (n < 0 && errno == EINTR) continue;
-                                           if (n <= 0) return n == 0;
-                                           if (!write(buffer.data(), static_cast<std::size_t>(n))) return false;
-                                           at += n;
-                                         }
-                                       }});
+  const Result r = submit_descriptor(queue, fd, title);
   ::close(fd);
   return r;
 }

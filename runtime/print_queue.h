@@ -14,7 +14,8 @@ namespace pb::print_queue {
 // No server, or a server without queues: no printer and no default; `problem` says why when the server
 // could not be reached, did not answer within the question's 4 s (one deadline for every request of the
 // question, whatever the server sends), broke off or garbled its answer, or is no print server. At most
-// 10000 queues: of a server with more, the first 10000 it gives, `problem` saying so.
+// 10000 queues: of a server with more, the first 10000 it gives, `problem` saying so when the default is
+// among those left out.
 PrinterQueues machine_queues();
 
 enum class Status {
@@ -40,8 +41,10 @@ struct Result {
 // not answer in time, is cancelled. Each request has its own deadline (5 s, the document besides the time
 // its bytes take at 64 KB/s), met whatever the server sends. The job's name is the title with control
 // characters as blanks, cut to the 255 bytes a job name holds; an empty title leaves the server's name.
-// submit_file holds the file open for the whole job.
+// submit_file holds the file open for the whole job; submit_descriptor reads the regular file open at `fd`
+// from its start and leaves it open.
 Result submit_file(const std::string& queue, const std::string& pdf_path, const std::string& title);
+Result submit_descriptor(const std::string& queue, int fd, const std::string& title);
 Result submit(const std::string& queue, std::string_view pdf, const std::string& title);
 
 }  // namespace pb::print_queue

@@ -133,8 +133,7 @@ bool send_to_queue(const std::string& queue, const std::string& title, const Dra
   } else {
     DescriptorOutput out(fd, folder.path);
     if (draw(out, &why)) {
-      // The queue reads the document by a name of the open file's own.
-      print_queue::Result r = print_queue::submit_file(queue, "/proc/self/fd/" + std::to_string(fd), title);
+      print_queue::Result r = print_queue::submit_descriptor(queue, fd, title);
       ::close(fd);
       if (r.ok()) return true;
       why = r.reason;

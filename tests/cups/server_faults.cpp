@@ -89,6 +89,14 @@ std::vector<ServerFault> question_faults() {
       // As many as are kept are listed, within the question's time; the default came later.
       {"ListsTwoHundredThousandQueues", listing(two_hundred_thousand_queues), 4,
        "The print server \"ADDRESS\" has more than 10000 queues; only 10000 are listed", false, first_queues(10000)},
+      // With no default at all, a list cut short is not why there is none.
+      {"ListsOneQueueTooManyAndNoDefault",
+       listing([] {
+         Lineup out;
+         for (int n = 0; n <= 10000; ++n) out.queues.push_back({numbered(n), "Acme 3000", "socket://x"});
+         return out;
+       }),
+       4, "No default printer", false, first_queues(10000)},
       // No list of queues a person can choose among is that large.
       {"GivesAnAnswerLargerThanSixteenMegabytes",
        listing([] {
