@@ -36,7 +36,6 @@ DesktopOpenResult open_with_desktop(const std::string& path) {
     result.reason = take_message(error);
     return result;
   }
-  if (const char* id = g_app_info_get_id(app.get())) result.program = id;
   GList files{file.get(), nullptr, nullptr};
   if (g_app_info_launch(app.get(), &files, nullptr, &error)) {
     result.outcome = DesktopOpen::Started;

@@ -13,8 +13,7 @@ enum class DesktopOpen {
 
 struct DesktopOpenResult {
   DesktopOpen outcome = DesktopOpen::NoProgram;
-  std::string program;  // the program's desktop entry ("libreoffice-writer.desktop"), when one was found
-  std::string reason;   // why no program was started
+  std::string reason;  // why no program was started
 };
 
 // The file's kind is its MIME type as the shared MIME database gives it (by the name's extension first,

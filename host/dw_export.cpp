@@ -71,13 +71,14 @@ bool write_file(const std::string& path, exporting::TableReader& table,
 }
 
 // Opens the exported file with the desktop's program for its kind, and tells the person when there is
-// none or it would not start (`shown` is the name the question gave).
+// none or it would not start, and then why (`shown` is the name the question gave).
 void open_exported(const std::string& shown, const std::string& path) {
   const DesktopOpenResult opened = open_with_desktop(path);
   if (opened.outcome == DesktopOpen::NoProgram)
     pb::messagebox("提示信息", "没有可以打开这个文件的程序：" + shown);
   else if (opened.outcome == DesktopOpen::NotStarted)
-    pb::messagebox("警告信息", "打开这个文件的程序未能启动：" + shown);
+    pb::messagebox("警告信息",
+                   "打开这个文件的程序未能启动：" + shown + (opened.reason.empty() ? "" : "\n" + opened.reason));
 }
 
 int do_export(const char* function, pb::DataWindowBase& dw, const std::string& path, const n_export_parm* given,

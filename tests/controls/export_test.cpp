@@ -237,8 +237,9 @@ TEST_F(Export, YesOpensTheWordFileWithTheDesktopsProgramForIt) {
   EXPECT_FALSE(fs::exists(fs::current_path() / "pwned"));
 }
 
-// Yes to the offer when the file cannot be opened: the person is told, and the file named. A host's own
-// opener, when it has one, is asked instead and nothing is said.
+// Yes to the offer when the file cannot be opened: the person is told, and the file named; a program that
+// would not start says why under it. A host's own opener, when it has one, is asked instead and nothing is
+// said.
 TEST_F(Export, WhenTheWordFileCannotBeOpenedThePersonIsTold) {
   auto w = open_on(3);
   const std::string file = path("staff.doc");
@@ -249,13 +250,14 @@ TEST_F(Export, WhenTheWordFileCannotBeOpenedThePersonIsTold) {
     bool hosts_own;
     const char* title;  // "" for no message
     std::string text;
+    bool with_reason;  // the desktop's reason on a line under the text
   };
   const Case cases[] = {
       {"no program for Word documents (one for RTF and plain text, what the file holds, is none)",
-       {"text/rtf", "text/plain"}, false, false, "提示信息", "没有可以打开这个文件的程序：" + file},
+       {"text/rtf", "text/plain"}, false, false, "提示信息", "没有可以打开这个文件的程序：" + file, false},
       {"a program for them that cannot be started", {"application/msword"}, true, false, "警告信息",
-       "打开这个文件的程序未能启动：" + file},
-      {"the host's own opener", {"text/rtf"}, false, true, "", ""},
+       "打开这个文件的程序未能启动：" + file, true},
+      {"the host's own opener", {"text/rtf"}, false, true, "", "", false},
   };
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
@@ -271,7 +273,12 @@ TEST_F(Export, WhenTheWordFileCannotBeOpenedThePersonIsTold) {
       answer_in_child(*ui, check);
       ui->answer_save_file(1, file, "staff.doc");
       ui->answer_message(1);  // yes, open it
-      if (*c.title) ui->answer_message(1, c.text);
+      if (*c.title && c.with_reason)
+        ui->answer_message_if(1, c.text + "\n<reason>", [&](const pb::MessageBoxRequest& m) {
+          return m.text.rfind(c.text + "\n", 0) == 0 && m.text.find_first_not_of(" \n", c.text.size()) != std::string::npos;
+        });
+      else if (*c.title)
+        ui->answer_message(1, c.text);
       ui->answer_message(1, "数据导出成功！");
       check.expect(choose(*w, "emp_name", &Set::m_dataexport), "chosen");
       check.expect_eq(ui->messages.size(), std::size_t{*c.title ? 3u : 2u}, "messages");
