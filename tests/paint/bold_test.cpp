@@ -16,6 +16,7 @@
 #include "runtime/paint/fonts.h"
 #include "tests/paint/paint_support.h"
 #include "tests/paint/pdf_pictures.h"
+#include "tests/platform/child_process.h"
 
 namespace pb::painttest {
 namespace {
@@ -215,6 +216,35 @@ TEST_F(BoldFace, AMalformedOrForeignFontGivesNoFace) {
   }
   for (const double growth : {0.0, -1.0, 1.0, std::nan("")})
     EXPECT_FALSE(paint::emboldened_face(song, 0, growth)) << growth;
+}
+
+// Under an address-space limit the threads that grow the glyphs may not start, or run out part way: the face
+// is made all the same, or making it throws bad_alloc (a print then says it had not the memory); the process
+// is never ended. In a fresh child of one heap, so that the limit bounds what the making takes.
+TEST_F(BoldFace, MadeUnderAMemoryLimitOrRefusedWithBadAlloc) {
+  SKIP_ADDRESS_SPACE_LIMIT_UNDER_SANITIZERS();
+  child_process::run_fresh([](child_process::Checks& check) {
+    const auto [data, index] = font_file("AR PL SungtiL GB");
+    check.expect(!data.isEmpty(), "the Song face's file");
+    const auto whole = paint::emboldened_face(data, index, paint::kBoldGrowth);
+    check.expect(whole.has_value(), "the face made without a limit");
+    child_process::take_free_heap();
+    for (const std::size_t megabytes : {1, 6, 12, 20, 40}) {
+      const std::string limit = std::to_string(megabytes) + " MB";
+      child_process::limit_address_space(megabytes << 20);
+      std::string outcome;
+      try {
+        const auto made = paint::emboldened_face(data, index, paint::kBoldGrowth);
+        outcome = made == whole ? "made" : "another face";
+      } catch (const std::bad_alloc&) {
+        outcome = "bad_alloc";
+      } catch (const std::exception& e) {
+        outcome = e.what();
+      }
+      child_process::lift_address_space_limit();
+      check.expect(outcome == "made" || outcome == "bad_alloc", "under " + limit + ": " + outcome);
+    }
+  }, child_process::kOneHeap);
 }
 
 }  // namespace
