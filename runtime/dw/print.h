@@ -73,8 +73,8 @@ std::string job_title(const Definition& d);
 enum class PrintOutcome { Printed, Failed, Cancelled };
 
 // Prints a report whose pages `page` gives. With `show_progress` the person sees its progress sheet by sheet
-// (pb::Progress, titled "打印") and may cancel it: nothing is sent then and an earlier print file keeps its
-// bytes. Failed with the reason in *error: a malformed range, no page printer, an unwritable print file, no
+// (pb::Progress, titled "打印") and may cancel it: no job is sent then and an earlier print file keeps its
+// bytes (a device or pipe the print file names has had the sheets before the cancel). Failed with the reason in *error: a malformed range, no page printer, an unwritable print file, no
 // default printer, a queue that did not take the job. Cancelled with "The print was cancelled". A selection
 // without pages prints nothing and is Printed.
 PrintOutcome print_report(const Definition& d, long page_count, const std::function<PageContent(long)>& page,
