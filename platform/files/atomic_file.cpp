@@ -239,17 +239,23 @@ struct Rewrite {
     off_t covered = 0;
 };
 
+// Puts the earlier bytes back over whatever of the new ones was written, and the file's earlier size: 0,
+// or the errno of the failure. Only calls a forked child may make.
+int put_back(const Rewrite& r, char* buffer) {
+    // The earlier bytes fitted where they were.
+    const int err = r.covered > 0 ? copy_bytes(r.earlier, r.to, r.covered, buffer) : 0;
+    if (::ftruncate(r.to, r.before) != 0) return err != 0 ? err : errno;
+    if (::fsync(r.to) != 0 && err == 0) return errno;
+    return err;
+}
+
 // Copies the new bytes over the file, cuts it to their size and flushes it; should that fail, puts the
 // earlier bytes back. 0, or the errno of the failure. Only calls a forked child may make.
 int rewrite(const Rewrite& r, char* buffer) {
     int err = copy_bytes(r.from, r.to, r.size, buffer, copy_progress);
     if (err == 0 && ::ftruncate(r.to, r.size) != 0) err = errno;
     if (err == 0 && ::fsync(r.to) != 0) err = errno;
-    if (err != 0) {
-        // The earlier bytes fitted where they were: they go back over what was written.
-        if (r.covered > 0) copy_bytes(r.earlier, r.to, r.covered, buffer);
-        if (::ftruncate(r.to, r.before) == 0) ::fsync(r.to);
-    }
+    if (err != 0) put_back(r, buffer);
     return err;
 }
 
@@ -257,7 +263,10 @@ int rewrite(const Rewrite& r, char* buffer) {
 // writing thread holds them for itself alone, and a host's other threads (a Qt host has some) would take
 // such a signal and end the process part way through the copy. The copier ends the copy whatever becomes of
 // the host, then goes, its held signals with it. Where no process can be made the copy runs here.
-int rewrite_apart(const Rewrite& r, char* buffer) {
+// `killed` is set when the copier ended without an answer; the earlier bytes are then put back from here
+// and the answer is how that went.
+int rewrite_apart(const Rewrite& r, char* buffer, bool& killed) {
+    killed = false;
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) return rewrite(r, buffer);
     const pid_t copier = ::fork();
@@ -279,8 +288,11 @@ int rewrite_apart(const Rewrite& r, char* buffer) {
     ::close(answer[0]);
     while (::waitpid(copier, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // A copier ended without an answer was killed part way.
-    return got == static_cast<ssize_t>(sizeof err) ? err : EIO;
+    if (got == static_cast<ssize_t>(sizeof err)) return err;
+    // Killed part way (SIGKILL, the OOM killer): the file may be new bytes over earlier ones, and this
+    // process still holds the earlier ones.
+    killed = true;
+    return put_back(r, buffer);
 }
 
 }  // namespace
@@ -446,8 +458,14 @@ bool AtomicFile::commit_in_place() {
             return fail_errno(err);
         }
     }
-    const int err = rewrite_apart(r, buffer.data());
+    bool killed = false;
+    const int err = rewrite_apart(r, buffer.data(), killed);
     if (r.earlier >= 0) ::close(r.earlier);
+    if (killed) {
+        if (err == 0) return fail("the copying process was killed; the file keeps its earlier bytes");
+        return fail("the copying process was killed and the earlier bytes could not be put back: " +
+                    write_failure_text(err));
+    }
     return err == 0 ? finish() : fail_errno(err);
 }
 

@@ -23,8 +23,10 @@
 //   that fails part way puts the earlier bytes back. The copy runs in a process of its own that holds the
 //   signals a session's end delivers (SIGHUP, SIGINT, SIGTERM), so a host ended meanwhile, by them or by
 //   SIGKILL, leaves it to end whole; the writing thread holds them too, and they act once the file is
-//   whole. The earlier bytes are kept only in an unnamed scratch file: the copying process killed by
-//   SIGKILL part way, or a power loss before the copy's fsync, leaves a file that is neither.
+//   whole. The copying process killed alone part way (SIGKILL, the OOM killer) has the host put the
+//   earlier bytes back, and commit() fails saying so. The earlier bytes are kept only in an unnamed
+//   scratch file of the host's: the host killed by SIGKILL together with the copying process (as a
+//   shutdown's last step kills all), or a power loss before the copy's fsync, leaves a file that is neither.
 // - A FIFO or a character device: written directly as the bytes come, without blocking for ever and without
 //   SIGPIPE (safe_write.h); never removed or replaced.
 // - A folder: refused.
