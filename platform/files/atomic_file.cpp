@@ -229,21 +229,20 @@ int copy_bytes(int from, int to, off_t n, char* buffer, void (*progress)(long lo
     return 0;
 }
 
-// A file written in place: its new bytes, and the earlier ones that they cover kept aside.
+// A file written in place: its new bytes, and the earlier ones kept aside.
 struct Rewrite {
     int from = -1;     // the new bytes
     off_t size = 0;
     int to = -1;       // the file
     off_t before = 0;  // its size before
-    int earlier = -1;  // its first `covered` bytes as they were
-    off_t covered = 0;
+    int earlier = -1;  // all its bytes before
 };
 
 // Puts the earlier bytes back over whatever of the new ones was written, and the file's earlier size: 0,
 // or the errno of the failure. Only calls a forked child may make.
 int put_back(const Rewrite& r, char* buffer) {
-    // The earlier bytes fitted where they were.
-    const int err = r.covered > 0 ? copy_bytes(r.earlier, r.to, r.covered, buffer) : 0;
+    // All of them: a file already cut to shorter new bytes has lost its tail too.
+    const int err = r.before > 0 ? copy_bytes(r.earlier, r.to, r.before, buffer) : 0;
     if (::ftruncate(r.to, r.before) != 0) return err != 0 ? err : errno;
     if (::fsync(r.to) != 0 && err == 0) return errno;
     return err;
@@ -449,10 +448,11 @@ bool AtomicFile::commit_in_place() {
         errno != ENOSYS)
         return fail_errno(errno);
     std::vector<char> buffer(kCopyBlock);
-    r.covered = std::min(r.before, r.size);
-    if (r.covered > 0) {
+    // The whole earlier file, not only what the new bytes cover: a flush that fails once the file is cut
+    // to them would leave it without its tail.
+    if (r.before > 0) {
         r.earlier = scratch_file();
-        const int err = r.earlier < 0 ? errno : copy_bytes(file_fd_, r.earlier, r.covered, buffer.data());
+        const int err = r.earlier < 0 ? errno : copy_bytes(file_fd_, r.earlier, r.before, buffer.data());
         if (err != 0) {
             if (r.earlier >= 0) ::close(r.earlier);
             return fail_errno(err);
