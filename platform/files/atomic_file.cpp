@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,15 @@ bool may_follow(const struct stat& folder, const struct stat& link) {
     return link.st_uid == folder.st_uid;
 }
 
-// A link of /proc's to what has no name (a pipe, a socket: "pipe:[…]"), reached only through the link.
-bool nameless(int folder, const std::string& text) {
+// In /proc the kernel's links (a process's descriptors) lead to the open file itself: their text only
+// tells where it was, and of a file that has no name it is made up ("/tmp/q (deleted)", "/memfd:q (deleted)").
+bool on_proc(int folder) {
     struct statfs fs {};
-    return !text.starts_with('/') && ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
+
+// A link of /proc's to what has no name (a pipe, a socket: "pipe:[…]"), reached only through the link.
+bool nameless(int folder, const std::string& text) { return !text.starts_with('/') && on_proc(folder); }
 
 // Where a name leads: the folder (open) and the name in it. Every link on the way, in the folders as at
 // the end, is followed by hand, so that each is checked as the kernel would check it.
@@ -115,6 +120,7 @@ struct Place {
     int folder = -1;
     std::string name;
     int error = 0;
+    const char* why = nullptr;  // said instead of the error's text, where that would mislead
     bool there = false;
     bool through_link = false;  // a nameless link of /proc's, opened through the link
     struct stat st {};          // what is there, not followed
@@ -151,6 +157,16 @@ Place find_place(const std::string& target) {
     push_names(target, left);
     p.folder = ::open(target.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     constexpr int kEntry = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    // The file a link of /proc's at the end leads to: the walk of its text must end at that very file, else
+    // the bytes would go to another (a file made by a made-up name) and never reach the one open.
+    std::optional<struct stat> open_file;
+    const auto elsewhere = [&](bool there) {
+        if (!open_file) return false;
+        if (there && p.st.st_dev == open_file->st_dev && p.st.st_ino == open_file->st_ino) return false;
+        p.error = ESTALE;
+        p.why = "the link leads to a file that has no name (removed, or in memory)";
+        return true;
+    };
     for (int links = 0; p.folder >= 0;) {
         p.name = std::move(left.back());
         left.pop_back();
@@ -166,6 +182,7 @@ Place find_place(const std::string& target) {
         entry = ::openat(p.folder, p.name.c_str(), kEntry);
         if (entry < 0) {
             if (!last || errno != ENOENT) p.error = errno;
+            else elsewhere(false);
             return p;
         }
         std::string leads_to;
@@ -176,7 +193,7 @@ Place find_place(const std::string& target) {
         ::close(entry);
         if (p.error != 0) return p;
         if (!S_ISLNK(p.st.st_mode)) {
-            p.there = true;
+            p.there = !elsewhere(true);
             return p;
         }
         if (last && nameless(p.folder, leads_to)) {
@@ -184,6 +201,14 @@ Place find_place(const std::string& target) {
             p.there = ::fstatat(p.folder, p.name.c_str(), &p.st, 0) == 0;
             if (!p.there) p.error = errno;
             return p;
+        }
+        if (last && !open_file && on_proc(p.folder)) {
+            struct stat st {};
+            if (::fstatat(p.folder, p.name.c_str(), &st, 0) != 0) {
+                p.error = errno;
+                return p;
+            }
+            open_file = st;
         }
         if (leads_to.starts_with('/')) {
             ::close(p.folder);
@@ -306,7 +331,9 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     Place place = find_place(target_);
     folder_ = place.folder;
     name_ = std::move(place.name);
-    if (place.error != 0) {
+    if (place.why != nullptr) {
+        fail(place.why);
+    } else if (place.error != 0) {
         fail_errno(place.error);
     } else if (!place.there) {
         // A name still to make.

@@ -8,7 +8,10 @@
 // leads. Not so a link in a folder open to all with the sticky bit (as /tmp) that is neither the user's nor
 // the folder owner's: another user may have put it there to have one of the user's files written over,
 // so it is refused with "Permission denied", as the kernel's fs.protected_symlinks refuses it (whether that
-// is on or not). What the name finally leads to decides how it is written:
+// is on or not). A descriptor's link in /proc (/dev/fd/3) leads to the file open, its text only to where
+// that was: it is followed by its text only to that very file, and one that has no name (removed, or in
+// memory, the text made up: "/tmp/q (deleted)") is refused, never written by a name made after that text.
+// What the name finally leads to decides how it is written:
 // - Nothing yet: the bytes go into a new file in the same folder, unnamed (O_TMPFILE) where the file system
 //   allows, else named ".<name>.part-XXXXXX" (after a hash of the name where that would be too long a
 //   name). commit() flushes it to disk (fsync) and puts it in place in one rename; until then, whatever

@@ -3,7 +3,9 @@
 // session's end sends meanwhile and as it was when the copy is killed, another user's link in a folder open
 // to all is not followed, a name as long as a folder takes is written, and a file-size limit is a failure,
 // never the end of the process.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -478,6 +480,81 @@ TEST(AtomicFile, APipeNamedByItsDescriptorTakesTheBytes) {
         EXPECT_EQ(::read(ends[0], got, sizeof got), 13);
         EXPECT_STREQ(got, "to the reader");
         ::close(ends[0]);
+    }
+}
+
+// A descriptor's link in /proc names a file that has no name by text the kernel makes up ("/tmp/…/q
+// (deleted)" for a removed file, "/memfd:q (deleted)" for one in memory). Walked as a name it would have a new
+// file made by that name, the open file never getting the bytes: it is refused, and nothing is made. A file
+// that has its name is written where the name is; a file that took the made-up name since is not the file
+// open either.
+TEST(AtomicFile, ADescriptorsLinkToAFileWithoutANameIsRefused) {
+    child_process::ReachableFolder top("atomic-unnamed");
+    const std::string memfd_name = "atomic-file-test-" + std::to_string(::getpid());
+    const fs::path memfd_made_up = "/memfd:" + memfd_name + " (deleted)";
+    const std::string refused = "the link leads to a file that has no name (removed, or in memory)";
+    struct Case {
+        const char* what;
+        std::function<int()> open;  // the file the descriptor holds, "yesterday" in it
+        const char* answer;
+    };
+    const auto open_q = [&] {
+        const int fd = ::open((top.path() / "q").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_EQ(::write(fd, "yesterday", 9), 9);
+        return fd;
+    };
+    const Case cases[] = {
+        {"a removed file",
+         [&] {
+             const int fd = open_q();
+             fs::remove(top.path() / "q");
+             return fd;
+         },
+         refused.c_str()},
+        {"a file in memory",
+         [&] {
+             const int fd = ::memfd_create(memfd_name.c_str(), MFD_CLOEXEC);
+             EXPECT_EQ(::write(fd, "yesterday", 9), 9);
+             return fd;
+         },
+         refused.c_str()},
+        {"a removed file whose made-up name another file has taken",
+         [&] {
+             const int fd = open_q();
+             fs::remove(top.path() / "q");
+             std::ofstream(top.path() / "q (deleted)") << "another file";
+             return fd;
+         },
+         refused.c_str()},
+        {"a file that has its name", open_q, ""},
+    };
+    for (const std::string folder : {"/proc/self/fd/", "/dev/fd/"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(folder + ", " + c.what);
+            const int fd = c.open();
+            ASSERT_GE(fd, 0);
+            const std::vector<std::string> names_before = names_in(top.path());
+
+            EXPECT_EQ(put(folder + std::to_string(fd), "today"), c.answer);
+
+            if (std::string(c.answer).empty()) {
+                EXPECT_EQ(slurp(top.path() / "q"), "today");
+            } else {
+                char got[16] = {};
+                EXPECT_EQ(::pread(fd, got, sizeof got, 0), 9);
+                EXPECT_STREQ(got, "yesterday");
+                // Nothing made by the made-up name, nor written over.
+                EXPECT_EQ(names_in(top.path()), names_before);
+                if (!names_before.empty()) {
+                    EXPECT_EQ(slurp(top.path() / "q (deleted)"), "another file");
+                }
+                EXPECT_FALSE(fs::exists(fs::symlink_status(memfd_made_up)));
+            }
+            ::close(fd);
+            std::error_code ec;
+            fs::remove(memfd_made_up, ec);  // a stray one, should the test fail
+            for (const std::string& name : names_in(top.path())) fs::remove(top.path() / name);
+        }
     }
 }
 
