@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -103,11 +104,15 @@ bool may_follow(const struct stat& folder, const struct stat& link) {
     return link.st_uid == folder.st_uid;
 }
 
-// A link of /proc's to what has no name (a pipe, a socket: "pipe:[…]"), reached only through the link.
-bool nameless(int folder, const std::string& text) {
+// In /proc the kernel's links (a process's descriptors) lead to the open file itself: their text only
+// tells where it was, and of a file that has no name it is made up ("/tmp/q (deleted)", "/memfd:q (deleted)").
+bool on_proc(int folder) {
     struct statfs fs {};
-    return !text.starts_with('/') && ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+    return ::fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
 }
+
+// A link of /proc's to what has no name (a pipe, a socket: "pipe:[…]"), reached only through the link.
+bool nameless(int folder, const std::string& text) { return !text.starts_with('/') && on_proc(folder); }
 
 // Where a name leads: the folder (open) and the name in it. Every link on the way, in the folders as at
 // the end, is followed by hand, so that each is checked as the kernel would check it.
@@ -115,6 +120,7 @@ struct Place {
     int folder = -1;
     std::string name;
     int error = 0;
+    const char* why = nullptr;  // said instead of the error's text, where that would mislead
     bool there = false;
     bool through_link = false;  // a nameless link of /proc's, opened through the link
     struct stat st {};          // what is there, not followed
@@ -151,6 +157,16 @@ Place find_place(const std::string& target) {
     push_names(target, left);
     p.folder = ::open(target.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
     constexpr int kEntry = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    // The file a link of /proc's at the end leads to: the walk of its text must end at that very file, else
+    // the bytes would go to another (a file made by a made-up name) and never reach the one open.
+    std::optional<struct stat> open_file;
+    const auto elsewhere = [&](bool there) {
+        if (!open_file) return false;
+        if (there && p.st.st_dev == open_file->st_dev && p.st.st_ino == open_file->st_ino) return false;
+        p.error = ESTALE;
+        p.why = "the link leads to a file that has no name (removed, or in memory)";
+        return true;
+    };
     for (int links = 0; p.folder >= 0;) {
         p.name = std::move(left.back());
         left.pop_back();
@@ -166,6 +182,7 @@ Place find_place(const std::string& target) {
         entry = ::openat(p.folder, p.name.c_str(), kEntry);
         if (entry < 0) {
             if (!last || errno != ENOENT) p.error = errno;
+            else elsewhere(false);
             return p;
         }
         std::string leads_to;
@@ -176,7 +193,7 @@ Place find_place(const std::string& target) {
         ::close(entry);
         if (p.error != 0) return p;
         if (!S_ISLNK(p.st.st_mode)) {
-            p.there = true;
+            p.there = !elsewhere(true);
             return p;
         }
         if (last && nameless(p.folder, leads_to)) {
@@ -184,6 +201,14 @@ Place find_place(const std::string& target) {
             p.there = ::fstatat(p.folder, p.name.c_str(), &p.st, 0) == 0;
             if (!p.there) p.error = errno;
             return p;
+        }
+        if (last && !open_file && on_proc(p.folder)) {
+            struct stat st {};
+            if (::fstatat(p.folder, p.name.c_str(), &st, 0) != 0) {
+                p.error = errno;
+                return p;
+            }
+            open_file = st;
         }
         if (leads_to.starts_with('/')) {
             ::close(p.folder);
@@ -229,15 +254,24 @@ int copy_bytes(int from, int to, off_t n, char* buffer, void (*progress)(long lo
     return 0;
 }
 
-// A file written in place: its new bytes, and the earlier ones that they cover kept aside.
+// A file written in place: its new bytes, and the earlier ones kept aside.
 struct Rewrite {
     int from = -1;     // the new bytes
     off_t size = 0;
     int to = -1;       // the file
     off_t before = 0;  // its size before
-    int earlier = -1;  // its first `covered` bytes as they were
-    off_t covered = 0;
+    int earlier = -1;  // all its bytes before
 };
+
+// Puts the earlier bytes back over whatever of the new ones was written, and the file's earlier size: 0,
+// or the errno of the failure. Only calls a forked child may make.
+int put_back(const Rewrite& r, char* buffer) {
+    // All of them: a file already cut to shorter new bytes has lost its tail too.
+    const int err = r.before > 0 ? copy_bytes(r.earlier, r.to, r.before, buffer) : 0;
+    if (::ftruncate(r.to, r.before) != 0) return err != 0 ? err : errno;
+    if (::fsync(r.to) != 0 && err == 0) return errno;
+    return err;
+}
 
 // Copies the new bytes over the file, cuts it to their size and flushes it; should that fail, puts the
 // earlier bytes back. 0, or the errno of the failure. Only calls a forked child may make.
@@ -245,11 +279,7 @@ int rewrite(const Rewrite& r, char* buffer) {
     int err = copy_bytes(r.from, r.to, r.size, buffer, copy_progress);
     if (err == 0 && ::ftruncate(r.to, r.size) != 0) err = errno;
     if (err == 0 && ::fsync(r.to) != 0) err = errno;
-    if (err != 0) {
-        // The earlier bytes fitted where they were: they go back over what was written.
-        if (r.covered > 0) copy_bytes(r.earlier, r.to, r.covered, buffer);
-        if (::ftruncate(r.to, r.before) == 0) ::fsync(r.to);
-    }
+    if (err != 0) put_back(r, buffer);
     return err;
 }
 
@@ -257,7 +287,10 @@ int rewrite(const Rewrite& r, char* buffer) {
 // writing thread holds them for itself alone, and a host's other threads (a Qt host has some) would take
 // such a signal and end the process part way through the copy. The copier ends the copy whatever becomes of
 // the host, then goes, its held signals with it. Where no process can be made the copy runs here.
-int rewrite_apart(const Rewrite& r, char* buffer) {
+// `killed` is set when the copier ended without an answer; the earlier bytes are then put back from here
+// and the answer is how that went.
+int rewrite_apart(const Rewrite& r, char* buffer, bool& killed) {
+    killed = false;
     int answer[2];
     if (::pipe2(answer, O_CLOEXEC) != 0) return rewrite(r, buffer);
     const pid_t copier = ::fork();
@@ -279,8 +312,11 @@ int rewrite_apart(const Rewrite& r, char* buffer) {
     ::close(answer[0]);
     while (::waitpid(copier, nullptr, 0) < 0 && errno == EINTR) {
     }
-    // A copier ended without an answer was killed part way.
-    return got == static_cast<ssize_t>(sizeof err) ? err : EIO;
+    if (got == static_cast<ssize_t>(sizeof err)) return err;
+    // Killed part way (SIGKILL, the OOM killer): the file may be new bytes over earlier ones, and this
+    // process still holds the earlier ones.
+    killed = true;
+    return put_back(r, buffer);
 }
 
 }  // namespace
@@ -295,7 +331,9 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
     Place place = find_place(target_);
     folder_ = place.folder;
     name_ = std::move(place.name);
-    if (place.error != 0) {
+    if (place.why != nullptr) {
+        fail(place.why);
+    } else if (place.error != 0) {
         fail_errno(place.error);
     } else if (!place.there) {
         // A name still to make.
@@ -437,17 +475,24 @@ bool AtomicFile::commit_in_place() {
         errno != ENOSYS)
         return fail_errno(errno);
     std::vector<char> buffer(kCopyBlock);
-    r.covered = std::min(r.before, r.size);
-    if (r.covered > 0) {
+    // The whole earlier file, not only what the new bytes cover: a flush that fails once the file is cut
+    // to them would leave it without its tail.
+    if (r.before > 0) {
         r.earlier = scratch_file();
-        const int err = r.earlier < 0 ? errno : copy_bytes(file_fd_, r.earlier, r.covered, buffer.data());
+        const int err = r.earlier < 0 ? errno : copy_bytes(file_fd_, r.earlier, r.before, buffer.data());
         if (err != 0) {
             if (r.earlier >= 0) ::close(r.earlier);
             return fail_errno(err);
         }
     }
-    const int err = rewrite_apart(r, buffer.data());
+    bool killed = false;
+    const int err = rewrite_apart(r, buffer.data(), killed);
     if (r.earlier >= 0) ::close(r.earlier);
+    if (killed) {
+        if (err == 0) return fail("the copying process was killed; the file keeps its earlier bytes");
+        return fail("the copying process was killed and the earlier bytes could not be put back: " +
+                    write_failure_text(err));
+    }
     return err == 0 ? finish() : fail_errno(err);
 }
 

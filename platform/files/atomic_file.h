@@ -8,7 +8,10 @@
 // leads. Not so a link in a folder open to all with the sticky bit (as /tmp) that is neither the user's nor
 // the folder owner's: another user may have put it there to have one of the user's files written over,
 // so it is refused with "Permission denied", as the kernel's fs.protected_symlinks refuses it (whether that
-// is on or not). What the name finally leads to decides how it is written:
+// is on or not). A descriptor's link in /proc (/dev/fd/3) leads to the file open, its text only to where
+// that was: it is followed by its text only to that very file, and one that has no name (removed, or in
+// memory, the text made up: "/tmp/q (deleted)") is refused, never written by a name made after that text.
+// What the name finally leads to decides how it is written:
 // - Nothing yet: the bytes go into a new file in the same folder, unnamed (O_TMPFILE) where the file system
 //   allows, else named ".<name>.part-XXXXXX" (after a hash of the name where that would be too long a
 //   name). commit() flushes it to disk (fsync) and puts it in place in one rename; until then, whatever
@@ -23,8 +26,10 @@
 //   that fails part way puts the earlier bytes back. The copy runs in a process of its own that holds the
 //   signals a session's end delivers (SIGHUP, SIGINT, SIGTERM), so a host ended meanwhile, by them or by
 //   SIGKILL, leaves it to end whole; the writing thread holds them too, and they act once the file is
-//   whole. The earlier bytes are kept only in an unnamed scratch file: the copying process killed by
-//   SIGKILL part way, or a power loss before the copy's fsync, leaves a file that is neither.
+//   whole. The copying process killed alone part way (SIGKILL, the OOM killer) has the host put the
+//   earlier bytes back, and commit() fails saying so. The earlier bytes are kept only in an unnamed
+//   scratch file of the host's: the host killed by SIGKILL together with the copying process (as a
+//   shutdown's last step kills all), or a power loss before the copy's fsync, leaves a file that is neither.
 // - A FIFO or a character device: written directly as the bytes come, without blocking for ever and without
 //   SIGPIPE (safe_write.h); never removed or replaced.
 // - A folder: refused.

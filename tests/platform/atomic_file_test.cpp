@@ -1,8 +1,11 @@
 // Writing a file whole or not at all, with the user's rights: what a person may not write is refused, a
 // file that may be written in a folder that takes no new file is written in place, whole whatever signal a
-// session's end sends meanwhile, another user's link in a folder open to all is not followed, a name as
-// long as a folder takes is written, and a file-size limit is a failure, never the end of the process.
+// session's end sends meanwhile and as it was when the copy is killed, another user's link in a folder open
+// to all is not followed, a name as long as a folder takes is written, and a file-size limit is a failure,
+// never the end of the process.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +53,36 @@ void make_folder(const fs::path& at, mode_t mode, uid_t owner) {
 ino_t inode_of(const fs::path& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// `n` bytes that tell where they stand: one letter for each block of 4096, from `first` on.
+std::string lettered(std::size_t n, char first) {
+    std::string bytes(n, ' ');
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(first + i / 4096 % 26);
+    return bytes;
+}
+
+// Why `now` is not `expected`, for a failed comparison of files of megabytes.
+std::string first_difference(const std::string& now, const std::string& expected) {
+    return std::to_string(now.size()) + " bytes, the first different at " +
+           std::to_string(std::mismatch(now.begin(), now.end(), expected.begin(), expected.end()).first - now.begin());
+}
+
+// Where a file the user may write is written in place: a folder the user may not write, and a folder open
+// to all with the sticky bit where the file is another user's (root's, as the tests run).
+struct InPlaceFolder {
+    const char* what;
+    mode_t folder_mode;
+    uid_t folder_owner;
+    mode_t file_mode;
+    uid_t file_owner;
+};
+std::vector<InPlaceFolder> in_place_folders(const child_process::User& user) {
+    const uid_t root = ::geteuid();
+    return {
+        {"the user's file in a folder the user may not write", 0555, user.uid, 0644, user.uid},
+        {"another user's file in a folder open to all with the sticky bit", 01777, root, 0666, root},
+    };
 }
 
 // A link of `owner`'s at `at` to `leads_to`.
@@ -221,24 +254,10 @@ void send(long long copied, long long) {
 TEST(AtomicFile, ASignalPartWayThroughAnInPlaceCopyActsOnceTheFileIsWhole) {
     REQUIRE_ANOTHER_USER();
     const child_process::User user = *child_process::unprivileged_user();
-    const uid_t root = ::geteuid();
     // Longer than the new bytes, so that the file is cut once they are copied.
-    std::string yesterday(3 * 1024 * 1024, ' ');
-    std::string today(2 * 1024 * 1024 + 1, ' ');
-    for (std::size_t i = 0; i < yesterday.size(); ++i) yesterday[i] = static_cast<char>('A' + i / 4096 % 26);
-    for (std::size_t i = 0; i < today.size(); ++i) today[i] = static_cast<char>('a' + i / 4096 % 26);
+    const std::string yesterday = lettered(3 * 1024 * 1024, 'A');
+    const std::string today = lettered(2 * 1024 * 1024 + 1, 'a');
     const long long size = static_cast<long long>(today.size());
-    struct Folder {
-        const char* what;
-        mode_t folder_mode;
-        uid_t folder_owner;
-        mode_t file_mode;
-        uid_t file_owner;
-    };
-    const Folder folders[] = {
-        {"the user's file in a folder the user may not write", 0555, user.uid, 0644, user.uid},
-        {"another user's file in a folder open to all with the sticky bit", 01777, root, 0666, root},
-    };
     struct Signal {
         int signal;
         long long at;
@@ -247,7 +266,7 @@ TEST(AtomicFile, ASignalPartWayThroughAnInPlaceCopyActsOnceTheFileIsWhole) {
     child_process::ReachableFolder top("atomic-signals");
     const fs::path folder = top.path() / "folder";
     const fs::path file = folder / "report.pdf";
-    for (const Folder& f : folders) {
+    for (const InPlaceFolder& f : in_place_folders(user)) {
         for (const bool second_thread : {false, true}) {
             for (const Signal& s : signals) {
                 SCOPED_TRACE(std::string(f.what) + (second_thread ? ", two threads, " : ", one thread, ") +
@@ -275,9 +294,63 @@ TEST(AtomicFile, ASignalPartWayThroughAnInPlaceCopyActsOnceTheFileIsWhole) {
                 EXPECT_EQ(failed, "the child was ended by signal " + std::to_string(s.signal) + " (" +
                                       strsignal(s.signal) + ")\n");
                 const std::string now = slurp(file);
-                EXPECT_TRUE(now == today) << now.size() << " bytes, the first different at "
-                                          << std::mismatch(now.begin(), now.end(), today.begin(), today.end()).first -
-                                                 now.begin();
+                EXPECT_TRUE(now == today) << first_difference(now, today);
+                EXPECT_EQ(inode_of(file), before);
+                EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(f.file_mode));
+                EXPECT_EQ(names_in(folder), std::vector<std::string>{"report.pdf"});
+                fs::permissions(folder, fs::perms(0755));
+                fs::remove_all(folder);
+            }
+        }
+    }
+}
+
+// The copying process killed part way (SIGKILL, the OOM killer) gives no answer: the writer puts the earlier
+// bytes back itself, so the file is the earlier one byte for byte, cut back or grown back to its size, and the
+// commit fails saying so. Killed on the first block, half way, and on the last one, before the file is cut.
+namespace killed {
+long long at = 0;
+void kill_copier(long long copied, long long) {
+    if (copied >= at) ::raise(SIGKILL);  // the progress is told in the copying process
+}
+}  // namespace killed
+
+TEST(AtomicFile, ACopyKilledPartWayLeavesTheEarlierBytes) {
+    REQUIRE_ANOTHER_USER();
+    const child_process::User user = *child_process::unprivileged_user();
+    const std::string yesterday = lettered(300 * 1024, 'A');
+    struct Size {
+        const char* what;
+        std::size_t bytes;
+    };
+    const Size sizes[] = {{"shorter", 200 * 1024 + 1}, {"longer", 400 * 1024 + 1}};
+    child_process::ReachableFolder top("atomic-killed");
+    const fs::path folder = top.path() / "folder";
+    const fs::path file = folder / "report.pdf";
+    for (const InPlaceFolder& f : in_place_folders(user)) {
+        for (const Size& size : sizes) {
+            const std::string today = lettered(size.bytes, 'a');
+            const long long all = static_cast<long long>(today.size());
+            for (const long long at : {64LL * 1024, all / 2, all}) {
+                SCOPED_TRACE(std::string(f.what) + ", the new file " + size.what + ", killed after " +
+                             std::to_string(at) + " bytes");
+                fs::create_directory(folder);
+                make_file(file, yesterday, f.file_mode, f.file_owner);
+                make_folder(folder, f.folder_mode, f.folder_owner);
+                const ino_t before = inode_of(file);
+
+                const std::string failed = child_process::run([&](Checks& check) {
+                    const std::string not_become = child_process::become(user);
+                    if (!not_become.empty()) return check.expect(false, not_become);
+                    killed::at = at;
+                    platform::set_copy_progress(killed::kill_copier);
+                    check.expect_eq(put(file, today),
+                                    std::string("the copying process was killed; the file keeps its earlier bytes"),
+                                    "the answer");
+                });
+                EXPECT_EQ(failed, "");
+                const std::string now = slurp(file);
+                EXPECT_TRUE(now == yesterday) << first_difference(now, yesterday);
                 EXPECT_EQ(inode_of(file), before);
                 EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(f.file_mode));
                 EXPECT_EQ(names_in(folder), std::vector<std::string>{"report.pdf"});
@@ -407,6 +480,81 @@ TEST(AtomicFile, APipeNamedByItsDescriptorTakesTheBytes) {
         EXPECT_EQ(::read(ends[0], got, sizeof got), 13);
         EXPECT_STREQ(got, "to the reader");
         ::close(ends[0]);
+    }
+}
+
+// A descriptor's link in /proc names a file that has no name by text the kernel makes up ("/tmp/…/q
+// (deleted)" for a removed file, "/memfd:q (deleted)" for one in memory). Walked as a name it would have a new
+// file made by that name, the open file never getting the bytes: it is refused, and nothing is made. A file
+// that has its name is written where the name is; a file that took the made-up name since is not the file
+// open either.
+TEST(AtomicFile, ADescriptorsLinkToAFileWithoutANameIsRefused) {
+    child_process::ReachableFolder top("atomic-unnamed");
+    const std::string memfd_name = "atomic-file-test-" + std::to_string(::getpid());
+    const fs::path memfd_made_up = "/memfd:" + memfd_name + " (deleted)";
+    const std::string refused = "the link leads to a file that has no name (removed, or in memory)";
+    struct Case {
+        const char* what;
+        std::function<int()> open;  // the file the descriptor holds, "yesterday" in it
+        const char* answer;
+    };
+    const auto open_q = [&] {
+        const int fd = ::open((top.path() / "q").c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_EQ(::write(fd, "yesterday", 9), 9);
+        return fd;
+    };
+    const Case cases[] = {
+        {"a removed file",
+         [&] {
+             const int fd = open_q();
+             fs::remove(top.path() / "q");
+             return fd;
+         },
+         refused.c_str()},
+        {"a file in memory",
+         [&] {
+             const int fd = ::memfd_create(memfd_name.c_str(), MFD_CLOEXEC);
+             EXPECT_EQ(::write(fd, "yesterday", 9), 9);
+             return fd;
+         },
+         refused.c_str()},
+        {"a removed file whose made-up name another file has taken",
+         [&] {
+             const int fd = open_q();
+             fs::remove(top.path() / "q");
+             std::ofstream(top.path() / "q (deleted)") << "another file";
+             return fd;
+         },
+         refused.c_str()},
+        {"a file that has its name", open_q, ""},
+    };
+    for (const std::string folder : {"/proc/self/fd/", "/dev/fd/"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(folder + ", " + c.what);
+            const int fd = c.open();
+            ASSERT_GE(fd, 0);
+            const std::vector<std::string> names_before = names_in(top.path());
+
+            EXPECT_EQ(put(folder + std::to_string(fd), "today"), c.answer);
+
+            if (std::string(c.answer).empty()) {
+                EXPECT_EQ(slurp(top.path() / "q"), "today");
+            } else {
+                char got[16] = {};
+                EXPECT_EQ(::pread(fd, got, sizeof got, 0), 9);
+                EXPECT_STREQ(got, "yesterday");
+                // Nothing made by the made-up name, nor written over.
+                EXPECT_EQ(names_in(top.path()), names_before);
+                if (!names_before.empty()) {
+                    EXPECT_EQ(slurp(top.path() / "q (deleted)"), "another file");
+                }
+                EXPECT_FALSE(fs::exists(fs::symlink_status(memfd_made_up)));
+            }
+            ::close(fd);
+            std::error_code ec;
+            fs::remove(memfd_made_up, ec);  // a stray one, should the test fail
+            for (const std::string& name : names_in(top.path())) fs::remove(top.path() / name);
+        }
     }
 }
 
