@@ -5,6 +5,7 @@
 #include "host/gf_substr.h"
 #include "host/globals.h"
 #include "preview/column_walk.h"
+#include "preview/print_page.h"
 #include "preview/w_print_preview.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
@@ -108,8 +109,7 @@ void w_print_preview::start_preview() {
   if (dw_print->describe("datawindow.print.orientation") == "0") dw_print->modify("datawindow.print.orientation='2'");
   pb::changedirectory(host::gs_apppath);
 
-  std::string ls_dw_type = dw_print->describe("DataWindow.Processing");
-  if (pb::lower(pb::left(dw_print->dataobject(), 8)) == "d_report" || ls_dw_type == "0") {
+  if (printed_alone(*dw_print)) {
     cbx_preview->enabled = false;
     cb_modelmanage->uf_setenabled(false);
     cb_savemodel->uf_setenabled(false);

@@ -1,12 +1,17 @@
 // The print page: its refresh from the report, the print-date stamp and the title dialog.
 #include "host/globals.h"
 #include "host/w_set_print_title.h"
+#include "preview/print_page.h"
 #include "preview/redraw.h"
 #include "preview/w_print_preview.h"
 #include "runtime/builtins.h"
 #include "runtime/guards.h"
 
 namespace printer {
+
+bool printed_alone(const pb::DataWindowBase& report) {
+  return pb::lower(pb::left(report.dataobject(), 8)) == "d_report" || report.describe("DataWindow.Processing") == "0";
+}
 
 void w_print_preview::ue_refreshdata() {
   pb::RedrawOff<pb::Window> window_redraw(*this);

@@ -5,6 +5,7 @@
 
 #include "host/user_log.h"
 #include "host/w_main.h"
+#include "preview/print_page.h"
 #include "runtime/application.h"
 #include "runtime/builtins.h"
 #include "runtime/decimal.h"
@@ -325,9 +326,10 @@ double w_printer::room_left(int side, const std::string& centimetres) const {
       pb::dw::paper_geometry(static_cast<int>(paper), !tab_print->tabpage_printer->rb_t->checked());
   double need = pb::dw::kLeastPrintableWidth;
   if (!across) {
-    // Unless it is a fixed one, the preview prints the report inside its print page, which takes the
-    // report's margins: a page needs room for the print page's bands too.
-    const pb::dw::SharedDefinition print_page = pb::dw::shared_definition("dw_general_print");
+    // The preview prints the report inside its print page, which takes the report's margins, unless it
+    // prints it alone: then the report's own bands are all a page needs.
+    const pb::dw::SharedDefinition print_page =
+        printer::printed_alone(dw) ? nullptr : pb::dw::shared_definition("dw_general_print");
     need = print_page ? pb::dw::least_printable_height(*print_page, &report) : pb::dw::least_printable_height(report);
   }
   const double length = across ? sheet.paper_width : sheet.paper_height;

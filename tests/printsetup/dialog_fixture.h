@@ -24,9 +24,9 @@
 
 namespace printsetup::testing {
 
-// A report of two columns whose detail band is `detail` units high, in the given units.
-inline std::string report_definition(int units, int detail) {
-  std::string json = R"json({"units": UNITS,
+// A report of two columns whose detail band is `detail` units high, in the given units and processing.
+inline std::string report_definition(int units, int detail, int processing = 0) {
+  std::string json = R"json({"units": UNITS, "processing": PROCESSING,
   "bands": {"header": {"height": 0}, "detail": {"height": DETAIL}, "footer": {"height": 0}, "summary": {"height": 0}},
   "columns": [{"name": "id", "type": "long"}, {"name": "name", "type": "char(20)"}],
   "objects": [
@@ -37,6 +37,7 @@ inline std::string report_definition(int units, int detail) {
   };
   put("UNITS", std::to_string(units));
   put("DETAIL", std::to_string(detail));
+  put("PROCESSING", std::to_string(processing));
   return json;
 }
 
