@@ -76,7 +76,8 @@ bool offers_all(const Actions& allowed, const Actions& some) {
 // Every dialog the preview brings up, its own response windows and Qt's, as a person or a script opens it
 // over the preview: a dialog keeps the size it opened with (a response window its stored size, frame
 // included), offers neither maximizing nor resizing, and a person's maximize all the same changes nothing.
-// The save-file dialog stays resizable, as a desktop's file dialogs are.
+// The save-file dialog stays resizable, as a desktop's file dialogs are. A response window its script
+// maximizes and then sets back to normal comes back where and as large as it was, of fixed size again.
 TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedSize) {
   struct Case {
     const char* name;
@@ -84,9 +85,15 @@ TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedS
     const char* window_class;
     std::function<void(w_print_preview&)> open;
     bool fixed;
+    // What the window's script does to it once it shows (a response window's windowstate), or none.
+    std::vector<int> states = {};
   };
   const Case cases[] = {
       {"print setup", "w_printer", [this](w_print_preview& w) { click(*w.cb_option); }, true},
+      {"print setup its script maximizes, then sets back to normal", "w_printer",
+       [this](w_print_preview& w) { click(*w.cb_option); }, true, {2, 0}},
+      {"print setup its script maximizes, then minimizes and restores", "w_printer",
+       [this](w_print_preview& w) { click(*w.cb_option); }, true, {2, 1, 0}},
       {"column font", "w_set_print_font",
        [this](w_print_preview& w) { column_menu(w, "salary", QString("字体设置(&Z)")); }, true},
       {"message box", nullptr,
@@ -139,10 +146,27 @@ TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedS
         seen = true;
         framed(shown);
         const xcb_window_t x = id(shown);
+        pb::Window* d = c.window_class ? pb::app().global_window(c.window_class).get() : nullptr;
+        // The window's script changes its state, as the manager shows it: maximized, minimized (hidden) or
+        // neither. A failure ends the row with the window still closed below, so the preview's loop goes on.
+        const QRect before = wm.frame_rect(x);
+        bool scripted = true;
+        for (int state : c.states) {
+          pb::app().step([&] { d->windowstate = state; });
+          scripted = QTest::qWaitFor([&] {
+            return wm.maximized(x) == (state == 2) && (wm.states(x).count("HIDDEN") != 0) == (state == 1);
+          }, 5000);
+          EXPECT_TRUE(scripted) << "windowstate " << state << " never showed";
+          if (!scripted) break;
+          settled();
+        }
+        // Back where and as large as it was (not as large as the screen, nor at its corner).
+        if (!c.states.empty() && scripted) {
+          EXPECT_EQ(text(wm.frame_rect(x)), text(before));
+        }
         const Actions allowed = wm.allowed_actions(x);
         EXPECT_TRUE(allowed.count("MOVE") && allowed.count("CLOSE"));
         EXPECT_TRUE(frame_on_screen(shown));
-        pb::Window* d = c.window_class ? pb::app().global_window(c.window_class).get() : nullptr;
         if (c.window_class) {
           ASSERT_NE(d, nullptr);
           ASSERT_EQ(widget(*d), &shown);
