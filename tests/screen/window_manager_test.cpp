@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <QDialog>
+#include <QTimer>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,11 +17,24 @@
 #include "tests/screen/screen_support.h"
 #include "tests/screen/wm_support.h"
 #include "tests/screen/wm_view.h"
+#include "tests/screen/x_session.h"
 
 namespace pb::screen::testing {
 namespace {
 
 using printer::w_print_preview;
+
+// A response window with nothing in it.
+class w_note : public pb::Window {
+ public:
+  w_note() : pb::Window("w_note") {
+    title = "提示";
+    windowtype = pb::WindowType::Response;
+    controlmenu = true;
+    width = 1200;
+    height = 600;
+  }
+};
 
 // GoogleTest shows rectangles and sizes as their numbers.
 std::string text(const QRect& r) {
@@ -58,6 +72,28 @@ class WindowManager : public ScreenTest {
                                            << text(shown.rect());
     }
     return ::testing::AssertionSuccess();
+  }
+
+  // Opens w_note as the host opens a response window, its script waiting until the window has closed. Once
+  // the window shows, `person` looks at it; then its close box closes it.
+  void host_opens_note(const std::function<void(QWidget&)>& person) {
+    bool seen = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+      auto d = pb::app().global_window("w_note");
+      QWidget* shown = d.valid() ? widget(*d) : nullptr;
+      if (!shown || !shown->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      seen = true;
+      person(*shown);
+      if (d.valid() && d->is_open()) pb::person::close_box(*d);
+    });
+    timer->start();
+    pb::app().step([] { pb::open<w_note>(); });
+    EXPECT_TRUE(seen) << "w_note never showed";
+    EXPECT_FALSE(pb::app().global_window("w_note").valid());
   }
 
   WmView wm{test_display()};
@@ -262,6 +298,67 @@ TEST_F(WindowManager, NothingShowsButTheWindowsTheLibraryOpens) {
                                        });
   });
   EXPECT_THAT(titles(), ::testing::IsEmpty());
+}
+
+// A window manager that died (crashed, killed) leaves on the root window what it supports, the frame request
+// among it, and names its own window there, which went with it (or is since some other client's). Nobody
+// answers a frame request then: a window shown asks none, so it never waits for an answer that cannot come.
+// A live manager again is asked and frames the window.
+TEST_F(WindowManager, AWindowAsksForItsFrameOnlyWhileAWindowManagerRuns) {
+  XSession& x = test_session();
+  // The tests after this one run under the manager, also when this one fails.
+  struct Restart {
+    XSession& x;
+    ~Restart() {
+      try {
+        x.start_manager();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } restart{x};
+  const xcb_window_t root = wm.root();
+  x.kill_manager();
+  ASSERT_TRUE(wm.supported().count("REQUEST_FRAME_EXTENTS")) << "the killed manager left no _NET_SUPPORTED";
+
+  xcb_window_t other = XCB_WINDOW_NONE;
+  struct Case {
+    const char* name;
+    // What is on the root window besides what the manager left.
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"the manager's own window, gone with it", [] {}},
+      {"a window that names none",
+       [&] {
+         other = wm.create_window();
+         wm.set_property(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {other});
+       }},
+      {"a window that names another",
+       [&] {
+         const xcb_window_t named = wm.create_window();
+         wm.set_property(named, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {other});
+         wm.set_property(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {named});
+       }},
+      {"none", [&] { wm.delete_property(root, "_NET_SUPPORTING_WM_CHECK"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("the root names ") + c.name);
+    c.leave();
+    wm.watch_frame_requests();
+    host_opens_note([&](QWidget& shown) {
+      EXPECT_THAT(wm.frame_requests(), ::testing::Not(::testing::Contains(id(shown))));
+      EXPECT_TRUE(wm.frame_rect(id(shown)).intersects(QRect(QPoint(), QSize(1600, 1000))));
+    });
+  }
+
+  x.start_manager();
+  wm.watch_frame_requests();
+  host_opens_note([&](QWidget& shown) {
+    framed(shown);
+    EXPECT_THAT(wm.frame_requests(), ::testing::Contains(id(shown)));
+    EXPECT_FALSE(wm.frame_extents(id(shown)).isNull());
+  });
 }
 
 }  // namespace
