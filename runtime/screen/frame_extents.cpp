@@ -24,14 +24,36 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
   return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+// None also where the window is gone: the error is taken here, not left to Qt's event reader to report.
 Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name, xcb_atom_t type,
                                          uint32_t longs) {
-  return Reply<xcb_get_property_reply_t>(
-      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), nullptr), &std::free);
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_property_reply_t> reply(
+      xcb_get_property_reply(c, xcb_get_property(c, 0, window, name, type, 0, longs), &error), &std::free);
+  std::free(error);
+  return reply;
+}
+
+// The window a property names, or none.
+xcb_window_t named_window(xcb_connection_t* c, xcb_window_t window, xcb_atom_t name) {
+  auto reply = property(c, window, name, XCB_ATOM_WINDOW, 1);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4) return XCB_WINDOW_NONE;
+  return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Whether a window manager runs on the screen of `root` now. A manager that crashed or was killed leaves
+// what it set on the root behind, so only the window it keeps to show it lives tells: named on the root,
+// it names itself, and goes with the manager.
+bool manager_alive(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+  if (!check) return false;
+  const xcb_window_t own = named_window(c, root, check);
+  return own != XCB_WINDOW_NONE && named_window(c, own, check) == own;
 }
 
 // Whether the manager that took the screen of `root` answers the request.
 bool answers_frame_requests(xcb_connection_t* c, xcb_window_t root, xcb_atom_t request) {
+  if (!manager_alive(c, root)) return false;
   auto supported = property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 4096);
   if (!supported || supported->format != 32) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));

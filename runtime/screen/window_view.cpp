@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "runtime/application.h"
 #include "runtime/person.h"
@@ -142,13 +143,27 @@ void WindowView::sync() {
   } else {
     if (w->windowstate != state_) {
       state_ = w->windowstate;
-      if (keeps_size()) {
-        setFixedSize(size());
-      } else {
+      const Qt::WindowState state =
+          state_ == 2 ? Qt::WindowMaximized : state_ == 1 ? Qt::WindowMinimized : Qt::WindowNoState;
+      if (!keeps_size()) {
+        held_size_.reset();
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      } else if ((windowState() & kLarge) && size() != normalGeometry().size()) {
+        // Leaving maximized, the widget is as large as the screen until the window manager has restored it.
+        // Held at that size it would stay so; held at its own size now, Qt would resize it in place, at the
+        // maximized window's corner. So the window manager alone is told the limits before the restore (it
+        // then restores a window of fixed size, where and as large as it was), and the widget takes them
+        // once it is back to that size.
+        held_size_ = normalGeometry().size();
+        if (QWindow* handle = windowHandle()) {
+          handle->setMinimumSize(*held_size_);
+          handle->setMaximumSize(*held_size_);
+        }
+      } else {
+        setFixedSize(held_size_.value_or(size()));
       }
-      setWindowState(state_ == 2 ? Qt::WindowMaximized : state_ == 1 ? Qt::WindowMinimized : Qt::WindowNoState);
+      setWindowState(state);
     }
     setVisible(w->visible);
   }
@@ -200,6 +215,7 @@ bool WindowView::keeps_size() const {
 }
 
 void WindowView::set_work_size(QSize s) {
+  held_size_.reset();
   if (keeps_size()) setFixedSize(s);
   else resize(s);
 }
@@ -421,6 +437,7 @@ void WindowView::changeEvent(QEvent* event) {
 
 void WindowView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  if (held_size_ && size() == *held_size_) setFixedSize(*std::exchange(held_size_, std::nullopt));
   // A size the screen's own update brought (showing maximized) is told once the update has ended.
   if (screen_.syncing()) QMetaObject::invokeMethod(this, [this] { report_size(); }, Qt::QueuedConnection);
   else report_size();

@@ -96,6 +96,8 @@ class WindowView : public QWidget {
   QSize work_units_;
   QPoint place_units_;
   int state_ = 0;
+  // The size a response window that is leaving maximized is held at once the window manager has restored it.
+  std::optional<QSize> held_size_;
 };
 
 }  // namespace pb::screen

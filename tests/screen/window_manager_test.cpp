@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <QDialog>
+#include <QTimer>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,11 +17,24 @@
 #include "tests/screen/screen_support.h"
 #include "tests/screen/wm_support.h"
 #include "tests/screen/wm_view.h"
+#include "tests/screen/x_session.h"
 
 namespace pb::screen::testing {
 namespace {
 
 using printer::w_print_preview;
+
+// A response window with nothing in it.
+class w_note : public pb::Window {
+ public:
+  w_note() : pb::Window("w_note") {
+    title = "提示";
+    windowtype = pb::WindowType::Response;
+    controlmenu = true;
+    width = 1200;
+    height = 600;
+  }
+};
 
 // GoogleTest shows rectangles and sizes as their numbers.
 std::string text(const QRect& r) {
@@ -60,6 +74,28 @@ class WindowManager : public ScreenTest {
     return ::testing::AssertionSuccess();
   }
 
+  // Opens w_note as the host opens a response window, its script waiting until the window has closed. Once
+  // the window shows, `person` looks at it; then its close box closes it.
+  void host_opens_note(const std::function<void(QWidget&)>& person) {
+    bool seen = false;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+      auto d = pb::app().global_window("w_note");
+      QWidget* shown = d.valid() ? widget(*d) : nullptr;
+      if (!shown || !shown->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      seen = true;
+      person(*shown);
+      if (d.valid() && d->is_open()) pb::person::close_box(*d);
+    });
+    timer->start();
+    pb::app().step([] { pb::open<w_note>(); });
+    EXPECT_TRUE(seen) << "w_note never showed";
+    EXPECT_FALSE(pb::app().global_window("w_note").valid());
+  }
+
   WmView wm{test_display()};
 };
 
@@ -76,7 +112,8 @@ bool offers_all(const Actions& allowed, const Actions& some) {
 // Every dialog the preview brings up, its own response windows and Qt's, as a person or a script opens it
 // over the preview: a dialog keeps the size it opened with (a response window its stored size, frame
 // included), offers neither maximizing nor resizing, and a person's maximize all the same changes nothing.
-// The save-file dialog stays resizable, as a desktop's file dialogs are.
+// The save-file dialog stays resizable, as a desktop's file dialogs are. A response window its script
+// maximizes and then sets back to normal comes back where and as large as it was, of fixed size again.
 TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedSize) {
   struct Case {
     const char* name;
@@ -84,9 +121,15 @@ TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedS
     const char* window_class;
     std::function<void(w_print_preview&)> open;
     bool fixed;
+    // What the window's script does to it once it shows (a response window's windowstate), or none.
+    std::vector<int> states = {};
   };
   const Case cases[] = {
       {"print setup", "w_printer", [this](w_print_preview& w) { click(*w.cb_option); }, true},
+      {"print setup its script maximizes, then sets back to normal", "w_printer",
+       [this](w_print_preview& w) { click(*w.cb_option); }, true, {2, 0}},
+      {"print setup its script maximizes, then minimizes and restores", "w_printer",
+       [this](w_print_preview& w) { click(*w.cb_option); }, true, {2, 1, 0}},
       {"column font", "w_set_print_font",
        [this](w_print_preview& w) { column_menu(w, "salary", QString("字体设置(&Z)")); }, true},
       {"message box", nullptr,
@@ -139,10 +182,27 @@ TEST_F(WindowManager, DialogsKeepTheirSizeAndOfferNoMaximizeWhereTheyAreOfFixedS
         seen = true;
         framed(shown);
         const xcb_window_t x = id(shown);
+        pb::Window* d = c.window_class ? pb::app().global_window(c.window_class).get() : nullptr;
+        // The window's script changes its state, as the manager shows it: maximized, minimized (hidden) or
+        // neither. A failure ends the row with the window still closed below, so the preview's loop goes on.
+        const QRect before = wm.frame_rect(x);
+        bool scripted = true;
+        for (int state : c.states) {
+          pb::app().step([&] { d->windowstate = state; });
+          scripted = QTest::qWaitFor([&] {
+            return wm.maximized(x) == (state == 2) && (wm.states(x).count("HIDDEN") != 0) == (state == 1);
+          }, 5000);
+          EXPECT_TRUE(scripted) << "windowstate " << state << " never showed";
+          if (!scripted) break;
+          settled();
+        }
+        // Back where and as large as it was (not as large as the screen, nor at its corner).
+        if (!c.states.empty() && scripted) {
+          EXPECT_EQ(text(wm.frame_rect(x)), text(before));
+        }
         const Actions allowed = wm.allowed_actions(x);
         EXPECT_TRUE(allowed.count("MOVE") && allowed.count("CLOSE"));
         EXPECT_TRUE(frame_on_screen(shown));
-        pb::Window* d = c.window_class ? pb::app().global_window(c.window_class).get() : nullptr;
         if (c.window_class) {
           ASSERT_NE(d, nullptr);
           ASSERT_EQ(widget(*d), &shown);
@@ -238,6 +298,67 @@ TEST_F(WindowManager, NothingShowsButTheWindowsTheLibraryOpens) {
                                        });
   });
   EXPECT_THAT(titles(), ::testing::IsEmpty());
+}
+
+// A window manager that died (crashed, killed) leaves on the root window what it supports, the frame request
+// among it, and names its own window there, which went with it (or is since some other client's). Nobody
+// answers a frame request then: a window shown asks none, so it never waits for an answer that cannot come.
+// A live manager again is asked and frames the window.
+TEST_F(WindowManager, AWindowAsksForItsFrameOnlyWhileAWindowManagerRuns) {
+  XSession& x = test_session();
+  // The tests after this one run under the manager, also when this one fails.
+  struct Restart {
+    XSession& x;
+    ~Restart() {
+      try {
+        x.start_manager();
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    }
+  } restart{x};
+  const xcb_window_t root = wm.root();
+  x.kill_manager();
+  ASSERT_TRUE(wm.supported().count("REQUEST_FRAME_EXTENTS")) << "the killed manager left no _NET_SUPPORTED";
+
+  xcb_window_t other = XCB_WINDOW_NONE;
+  struct Case {
+    const char* name;
+    // What is on the root window besides what the manager left.
+    std::function<void()> leave;
+  };
+  const Case cases[] = {
+      {"the manager's own window, gone with it", [] {}},
+      {"a window that names none",
+       [&] {
+         other = wm.create_window();
+         wm.set_property(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {other});
+       }},
+      {"a window that names another",
+       [&] {
+         const xcb_window_t named = wm.create_window();
+         wm.set_property(named, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {other});
+         wm.set_property(root, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW, {named});
+       }},
+      {"none", [&] { wm.delete_property(root, "_NET_SUPPORTING_WM_CHECK"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("the root names ") + c.name);
+    c.leave();
+    wm.watch_frame_requests();
+    host_opens_note([&](QWidget& shown) {
+      EXPECT_THAT(wm.frame_requests(), ::testing::Not(::testing::Contains(id(shown))));
+      EXPECT_TRUE(wm.frame_rect(id(shown)).intersects(QRect(QPoint(), QSize(1600, 1000))));
+    });
+  }
+
+  x.start_manager();
+  wm.watch_frame_requests();
+  host_opens_note([&](QWidget& shown) {
+    framed(shown);
+    EXPECT_THAT(wm.frame_requests(), ::testing::Contains(id(shown)));
+    EXPECT_FALSE(wm.frame_extents(id(shown)).isNull());
+  });
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 namespace pb::screen::testing {
 namespace {
 std::string the_display;
-}
+XSession* the_session = nullptr;
+}  // namespace
 const std::string& test_display() { return the_display; }
+XSession& test_session() { return *the_session; }
 }  // namespace pb::screen::testing
 
 int main(int argc, char** argv) {
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pb::screen::testing::the_display = x->display();
+  pb::screen::testing::the_session = x.get();
   ::setenv("DISPLAY", x->display().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "xcb", 1);
   ::unsetenv("WAYLAND_DISPLAY");

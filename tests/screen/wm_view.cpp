@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace pb::screen::testing {
 namespace {
@@ -164,15 +165,66 @@ void WmView::wait_for_manager() {
     if (left.count() <= 0) throw std::runtime_error("the window manager does not answer");
     // Events read along with the replies wait in the connection's queue, where the descriptor does not
     // show them: the queue is emptied before the descriptor is waited on.
-    bool queued = false;
-    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
-      std::free(e);
-      queued = true;
-    }
-    if (queued) continue;
+    if (take_events()) continue;
     pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
     ::poll(&p, 1, static_cast<int>(left.count()));
   }
+}
+
+bool WmView::take_events() {
+  const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+  bool any = false;
+  while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+    if ((e->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
+      const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(e);
+      if (message->type == request) requests_.push_back(message->window);
+    }
+    std::free(e);
+    any = true;
+  }
+  return any;
+}
+
+void WmView::watch_frame_requests() {
+  // A client message sent to the root reaches every client that selects one of the masks it was sent with.
+  const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  requests_.clear();
+}
+
+std::vector<xcb_window_t> WmView::frame_requests() {
+  // A round trip: whatever was sent before has reached this connection.
+  std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+  take_events();
+  return std::exchange(requests_, {});
+}
+
+std::set<std::string> WmView::supported() { return atom_names(root_, "_NET_SUPPORTED", "_NET_"); }
+
+void WmView::set_property(xcb_window_t window, const char* property, xcb_atom_t type,
+                          const std::vector<uint32_t>& values) {
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window, atom(property), type, 32, static_cast<uint32_t>(values.size()),
+                      values.data());
+  xcb_flush(c_);
+}
+
+void WmView::delete_property(xcb_window_t window, const char* property) {
+  xcb_delete_property(c_, window, atom(property));
+  xcb_flush(c_);
+}
+
+xcb_window_t WmView::create_window() {
+  const xcb_window_t w = xcb_generate_id(c_);
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, -10, -10, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  xcb_flush(c_);
+  return w;
+}
+
+void WmView::destroy_window(xcb_window_t window) {
+  xcb_destroy_window(c_, window);
+  xcb_flush(c_);
 }
 
 }  // namespace pb::screen::testing

@@ -57,6 +57,21 @@ class WmView {
   // request of a window of the test's own only after them).
   void wait_for_manager();
 
+  // From now on, the frame requests (_NET_REQUEST_FRAME_EXTENTS) that reach the root window, as a window
+  // manager receives them; and the windows they were about since the last call.
+  void watch_frame_requests();
+  std::vector<xcb_window_t> frame_requests();
+
+  // What a window manager sets on the root window and on its own window, set and taken off as one that
+  // died may leave it: a property of 32-bit values, and an unmapped window of the test's own.
+  xcb_window_t root() const { return root_; }
+  // What the manager said it supports (_NET_SUPPORTED), by name without the prefix ("REQUEST_FRAME_EXTENTS").
+  std::set<std::string> supported();
+  void set_property(xcb_window_t window, const char* property, xcb_atom_t type, const std::vector<uint32_t>& values);
+  void delete_property(xcb_window_t window, const char* property);
+  xcb_window_t create_window();
+  void destroy_window(xcb_window_t window);
+
  private:
   xcb_atom_t atom(const char* name);
   // A client message about `window` to the window manager, sent as EWMH asks: to the root window.
@@ -67,6 +82,9 @@ class WmView {
   xcb_connection_t* c_;
   xcb_window_t root_;
   xcb_window_t probe_ = XCB_WINDOW_NONE;
+  // Takes the events that came (noting frame requests) and answers whether there were any.
+  bool take_events();
+  std::vector<xcb_window_t> requests_;
 };
 
 }  // namespace pb::screen::testing

@@ -146,9 +146,7 @@ XSession::XSession() {
     display_ = read_display(pipe_fds[0], server_);
     ::close(pipe_fds[0]);
     pipe_fds[0] = -1;
-    manager_ = start({"openbox", "--sm-disable", "--config-file", PRINTING_SOURCE_DIR "/tests/screen/openbox/rc.xml"},
-                     display_);
-    wait_for_manager(display_, manager_);
+    start_manager();
   } catch (...) {
     for (int fd : pipe_fds)
       if (fd >= 0) ::close(fd);
@@ -158,6 +156,30 @@ XSession::XSession() {
 }
 
 XSession::~XSession() { stop(); }
+
+void XSession::kill_manager() {
+  if (manager_ <= 0) return;
+  ::kill(manager_, SIGKILL);
+  int status = 0;
+  ::waitpid(manager_, &status, 0);
+  manager_ = -1;
+}
+
+void XSession::start_manager() {
+  if (manager_ > 0) return;
+  {
+    // The properties a killed manager left would pass for the new one's before it has taken the screen.
+    Connection c(xcb_connect(display_.c_str(), nullptr));
+    if (xcb_connection_has_error(c.get())) throw std::runtime_error("cannot reach the X server on " + display_);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c.get())).data->root;
+    for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_WORKAREA"}) xcb_delete_property(c.get(), root, atom(c.get(), name));
+    xcb_flush(c.get());
+    std::free(xcb_get_input_focus_reply(c.get(), xcb_get_input_focus(c.get()), nullptr));
+  }
+  manager_ = start({"openbox", "--sm-disable", "--config-file", PRINTING_SOURCE_DIR "/tests/screen/openbox/rc.xml"},
+                   display_);
+  wait_for_manager(display_, manager_);
+}
 
 void XSession::stop() {
   end(manager_);

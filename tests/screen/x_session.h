@@ -22,6 +22,12 @@ class XSession {
   // ":N", for DISPLAY.
   const std::string& display() const { return display_; }
 
+  // Ends the window manager as a crash does (SIGKILL): what it set on the root window stays.
+  void kill_manager();
+  // Starts the window manager again, when it is not running, and returns once it has taken the screen.
+  void start_manager();
+  bool manager_running() const { return manager_ > 0; }
+
  private:
   void stop();
 
