@@ -14,23 +14,21 @@ namespace pb::paint {
 
 namespace {
 
-// Whether any glyph of the runs is the missing glyph (glyph 0 of its face). With no face installed at all Qt
-// draws every character as a box of its own making, whatever its glyph number.
-bool missing_glyph(const QList<QGlyphRun>& runs) {
-  if (!any_face_installed()) return !runs.isEmpty();
+// Whether any glyph of the runs is the missing glyph (glyph 0 of its face), and whether any is another. With
+// no face installed at all Qt draws every character as a box of its own making, whatever its glyph number.
+struct GlyphKinds {
+  bool missing = false;
+  bool drawn = false;
+};
+GlyphKinds kinds_of(const QList<QGlyphRun>& runs) {
+  if (!any_face_installed()) return {!runs.isEmpty(), false};
+  GlyphKinds kinds;
   for (const QGlyphRun& run : runs)
-    for (const quint32 glyph : run.glyphIndexes())
-      if (glyph == 0) return true;
-  return false;
-}
-
-// Whether every glyph of the runs is the missing glyph: then every character of them is missing too.
-bool all_missing(const QList<QGlyphRun>& runs) {
-  if (!any_face_installed()) return true;
-  for (const QGlyphRun& run : runs)
-    for (const quint32 glyph : run.glyphIndexes())
-      if (glyph != 0) return false;
-  return true;
+    for (const quint32 glyph : run.glyphIndexes()) {
+      (glyph == 0 ? kinds.missing : kinds.drawn) = true;
+      if (kinds.missing && kinds.drawn) return kinds;
+    }
+  return kinds;
 }
 
 // The scripts of `line`'s characters and whether each came out; a character came out when none of the
@@ -73,14 +71,15 @@ std::vector<ScriptInk> scripts_of(const QString& line, const QTextLine& shaped, 
     if (!any_missing) {
       ink.drawn = true;
     } else if (!(ink.drawn && ink.missing)) {
-      const QList<QGlyphRun> runs = glyphs(counted[i].at, counted[j - 1].at + counted[j - 1].length);
-      if (!missing_glyph(runs)) {
+      // A stretch whose glyphs are all missing, or none, says so of each of its characters.
+      const GlyphKinds kinds = kinds_of(glyphs(counted[i].at, counted[j - 1].at + counted[j - 1].length));
+      if (!kinds.missing) {
         ink.drawn = true;
-      } else if (j - i == 1 || all_missing(runs)) {
+      } else if (j - i == 1 || !kinds.drawn) {
         ink.missing = true;
       } else {
         for (std::size_t k = i; k < j && !(ink.drawn && ink.missing); ++k)
-          (missing_glyph(glyphs(counted[k].at, counted[k].at + counted[k].length)) ? ink.missing : ink.drawn) = true;
+          (kinds_of(glyphs(counted[k].at, counted[k].at + counted[k].length)).missing ? ink.missing : ink.drawn) = true;
       }
     }
     i = j;
@@ -105,7 +104,7 @@ ShapedLine shaped(const QFont& font, const QString& line) {
   if (!text.isValid()) return out;
   out.advance = text.horizontalAdvance();
   out.runs = text.glyphRuns();
-  out.scripts = scripts_of(line, text, missing_glyph(out.runs));
+  out.scripts = scripts_of(line, text, kinds_of(out.runs).missing);
   // The layout puts the baseline at the line's ascent; glyphs stand on the baseline here.
   const double ascent = text.ascent();
   for (QGlyphRun& run : out.runs) {
